@@ -1,0 +1,174 @@
+// The area table and the other shared records of the program, held in one plain record.
+#pragma once
+
+#include "areas/addrutil.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TSettings;
+
+using TStringList = std::vector<std::string>;
+
+enum TAreaType : uint8_t { atNetArea = 0, atEchoArea = 1, atBadArea = 2, atDupeArea = 3 };
+
+// The Squish flags of one area.
+struct TFlagsRec {
+    uint8_t FidoFormat = 1;
+    std::string Aka;
+    uint8_t StripPvt = 0;
+    uint8_t HideMsgs = 0;
+    uint8_t PassThru = 0;
+    uint8_t SquishBase = 0;
+    int32_t KeepMsgs = -1; // -1: not given
+    int32_t SkipMsgs = -1;
+    int32_t KeepDays = -1;
+};
+
+// One message area: its Squish statement merged with its SqaFix statement.
+struct TArea {
+    uint8_t AreaType = atEchoArea;
+    std::string Name; // OEM code page, like every text here but Desc
+    std::string Path;
+    TFlagsRec Flags;
+    TStringList Links;
+    TStringList ReadOnly;
+    TStringList Update;
+    TStringList SeenBy;
+    uint8_t Marked = 0;
+    uint8_t Orphan = 0;
+    uint8_t Changed = 0;
+    std::string Group;
+    std::string Desc; // ANSI code page
+    TStringList Passive;
+    int32_t Visible = 0; // 1 "+V", -1 "-V", 0 not given
+    int32_t Rescan = 0;
+    int32_t AccessLevel = 0;
+    TStringList SquishExtra;
+    TStringList SqaFixExtra;
+
+    // Where the area's first Squish statement stands (for reports); not written anywhere.
+    std::string SourceFile;
+    int SourceLine = 0;
+};
+
+// SqaFix's DEFAULTAREAFLAGS, coded like the area fields of the same names.
+struct TDefaultFlags {
+    int32_t Rescan = 0;
+    int32_t Visible = 0;
+    int32_t AccessLevel = 0;
+};
+
+// Counts over the rows (ViewList).
+struct TAreaCounters {
+    int32_t TotalCount = 0;
+    int32_t OrphanedCount = 0;
+    int32_t SelectedCount = 0;
+    int32_t ChangedCount = 0;
+    int32_t PassThruCount = 0;
+};
+
+// One column head: text, tag code, default width in pixels.
+struct TGridHead {
+    const char* Head;
+    int32_t Tag;
+    int32_t Width;
+};
+
+// A named scheme with its tag texts.
+struct TNamedScheme {
+    std::string Name;
+    TStringList Tags;
+};
+
+// Everything about one kind of scheme (sort or view).
+struct TScheme {
+    std::string DefaultName;
+    TStringList Order;          // tag texts of the order in force
+    std::vector<uint8_t> Codes; // one code per entry of Order, 0 for a text that is no tag
+    std::vector<TNamedScheme> Schemes;
+    bool Unsaved = false;
+};
+
+// Selection mask criteria.
+struct TStringMask {
+    uint8_t Enabled = 0;
+    std::string Text;
+};
+struct TTypeMask {
+    uint8_t Enabled = 0;
+    uint8_t Value = atNetArea;
+};
+struct TCountMask {
+    uint8_t Enabled = 0;
+    int32_t Value = 0;
+    int32_t Op = 0; // 0 equal, -1 less, 1 greater, 255 not equal
+};
+struct TFlagMask {
+    uint8_t Enabled = 0;
+    uint8_t On = 0;
+};
+
+struct TMask {
+    TStringMask NameMask;
+    TTypeMask TypeMask;
+    TStringMask AkaMask;
+    TStringMask GroupMask;
+    TStringMask DescMask;
+    TCountMask LinksCount;
+    TStringMask LinksFind;
+    TCountMask ReadOnlyCount;
+    TStringMask ReadOnlyFind;
+    TCountMask SeenByCount;
+    TStringMask SeenByFind;
+    TCountMask UpdateCount;
+    TStringMask UpdateFind;
+    TCountMask PassiveCount;
+    TStringMask PassiveFind;
+    TFlagMask PassThruMask;
+    TFlagMask HideMsgsMask;
+    TFlagMask StripPvtMask;
+    TFlagMask VisibleMask;
+    TFlagMask RescanMask;
+    TFlagMask OrphanMask;
+    TCountMask KeepMsgsMask;
+    TCountMask KeepDaysMask;
+    TCountMask SkipMsgsMask;
+    TCountMask AccessLevelMask;
+};
+
+// A reading notice (a word the reader could not take as meant), shown once after reading.
+struct TNotice {
+    std::string FileName;
+    int Line = 0;
+    std::string Text;
+};
+
+// The shared state of one program run. The program entry owns one; every test makes its own.
+struct Datas {
+    std::vector<std::unique_ptr<TArea>> AreaList; // every area, in file order; owns them
+    std::vector<TArea*> ViewList;                 // the rows, in row order; owns nothing
+    std::string MainAddress;
+    TStringList AddressList;
+    TDefaultFlags DefaultFlags;
+    TFtnAddr CurrentAddress;
+    std::string LastAreaName;
+    bool SquishSaved = false;
+    bool SqaFixSaved = false;
+    TAreaCounters AreaCounters;
+    TScheme SortScheme;
+    TScheme ViewScheme;
+    bool SortMode = false;
+    TMask CurrentMask;
+    std::vector<TNotice> Notices; // of the last reading
+};
+
+// A new area with the values of a fresh record, appended to AreaList; CurrentAddress is
+// loaded from MainAddress.
+TArea* NewArea(Datas& d);
+// Releases every area; both lists end empty.
+void FreeAreas(Datas& d);
+// Recomputes Orphan for the echo areas of ViewList (nothing when CalculateOrphanedEchoes is off).
+void UpdateOrphans(Datas& d, const TSettings& settings);

@@ -1,0 +1,31 @@
+// 8-bit code pages: OEM to ANSI and back for descriptions, both to and from UTF-8 for the screen.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class TCodePages {
+public:
+    // Builds the conversion tables of two single-byte code pages (iconv names: "CP866",
+    // "CP1251", "KOI8-R", "CP437" ...). Throws std::invalid_argument naming an unknown page.
+    explicit TCodePages(const std::string& oemPage = "CP866",
+                        const std::string& ansiPage = "CP1251");
+
+    // A character the target page lacks becomes "?"; no conversion ever fails.
+    std::string OemToAnsi(std::string_view text) const;
+    std::string AnsiToOem(std::string_view text) const;
+    std::string OemToUtf8(std::string_view text) const;
+    std::string AnsiToUtf8(std::string_view text) const;
+    std::string Utf8ToOem(std::string_view text) const;
+    std::string Utf8ToAnsi(std::string_view text) const;
+
+private:
+    std::array<unsigned char, 256> OemAnsi{};
+    std::array<unsigned char, 256> AnsiOem{};
+    std::array<std::string, 256> OemUtf8;
+    std::array<std::string, 256> AnsiUtf8;
+    std::unordered_map<char32_t, unsigned char> UnicodeOem;
+    std::unordered_map<char32_t, unsigned char> UnicodeAnsi;
+};

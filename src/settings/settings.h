@@ -1,0 +1,44 @@
+// The program's settings in memory and their file "mvsetup.ini".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class THost;
+
+struct Tconfig {
+    std::string SqaFixConfig;
+    std::string SquishConfig;
+    std::string ExternalEditor;
+    bool ParmaTosserCompatible = false;
+    bool ConvertDefaultAreaFlags = false;
+    bool CalculateOrphanedEchoes = true;
+    bool ConvertShortAddressesToFull = false;
+    bool ConvertFullAddressesToShort = false;
+    int32_t SquishConfigMaxStringLength = 1024;
+    bool AddBackupExtension = false;
+    std::string BackupExtension = ".mv";
+};
+
+// Everything the settings file holds: Config, SqaFixPresent beside it, and the two code
+// pages (optional Misc keys "OemCodePage" and "AnsiCodePage", read when present, never
+// written).
+struct TSettings {
+    Tconfig Config;
+    bool SqaFixPresent = false;
+    std::string OemCodePage = "CP866";
+    std::string AnsiCodePage = "CP1251";
+
+    // A SqaFix configuration of its own is in use (SqaFixPresent on, ParmaTosser mode off).
+    bool SqaFixInUse() const { return SqaFixPresent && !Config.ParmaTosserCompatible; }
+};
+
+inline constexpr const char* SettingsFileName = "./mvsetup.ini";
+
+// Reads fileName into settings. A missing file is reported through host ("Morvane config
+// (mvsetup.ini) not found") and leaves the values as they are; a bad
+// SquishConfigMaxStringLength is reported and ends the program (TProgramEnd).
+void LoadSettings(TSettings& settings, THost& host, const std::string& fileName = SettingsFileName);
+// Writes the twelve keys; false after reporting "Unable to write to %s" through host.
+bool SaveSettings(const TSettings& settings, THost& host,
+                  const std::string& fileName = SettingsFileName);
