@@ -36,9 +36,10 @@ struct TSettings {
 inline constexpr const char* SettingsFileName = "./mvsetup.ini";
 
 // Reads fileName into settings. A missing file is reported through host ("Morvane config
-// (mvsetup.ini) not found") and leaves the values as they are; a bad
-// SquishConfigMaxStringLength is reported and ends the program (TProgramEnd).
-void LoadSettings(TSettings& settings, THost& host, const std::string& fileName = SettingsFileName);
+// (mvsetup.ini) not found"), leaves the values as they are and returns false (the caller ends
+// the program once start-up is over); a bad SquishConfigMaxStringLength is reported and ends
+// the program (TProgramEnd).
+bool LoadSettings(TSettings& settings, THost& host, const std::string& fileName = SettingsFileName);
 // Writes the twelve keys; false after reporting "Unable to write to %s" through host.
 bool SaveSettings(const TSettings& settings, THost& host,
                   const std::string& fileName = SettingsFileName);
