@@ -9,11 +9,14 @@
 class TCodePages {
 public:
     // Builds the conversion tables of two single-byte code pages (iconv names: "CP866",
-    // "CP1251", "KOI8-R", "CP437" ...). Throws std::invalid_argument naming an unknown page.
+    // "CP1251", "KOI8-R", "CP437" ...). Throws std::invalid_argument naming an unknown page, or
+    // one that is not a single-byte page keeping ASCII as it is.
     explicit TCodePages(const std::string& oemPage = "CP866",
                         const std::string& ansiPage = "CP1251");
 
-    // A character the target page lacks becomes "?"; no conversion ever fails.
+    // A character the target page lacks becomes "?"; no conversion ever fails. A byte that
+    // stands for no character in its own page converts to "?" as well; invalid UTF-8 gives
+    // one "?" per byte that starts no valid sequence.
     std::string OemToAnsi(std::string_view text) const;
     std::string AnsiToOem(std::string_view text) const;
     std::string OemToUtf8(std::string_view text) const;
@@ -22,6 +25,11 @@ public:
     std::string Utf8ToAnsi(std::string_view text) const;
 
 private:
+    static std::string ByTable(std::string_view text, const std::array<unsigned char, 256>& table);
+    static std::string ToUtf8(std::string_view text, const std::array<std::string, 256>& table);
+    static std::string FromUtf8(std::string_view text,
+                                const std::unordered_map<char32_t, unsigned char>& table);
+
     std::array<unsigned char, 256> OemAnsi{};
     std::array<unsigned char, 256> AnsiOem{};
     std::array<std::string, 256> OemUtf8;

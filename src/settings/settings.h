@@ -35,11 +35,14 @@ struct TSettings {
 
 inline constexpr const char* SettingsFileName = "./mvsetup.ini";
 
-// Reads fileName into settings. A missing file is reported through host ("Morvane config
-// (mvsetup.ini) not found"), leaves the values as they are and returns false (the caller ends
-// the program once start-up is over); a bad SquishConfigMaxStringLength is reported and ends
-// the program (TProgramEnd).
+// Reads fileName into settings; a missing key keeps the value held. A missing file is reported
+// through host ("Morvane config (mvsetup.ini) not found"), leaves the values as they are and
+// returns false (the caller ends the program once start-up is over); a bad
+// SquishConfigMaxStringLength is reported and ends the program (TProgramEnd(1)). An unknown
+// OemCodePage or AnsiCodePage is reported and the page held is kept. A file that exists but
+// cannot be read throws TIoError.
 bool LoadSettings(TSettings& settings, THost& host, const std::string& fileName = SettingsFileName);
-// Writes the twelve keys; false after reporting "Unable to write to %s" through host.
+// Writes the twelve keys into fileName, keeping every other line of it; the file is replaced
+// as a whole or not at all. False after reporting "Unable to write to %s" through host.
 bool SaveSettings(const TSettings& settings, THost& host,
                   const std::string& fileName = SettingsFileName);
