@@ -1,0 +1,154 @@
+#include "dialogs/flags.h"
+
+#include "platform/numbers.h"
+#include "settings/settings.h"
+
+#include <optional>
+
+namespace {
+
+// The numbers of the checked number rows, converted once for every area.
+struct TNumbers {
+    int32_t KeepMsgs = 0;
+    int32_t KeepDays = 0;
+    int32_t SkipMsgs = 0;
+    int32_t Access = 0;
+};
+
+// Converts every checked number; the message of the first that fails, else empty.
+std::string ConvertNumbers(const TSetFlagsValues& v, TNumbers& n) {
+    const std::pair<const TTextValue*, int32_t*> rows[] = {{&v.KeepMsgs, &n.KeepMsgs},
+                                                           {&v.KeepDays, &n.KeepDays},
+                                                           {&v.SkipMsgs, &n.SkipMsgs},
+                                                           {&v.Access, &n.Access}};
+    for (const auto& [row, target] : rows) {
+        if (row->Checked && !StrToInt32(row->Text, *target)) {
+            return InvalidIntegerMessage(row->Text);
+        }
+    }
+    return {};
+}
+
+bool HasBlank(const std::string& text) {
+    return text.find_first_of(" \t") != std::string::npos;
+}
+
+uint8_t OnOff(const TChoiceValue& c) {
+    return c.Choice == TFlagChoice::On ? 1 : 0;
+}
+
+int32_t ThreeState(const TChoiceValue& c) {
+    switch (c.Choice) {
+    case TFlagChoice::On:
+        return 1;
+    case TFlagChoice::Off:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void WriteValues(TArea& area, const TSetFlagsValues& v, const TNumbers& n) {
+    if (v.Aka.Checked) {
+        area.Flags.Aka = v.Aka.Text;
+    }
+    if (v.Group.Checked) {
+        area.Group = v.Group.Text;
+    }
+    if (v.Desc.Checked) {
+        area.Desc = v.Desc.Text;
+    }
+    if (v.HideMsgs.Checked) {
+        area.Flags.HideMsgs = OnOff(v.HideMsgs);
+    }
+    if (v.StripMsgs.Checked) {
+        area.Flags.StripPvt = OnOff(v.StripMsgs);
+    }
+    if (v.PassThru.Checked) {
+        area.Flags.PassThru = OnOff(v.PassThru);
+    }
+    if (v.KeepMsgs.Checked) {
+        area.Flags.KeepMsgs = n.KeepMsgs;
+    }
+    if (v.KeepDays.Checked) {
+        area.Flags.KeepDays = n.KeepDays;
+    }
+    if (v.SkipMsgs.Checked) {
+        area.Flags.SkipMsgs = n.SkipMsgs;
+    }
+    if (v.Access.Checked) {
+        area.AccessLevel = n.Access;
+    }
+    if (v.Visible.Checked) {
+        area.Visible = ThreeState(v.Visible);
+    }
+    if (v.Rescan.Checked) {
+        area.Rescan = ThreeState(v.Rescan);
+    }
+    if (v.AnyChecked()) {
+        area.Changed = 1;
+    }
+}
+
+} // namespace
+
+bool TSetFlagsValues::AnyChecked() const {
+    return Aka.Checked || Group.Checked || Desc.Checked || PassThru.Checked || Visible.Checked ||
+           HideMsgs.Checked || Rescan.Checked || StripMsgs.Checked || KeepMsgs.Checked ||
+           KeepDays.Checked || SkipMsgs.Checked || Access.Checked;
+}
+
+std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& settings) {
+    if (values.Group.Checked) {
+        // The group is one word of a SqaFix statement, or the text of a Squish "-$g" word in
+        // ParmaTosser mode (where an empty group is simply not written).
+        const bool sqaFix = settings.SqaFixInUse();
+        const bool parma = settings.Config.ParmaTosserCompatible;
+        if ((sqaFix && (values.Group.Text.empty() || HasBlank(values.Group.Text))) ||
+            (parma && HasBlank(values.Group.Text))) {
+            return "Group must be one word without blanks";
+        }
+    }
+    TNumbers numbers;
+    return ConvertNumbers(values, numbers);
+}
+
+std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values) {
+    TNumbers numbers;
+    std::string error = ConvertNumbers(values, numbers);
+    if (error.empty()) {
+        WriteValues(area, values, numbers);
+    }
+    return error;
+}
+
+TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsValues& values,
+                          bool forMarked, size_t current) {
+    TEditResult result;
+    if (!forMarked && current >= d.ViewList.size()) {
+        result.Error = "No area to edit.";
+        return result;
+    }
+    result.Error = CheckFlagsValues(values, settings);
+    if (!result.Ok()) {
+        return result;
+    }
+    TNumbers numbers;
+    ConvertNumbers(values, numbers); // cannot fail now
+    if (forMarked) {
+        for (TArea* area : d.ViewList) {
+            if (area->Marked) {
+                WriteValues(*area, values, numbers);
+                ++result.Touched;
+            }
+        }
+    } else {
+        WriteValues(*d.ViewList[current], values, numbers);
+        result.Touched = 1;
+    }
+    if (!values.AnyChecked()) {
+        result.Touched = 0;
+    }
+    UpdateOrphans(d, settings);
+    return result;
+}

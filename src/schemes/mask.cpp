@@ -1,0 +1,161 @@
+#include "schemes/mask.h"
+
+#include "platform/numbers.h"
+#include "platform/wildcard.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+bool TextHolds(const TStringMask& c, const std::string& value, bool ignoreCase) {
+    return !c.Enabled || WildcardMatch(value, c.Text, ignoreCase);
+}
+
+// Some entry of the list matches, case ignored; an empty list never does.
+bool FindHolds(const TStringMask& c, const TStringList& list) {
+    return !c.Enabled || std::any_of(list.begin(), list.end(), [&](const std::string& entry) {
+        return WildcardMatch(entry, c.Text, true);
+    });
+}
+
+int32_t ListCount(const TStringList& list) {
+    return list.size() > static_cast<size_t>(INT32_MAX) ? INT32_MAX
+                                                        : static_cast<int32_t>(list.size());
+}
+
+bool CountCriterionHolds(const TCountMask& c, int32_t number) {
+    return !c.Enabled || CountHolds(number, c.Value, c.Op);
+}
+
+bool FlagHolds(const TFlagMask& c, uint8_t flag) {
+    return !c.Enabled || (flag != 0) == (c.On != 0);
+}
+
+// Visible and Rescan: On matches only 1, Off only -1; 0 (not given) matches neither.
+bool ThreeStateHolds(const TFlagMask& c, int32_t value) {
+    return !c.Enabled || value == (c.On ? 1 : -1);
+}
+
+} // namespace
+
+bool CountHolds(int32_t number, int32_t value, int32_t op) {
+    switch (op) {
+    case OpEqual:
+        return number == value;
+    case OpLess:
+        return number < value;
+    case OpGreater:
+        return number > value;
+    case OpNotEqual:
+        return number != value;
+    default:
+        return false;
+    }
+}
+
+bool MaskMatches(const TMask& m, const TArea& a) {
+    return TextHolds(m.NameMask, a.Name, true) &&
+           (!m.TypeMask.Enabled || a.AreaType == m.TypeMask.Value) &&
+           TextHolds(m.AkaMask, a.Flags.Aka, true) && TextHolds(m.GroupMask, a.Group, false) &&
+           TextHolds(m.DescMask, a.Desc, true) &&
+           CountCriterionHolds(m.LinksCount, ListCount(a.Links)) &&
+           FindHolds(m.LinksFind, a.Links) &&
+           CountCriterionHolds(m.ReadOnlyCount, ListCount(a.ReadOnly)) &&
+           FindHolds(m.ReadOnlyFind, a.ReadOnly) &&
+           CountCriterionHolds(m.SeenByCount, ListCount(a.SeenBy)) &&
+           FindHolds(m.SeenByFind, a.SeenBy) &&
+           CountCriterionHolds(m.UpdateCount, ListCount(a.Update)) &&
+           FindHolds(m.UpdateFind, a.Update) &&
+           CountCriterionHolds(m.PassiveCount, ListCount(a.Passive)) &&
+           FindHolds(m.PassiveFind, a.Passive) && FlagHolds(m.PassThruMask, a.Flags.PassThru) &&
+           FlagHolds(m.HideMsgsMask, a.Flags.HideMsgs) &&
+           FlagHolds(m.StripPvtMask, a.Flags.StripPvt) &&
+           ThreeStateHolds(m.VisibleMask, a.Visible) && ThreeStateHolds(m.RescanMask, a.Rescan) &&
+           FlagHolds(m.OrphanMask, a.Orphan) &&
+           CountCriterionHolds(m.KeepMsgsMask, a.Flags.KeepMsgs) &&
+           CountCriterionHolds(m.KeepDaysMask, a.Flags.KeepDays) &&
+           CountCriterionHolds(m.SkipMsgsMask, a.Flags.SkipMsgs) &&
+           CountCriterionHolds(m.AccessLevelMask, a.AccessLevel);
+}
+
+void ApplyMask(Datas& d, const TMask& mask, TMaskAction action) {
+    for (TArea* area : d.ViewList) {
+        const bool match = MaskMatches(mask, *area);
+        switch (action) {
+        case TMaskAction::Mark:
+            if (match) {
+                area->Marked = 1;
+            }
+            break;
+        case TMaskAction::Unmark:
+            if (match) {
+                area->Marked = 0;
+            }
+            break;
+        case TMaskAction::Invert:
+        case TMaskAction::Xor:
+            if (match) {
+                area->Marked = area->Marked ? 0 : 1;
+            }
+            break;
+        case TMaskAction::And:
+            if (!match) {
+                area->Marked = 0;
+            }
+            break;
+        }
+    }
+}
+
+std::optional<int32_t> OperatorCode(std::string_view text) {
+    if (text == "Equal") {
+        return OpEqual;
+    }
+    if (text == "Less") {
+        return OpLess;
+    }
+    if (text == "Greather") {
+        return OpGreater;
+    }
+    if (text == "Not Equal") {
+        return OpNotEqual;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint8_t> MaskTypeCode(std::string_view text) {
+    if (text == "Echo") {
+        return static_cast<uint8_t>(atEchoArea);
+    }
+    if (text == "Mail") {
+        return static_cast<uint8_t>(atNetArea);
+    }
+    if (text == "Bad") {
+        return static_cast<uint8_t>(atBadArea);
+    }
+    if (text == "Dupes") {
+        return static_cast<uint8_t>(atDupeArea);
+    }
+    return std::nullopt;
+}
+
+std::optional<TMaskAction> MaskActionCode(std::string_view text) {
+    static constexpr std::pair<std::string_view, TMaskAction> actions[] = {
+        {"Mark", TMaskAction::Mark},
+        {"Unmark", TMaskAction::Unmark},
+        {"Invert", TMaskAction::Invert},
+        {"AND", TMaskAction::And},
+        {"XOR", TMaskAction::Xor}};
+    for (const auto& [name, action] : actions) {
+        if (text == name) {
+            return action;
+        }
+    }
+    return std::nullopt;
+}
+
+int32_t MaskNumber(std::string_view text) {
+    int32_t value = -1;
+    return StrToInt32(text, value) ? value : -1;
+}

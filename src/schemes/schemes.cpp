@@ -1,0 +1,521 @@
+#include "schemes/schemes.h"
+
+#include "config/ewords.h"
+#include "platform/errors.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+const char* const SchemeHeader = "[Scheme]";
+const char* const LineEnd = "\r\n";
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SystemReason(int err) {
+    return std::strerror(err);
+}
+
+// The whole file as bytes; TIoError when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& fileName) {
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        throw TIoError(fileName, err == ENOENT ? "not found" : SystemReason(err));
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int err = errno;
+            ::close(fd);
+            throw TIoError(fileName, SystemReason(err));
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+// Splits content into lines; a line may end in CR LF, LF or CR.
+std::vector<std::string> SplitLines(const std::string& content) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < content.size()) {
+        char c = content[i];
+        if (c == '\n' || c == '\r') {
+            lines.emplace_back(content, start, i - start);
+            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
+                ++i;
+            }
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < content.size()) {
+        lines.emplace_back(content, start, std::string::npos);
+    }
+    return lines;
+}
+
+// Byte order of two strings as unsigned 8-bit values; a prefix sorts first.
+int CompareText(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    int r = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    if (r != 0) {
+        return r < 0 ? -1 : 1;
+    }
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+template <typename T> int CompareValues(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareFlag(uint8_t a, uint8_t b) {
+    return CompareValues(a != 0, b != 0);
+}
+
+int CompareByCode(uint8_t code, const TArea& a, const TArea& b) {
+    switch (code) {
+    case tcName:
+        return CompareText(a.Name, b.Name);
+    case tcType:
+        return CompareValues(a.AreaType, b.AreaType);
+    case tcAka:
+        return CompareText(a.Flags.Aka, b.Flags.Aka);
+    case tcLinks:
+        return CompareValues(a.Links.size(), b.Links.size());
+    case tcReadOnly:
+        return CompareValues(a.ReadOnly.size(), b.ReadOnly.size());
+    case tcSeenBy:
+        return CompareValues(a.SeenBy.size(), b.SeenBy.size());
+    case tcUpdate:
+        return CompareValues(a.Update.size(), b.Update.size());
+    case tcPassThru:
+        return CompareFlag(a.Flags.PassThru, b.Flags.PassThru);
+    case tcStripPvt:
+        return CompareFlag(a.Flags.StripPvt, b.Flags.StripPvt);
+    case tcHideMsgs:
+        return CompareFlag(a.Flags.HideMsgs, b.Flags.HideMsgs);
+    case tcKeepMsgs:
+        return CompareValues(a.Flags.KeepMsgs, b.Flags.KeepMsgs);
+    case tcKeepDays:
+        return CompareValues(a.Flags.KeepDays, b.Flags.KeepDays);
+    case tcSkipMsgs:
+        return CompareValues(a.Flags.SkipMsgs, b.Flags.SkipMsgs);
+    case tcGroup:
+        return CompareText(a.Group, b.Group);
+    case tcAccess:
+        return CompareValues(a.AccessLevel, b.AccessLevel);
+    case tcVisible:
+        return CompareValues(a.Visible, b.Visible);
+    case tcRescan:
+        return CompareValues(a.Rescan, b.Rescan);
+    case tcOrphan:
+        return CompareFlag(a.Orphan, b.Orphan);
+    case tcSelected:
+        return CompareFlag(a.Marked, b.Marked);
+    case tcPassive:
+        return CompareValues(a.Passive.size(), b.Passive.size());
+    case tcDesc:
+        return CompareText(a.Desc, b.Desc);
+    default:
+        return 0;
+    }
+}
+
+std::string CheckText(bool set) {
+    return set ? "%+" : "";
+}
+
+// 1 a check mark, -1 a cross, 0 nothing; any other value in decimal, so nothing is hidden.
+std::string ThreeStateText(int32_t value) {
+    switch (value) {
+    case 1:
+        return "%+";
+    case -1:
+        return "%-";
+    case 0:
+        return "";
+    default:
+        return std::to_string(value);
+    }
+}
+
+std::string KeepText(int32_t value) {
+    return value == -1 ? "---" : std::to_string(value);
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& fileName) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw TIoError(fileName, SystemReason(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+TScheme MakeScheme(std::string defaultName, std::vector<TNamedScheme> schemes) {
+    TScheme s;
+    s.DefaultName = std::move(defaultName);
+    s.Schemes = std::move(schemes);
+    return s;
+}
+
+} // namespace
+
+std::string_view TagText(int code) {
+    return IsTagCode(code) ? std::string_view(TagTexts[static_cast<size_t>(code - 1)])
+                           : std::string_view();
+}
+
+uint8_t TagCode(std::string_view text) {
+    for (int i = 0; i < TagCount; ++i) {
+        if (text == TagTexts[static_cast<size_t>(i)]) {
+            return static_cast<uint8_t>(i + 1);
+        }
+    }
+    return tcNone;
+}
+
+const TGridHead* GridHead(int code) {
+    return IsTagCode(code) ? &GridHeads[static_cast<size_t>(code - 1)] : nullptr;
+}
+
+std::string_view AreaTypeText(uint8_t areaType) {
+    switch (areaType) {
+    case atNetArea:
+        return "Mail";
+    case atEchoArea:
+        return "Echo";
+    case atBadArea:
+        return "Bad";
+    case atDupeArea:
+        return "Dupe";
+    default:
+        return {};
+    }
+}
+
+TStringList BuiltInViewOrder() {
+    return {"Name", "Type", "AKA", "Links", "Group", "Desc"};
+}
+
+std::vector<TNotice> LoadSchemeFile(TScheme& scheme, const std::string& fileName) {
+    const std::string content = ReadWholeFile(fileName);
+    std::vector<TNotice> notices;
+
+    scheme.Schemes.clear();
+    scheme.Order.clear();
+    scheme.DefaultName.clear();
+    bool defaultMarked = false;
+    int defaultLine = 0;
+
+    Twords words;
+    int lineNo = 0;
+    for (const std::string& line : SplitLines(content)) {
+        ++lineNo;
+        if (line.empty()) {
+            continue;
+        }
+        SplitWords(line, " ,", words, false);
+        if (words.Word(0) == SchemeHeader) {
+            if (words.Count() == 3) {
+                scheme.DefaultName = words.Word(1);
+                defaultMarked = true;
+                defaultLine = lineNo;
+            }
+            scheme.Schemes.push_back(TNamedScheme{words.Word(1), {}});
+        } else if (scheme.Schemes.empty()) {
+            notices.push_back({fileName, lineNo,
+                               "line \"" + line + "\" before the first [Scheme] header ignored"});
+        } else {
+            scheme.Schemes.back().Tags.push_back(line);
+        }
+    }
+
+    if (!scheme.Schemes.empty()) {
+        const TNamedScheme* inForce = &scheme.Schemes.front();
+        if (defaultMarked) {
+            auto it = std::find_if(
+                scheme.Schemes.begin(), scheme.Schemes.end(),
+                [&](const TNamedScheme& s) { return EqualNoCase(s.Name, scheme.DefaultName); });
+            if (it != scheme.Schemes.end()) {
+                inForce = &*it;
+            } else {
+                notices.push_back({fileName, defaultLine,
+                                   "default scheme \"" + scheme.DefaultName +
+                                       "\" not found; scheme \"" + inForce->Name + "\" is used"});
+            }
+        }
+        scheme.Order = inForce->Tags;
+    }
+    scheme.Unsaved = false;
+    return notices;
+}
+
+void BuildTagCodes(TScheme& scheme, const TStringList& tags) {
+    scheme.Codes.clear();
+    scheme.Codes.reserve(tags.size());
+    for (const std::string& tag : tags) {
+        scheme.Codes.push_back(TagCode(tag));
+    }
+}
+
+std::vector<TNotice> LoadStartupSchemes(Datas& d, const std::string& sortFile,
+                                        const std::string& viewFile) {
+    std::vector<TNotice> notices = LoadSchemeFile(d.SortScheme, sortFile);
+    BuildTagCodes(d.SortScheme, d.SortScheme.Order);
+    std::vector<TNotice> viewNotices = LoadSchemeFile(d.ViewScheme, viewFile);
+    notices.insert(notices.end(), viewNotices.begin(), viewNotices.end());
+    if (d.ViewScheme.Order.empty()) {
+        // The grid needs at least one column.
+        d.ViewScheme.Order = BuiltInViewOrder();
+    }
+    BuildTagCodes(d.ViewScheme, d.ViewScheme.Order);
+    return notices;
+}
+
+int CompareAreas(const std::vector<uint8_t>& codes, const TArea& a, const TArea& b) {
+    for (uint8_t code : codes) {
+        int r = CompareByCode(code, a, b);
+        if (r != 0) {
+            return r;
+        }
+    }
+    return 0;
+}
+
+int CompareAreas(const Datas& d, const TArea& a, const TArea& b) {
+    return CompareAreas(d.SortScheme.Codes, a, b);
+}
+
+void SortViewList(Datas& d) {
+    const std::vector<uint8_t>& codes = d.SortScheme.Codes;
+    if (codes.empty() || d.ViewList.size() < 2) {
+        return;
+    }
+    // Ties are broken by the position in AreaList, which makes the order a total one.
+    std::unordered_map<const TArea*, size_t> position;
+    position.reserve(d.AreaList.size());
+    for (size_t i = 0; i < d.AreaList.size(); ++i) {
+        position.emplace(d.AreaList[i].get(), i);
+    }
+    std::vector<std::pair<TArea*, size_t>> rows;
+    rows.reserve(d.ViewList.size());
+    for (TArea* area : d.ViewList) {
+        auto it = position.find(area);
+        rows.emplace_back(area, it == position.end() ? SIZE_MAX : it->second);
+    }
+    std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) {
+        int r = CompareAreas(codes, *x.first, *y.first);
+        return r != 0 ? r < 0 : x.second < y.second;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        d.ViewList[i] = rows[i].first;
+    }
+}
+
+std::string SchemeFileText(const TScheme& scheme) {
+    std::string text;
+    for (const TNamedScheme& s : scheme.Schemes) {
+        text += SchemeHeader;
+        text += " \"";
+        text += s.Name;
+        text += '"';
+        if (s.Name == scheme.DefaultName) {
+            text += " Default";
+        }
+        text += LineEnd;
+        for (const std::string& tag : s.Tags) {
+            text += tag;
+            text += LineEnd;
+        }
+        text += LineEnd;
+    }
+    return text;
+}
+
+void SaveSchemeFile(const TScheme& scheme, const std::string& fileName) {
+    std::string target = fileName;
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(fileName.c_str(), resolved) == nullptr) {
+            throw TIoError(fileName, SystemReason(errno));
+        }
+        target = resolved;
+    }
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+
+    // A fresh name beside the target, created exclusively; the umask applies to a new file.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            throw TIoError(fileName, SystemReason(errno));
+        }
+    }
+    if (fd < 0) {
+        throw TIoError(fileName, "no temporary file name free beside it");
+    }
+    try {
+        WriteAll(fd, SchemeFileText(scheme), fileName);
+        if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
+            throw TIoError(fileName, SystemReason(errno));
+        }
+        if (::fsync(fd) != 0) {
+            throw TIoError(fileName, SystemReason(errno));
+        }
+        int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) {
+            throw TIoError(fileName, SystemReason(errno));
+        }
+        if (::rename(temp.c_str(), target.c_str()) != 0) {
+            throw TIoError(fileName, SystemReason(errno));
+        }
+    } catch (...) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        ::unlink(temp.c_str());
+        throw;
+    }
+    // The rename is on disk once the folder is; a failure here loses nothing already written.
+    int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+std::string DefaultSchemeFileText(TSchemeKind kind) {
+    if (kind == TSchemeKind::Sort) {
+        return SchemeFileText(MakeScheme("By name", {
+                                                        {"By name", {"Name"}},
+                                                        {"By type", {"Type", "Name"}},
+                                                        {"By group", {"Group", "Name"}},
+                                                        {"By links", {"Links", "Name"}},
+                                                        {"By AKA", {"AKA", "Name"}},
+                                                    }));
+    }
+    return SchemeFileText(MakeScheme(
+        "Standard",
+        {
+            {"Standard", BuiltInViewOrder()},
+            {"Flags",
+             {"Name", "Type", "Pass-Thru", "Strip Pvt", "Hide Msgs", "Keep Msgs", "Keep Days",
+              "Skip Msgs"}},
+            {"SqaFix", {"Name", "Group", "Access", "Visible", "Rescan", "Passive Nodes", "Desc"}},
+            {"Links",
+             {"Name", "Links", "R/O Nodes", "Update Nodes", "SeenBy Nodes", "Passive Nodes"}},
+        }));
+}
+
+std::string GridCellText(const Datas& d, const TSettings& settings, const TArea& area,
+                         uint8_t code) {
+    const bool useDefaults = settings.Config.ConvertDefaultAreaFlags;
+    switch (code) {
+    case tcName:
+        return area.Name;
+    case tcType:
+        return std::string(AreaTypeText(area.AreaType));
+    case tcAka:
+        return area.Flags.Aka;
+    case tcLinks:
+        return std::to_string(area.Links.size());
+    case tcReadOnly:
+        return std::to_string(area.ReadOnly.size());
+    case tcSeenBy:
+        return std::to_string(area.SeenBy.size());
+    case tcUpdate:
+        return std::to_string(area.Update.size());
+    case tcPassThru:
+        return CheckText(area.Flags.PassThru != 0);
+    case tcStripPvt:
+        return CheckText(area.Flags.StripPvt != 0);
+    case tcHideMsgs:
+        return CheckText(area.Flags.HideMsgs != 0);
+    case tcKeepMsgs:
+        return KeepText(area.Flags.KeepMsgs);
+    case tcKeepDays:
+        return KeepText(area.Flags.KeepDays);
+    case tcSkipMsgs:
+        return KeepText(area.Flags.SkipMsgs);
+    case tcGroup:
+        return area.Group;
+    case tcAccess:
+        return std::to_string(useDefaults && area.AccessLevel == 0 ? d.DefaultFlags.AccessLevel
+                                                                   : area.AccessLevel);
+    case tcVisible:
+        return ThreeStateText(useDefaults && area.Visible == 0 ? d.DefaultFlags.Visible
+                                                               : area.Visible);
+    case tcRescan:
+        return ThreeStateText(useDefaults && area.Rescan == 0 ? d.DefaultFlags.Rescan
+                                                              : area.Rescan);
+    case tcOrphan:
+        return CheckText(area.Orphan != 0);
+    case tcSelected:
+        return CheckText(area.Marked != 0);
+    case tcPassive:
+        return std::to_string(area.Passive.size());
+    case tcDesc:
+        return area.Desc;
+    default:
+        return {};
+    }
+}
