@@ -12,7 +12,7 @@ constexpr char32_t NoChar = 0xFFFFFFFF;
 // The Unicode character of every byte of page, read once through iconv.
 std::array<char32_t, 256> ReadPage(const std::string& page) {
     if (page.empty()) {
-        throw std::invalid_argument("code page name is empty");
+        throw std::invalid_argument("code page name \"\" is empty");
     }
     iconv_t cd = iconv_open("UTF-32LE", page.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
