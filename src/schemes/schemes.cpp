@@ -259,7 +259,6 @@ std::vector<TNotice> LoadSchemeFile(TScheme& scheme, const std::string& fileName
     scheme.Order.clear();
     scheme.DefaultName.clear();
     bool defaultMarked = false;
-    int defaultLine = 0;
 
     Twords words;
     int lineNo = 0;
@@ -273,7 +272,6 @@ std::vector<TNotice> LoadSchemeFile(TScheme& scheme, const std::string& fileName
             if (words.Count() == 3) {
                 scheme.DefaultName = words.Word(1);
                 defaultMarked = true;
-                defaultLine = lineNo;
             }
             scheme.Schemes.push_back(TNamedScheme{words.Word(1), {}});
         } else if (scheme.Schemes.empty()) {
@@ -285,18 +283,13 @@ std::vector<TNotice> LoadSchemeFile(TScheme& scheme, const std::string& fileName
     }
 
     if (!scheme.Schemes.empty()) {
-        const TNamedScheme* inForce = &scheme.Schemes.front();
+        // A marked default always names a scheme of the file; without a mark the first one
+        // is in force.
+        auto inForce = scheme.Schemes.begin();
         if (defaultMarked) {
-            auto it = std::find_if(
+            inForce = std::find_if(
                 scheme.Schemes.begin(), scheme.Schemes.end(),
                 [&](const TNamedScheme& s) { return EqualNoCase(s.Name, scheme.DefaultName); });
-            if (it != scheme.Schemes.end()) {
-                inForce = &*it;
-            } else {
-                notices.push_back({fileName, defaultLine,
-                                   "default scheme \"" + scheme.DefaultName +
-                                       "\" not found; scheme \"" + inForce->Name + "\" is used"});
-            }
         }
         scheme.Order = inForce->Tags;
     }

@@ -82,8 +82,9 @@ std::string_view AreaTypeText(uint8_t areaType);
 TStringList BuiltInViewOrder();
 
 // Fills scheme from a scheme file: DefaultName, Schemes and Order (the tags of the default
-// scheme, found without regard to case; the first scheme when no header marks a default or
-// the default names no scheme; empty when the file has no scheme); Unsaved becomes false.
+// scheme, the first whose name equals DefaultName without regard to case; the first scheme of
+// the file when no header marks a default; empty when the file has no scheme); Unsaved becomes
+// false.
 // Codes is left alone (see BuildTagCodes). A tag line before the first header belongs to no
 // scheme: it is skipped and reported in the returned notices. Throws TIoError naming the file
 // when it cannot be read ("not found" for a missing one).

@@ -1,0 +1,521 @@
+#include "schemes/schemes.h"
+
+#include "platform/errors.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(MORVANE_TEST_DATA) + "/schemes/" + name;
+}
+
+std::vector<std::string> Names(const TScheme& s) {
+    std::vector<std::string> names;
+    for (const auto& n : s.Schemes) {
+        names.push_back(n.Name);
+    }
+    return names;
+}
+
+TArea& AddArea(Datas& d, const std::string& name, uint8_t type = atEchoArea) {
+    d.AreaList.push_back(std::make_unique<TArea>());
+    TArea& a = *d.AreaList.back();
+    a.Name = name;
+    a.AreaType = type;
+    d.ViewList.push_back(&a);
+    return a;
+}
+
+std::vector<std::string> RowNames(const Datas& d) {
+    std::vector<std::string> names;
+    for (const TArea* a : d.ViewList) {
+        names.push_back(a->Name);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(TagTable, CodesTextsAndHeadsAgree) {
+    EXPECT_EQ(GridHeads.size(), 21u);
+    for (int code = 1; code <= TagCount; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(GridHeads[static_cast<size_t>(code - 1)].Tag, code);
+        EXPECT_EQ(TagCode(TagText(code)), code);
+        EXPECT_EQ(GridHead(code), &GridHeads[static_cast<size_t>(code - 1)]);
+    }
+    EXPECT_STREQ(GridHeads[4].Head, "RO");
+    EXPECT_EQ(GridHeads[4].Width, 40);
+    EXPECT_STREQ(GridHeads[20].Head, "Desc");
+    EXPECT_EQ(GridHeads[20].Width, 300);
+    EXPECT_EQ(TagCode("Passive Nodes"), tcPassive);
+    EXPECT_EQ(TagCode("Pass-Thru"), tcPassThru);
+}
+
+TEST(TagTable, TextsThatAreNoTagGiveCodeZero) {
+    for (const char* text : {"", "name", "Name ", " Name", "NAME", "RO", "Psv", "Selected\r"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TagCode(text), 0);
+    }
+    EXPECT_EQ(TagText(0), "");
+    EXPECT_EQ(TagText(22), "");
+    EXPECT_EQ(TagText(-1), "");
+    EXPECT_EQ(GridHead(0), nullptr);
+    EXPECT_EQ(GridHead(22), nullptr);
+}
+
+struct TLoadCase {
+    const char* File;
+    std::vector<std::string> Names;
+    std::string DefaultName;
+    std::vector<std::string> Order;
+    size_t Notices;
+};
+
+TEST(LoadSchemeFile, FileFormat) {
+    const TLoadCase cases[] = {
+        // A three-word header marks the default.
+        {"sort_quick.ini", {"Quick"}, "Quick", {"Type", "Name"}, 0},
+        // Quotes keep the blank and go; any third word marks; four words mark nothing.
+        {"headers.ini", {"By links", "Other", "Four"}, "Other", {"Name", "Type"}, 0},
+        // The default is looked up without regard to case: the first match wins.
+        {"case_default.ini", {"abc", "ABC"}, "ABC", {"Name"}, 0},
+        {"last_default.ini", {"One", "Two"}, "Two", {"Type"}, 0},
+        // No default marked: the first scheme is in force.
+        {"no_default.ini", {"First", "Second"}, "", {"Group", "Name"}, 0},
+        // Lines before the first header are skipped with a notice each (CR line ends).
+        {"stray_tag.ini", {"Main"}, "Main", {"Type"}, 2},
+        {"no_schemes.ini", {}, "", {}, 0},
+        // The tag line is taken untrimmed.
+        {"trailing_blank.ini", {"T"}, "T", {"Name ", "Type"}, 0},
+        // A header without a name gives an empty name; commas split like blanks.
+        {"noname.ini", {"", "With, comma"}, "With, comma", {"AKA"}, 0},
+    };
+    for (const TLoadCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TScheme s;
+        s.Unsaved = true;
+        s.DefaultName = "stale";
+        s.Order = {"stale"};
+        std::vector<TNotice> notices = LoadSchemeFile(s, Fixture(c.File));
+        EXPECT_THAT(Names(s), ElementsAreArray(c.Names));
+        EXPECT_EQ(s.DefaultName, c.DefaultName);
+        EXPECT_THAT(s.Order, ElementsAreArray(c.Order));
+        EXPECT_EQ(notices.size(), c.Notices);
+        EXPECT_FALSE(s.Unsaved);
+    }
+}
+
+TEST(LoadSchemeFile, SchemeKeepsItsOwnTagsAndNoticesSayWhere) {
+    TScheme s;
+    std::vector<TNotice> notices = LoadSchemeFile(s, Fixture("stray_tag.ini"));
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].FileName, Fixture("stray_tag.ini"));
+    EXPECT_EQ(notices[0].Line, 1);
+    EXPECT_EQ(notices[1].Line, 2);
+    EXPECT_NE(notices[0].Text.find("Name"), std::string::npos);
+
+    LoadSchemeFile(s, Fixture("headers.ini"));
+    ASSERT_EQ(s.Schemes.size(), 3u);
+    EXPECT_THAT(s.Schemes[0].Tags, ElementsAre("Links"));
+    EXPECT_THAT(s.Schemes[2].Tags, ElementsAre("Desc"));
+}
+
+TEST(LoadSchemeFile, MissingAndUnreadableFilesThrowNamingTheFile) {
+    TTempDir dir;
+    TScheme s;
+    const std::string missing = dir.File("SortOrd.ini");
+    try {
+        LoadSchemeFile(s, missing);
+        FAIL() << "no error";
+    } catch (const TIoError& e) {
+        EXPECT_EQ(e.FileName, missing);
+        EXPECT_EQ(e.Reason, "not found");
+    }
+    // A folder opens but cannot be read as a file.
+    try {
+        LoadSchemeFile(s, dir.Path());
+        FAIL() << "no error";
+    } catch (const TIoError& e) {
+        EXPECT_EQ(e.FileName, dir.Path());
+        EXPECT_FALSE(e.Reason.empty());
+        EXPECT_NE(e.Reason, "not found");
+    }
+}
+
+TEST(BuildTagCodes, OneCodePerTextZeroForUnknown) {
+    TScheme s;
+    s.Codes = {9, 9, 9, 9, 9};
+    BuildTagCodes(s, {"Type", "Name ", "Selected", "Type"});
+    EXPECT_THAT(s.Codes, ElementsAre(tcType, 0, tcSelected, tcType));
+    BuildTagCodes(s, {});
+    EXPECT_THAT(s.Codes, IsEmpty());
+}
+
+TEST(LoadStartupSchemes, ViewOrderNeverEmptySortOrderMayBe) {
+    TTempDir dir;
+    const std::string emptyDefault = dir.Write("DrawOrd.ini", "[Scheme] Bare Default\r\n");
+    struct {
+        std::string SortFile, ViewFile;
+        std::vector<uint8_t> SortCodes, ViewCodes;
+    } cases[] = {
+        {Fixture("sort_quick.ini"), Fixture("trailing_blank.ini"), {tcType, tcName}, {0, tcType}},
+        {Fixture("no_schemes.ini"),
+         Fixture("no_schemes.ini"),
+         {},
+         {tcName, tcType, tcAka, tcLinks, tcGroup, tcDesc}},
+        {Fixture("no_schemes.ini"),
+         emptyDefault,
+         {},
+         {tcName, tcType, tcAka, tcLinks, tcGroup, tcDesc}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ViewFile);
+        Datas d;
+        LoadStartupSchemes(d, c.SortFile, c.ViewFile);
+        EXPECT_THAT(d.SortScheme.Codes, ElementsAreArray(c.SortCodes));
+        EXPECT_THAT(d.ViewScheme.Codes, ElementsAreArray(c.ViewCodes));
+        EXPECT_EQ(d.ViewScheme.Order.size(), d.ViewScheme.Codes.size());
+    }
+}
+
+TEST(LoadStartupSchemes, NoticesOfBothFilesAreReturned) {
+    Datas d;
+    auto notices = LoadStartupSchemes(d, Fixture("stray_tag.ini"), Fixture("stray_tag.ini"));
+    EXPECT_EQ(notices.size(), 4u);
+}
+
+TEST(LoadStartupSchemes, MissingViewFileStopsWithItsName) {
+    TTempDir dir;
+    Datas d;
+    try {
+        LoadStartupSchemes(d, Fixture("sort_quick.ini"), dir.File("DrawOrd.ini"));
+        FAIL() << "no error";
+    } catch (const TIoError& e) {
+        EXPECT_EQ(e.FileName, dir.File("DrawOrd.ini"));
+    }
+}
+
+TEST(CompareAreas, KindsOfComparison) {
+    struct TCase {
+        const char* What;
+        uint8_t Code;
+        void (*SetA)(TArea&);
+        void (*SetB)(TArea&);
+        int Expected;
+    };
+    const TCase cases[] = {
+        {"upper case sorts before lower", tcName, [](TArea& a) { a.Name = "ABC"; },
+         [](TArea& b) { b.Name = "abc"; }, -1},
+        {"prefix sorts first", tcName, [](TArea& a) { a.Name = "ECHO"; },
+         [](TArea& b) { b.Name = "ECHO.LOCAL"; }, -1},
+        {"empty sorts first", tcDesc, [](TArea& a) { a.Desc = "x"; }, [](TArea& b) { b.Desc = ""; },
+         1},
+        {"bytes are unsigned", tcName, [](TArea& a) { a.Name = "\xE0"; },
+         [](TArea& b) { b.Name = "z"; }, 1},
+        {"equal names", tcGroup, [](TArea& a) { a.Group = "A"; }, [](TArea& b) { b.Group = "A"; },
+         0},
+        {"AKA as text", tcAka, [](TArea& a) { a.Flags.Aka = "2:5020/1"; },
+         [](TArea& b) { b.Flags.Aka = "2:460/1"; }, 1},
+        {"mail before echo", tcType, [](TArea& a) { a.AreaType = atNetArea; },
+         [](TArea& b) { b.AreaType = atEchoArea; }, -1},
+        {"dupe after bad", tcType, [](TArea& a) { a.AreaType = atDupeArea; },
+         [](TArea& b) { b.AreaType = atBadArea; }, 1},
+        {"no links first", tcLinks, [](TArea&) {}, [](TArea& b) { b.Links = {"1:1/1"}; }, -1},
+        {"read-only count", tcReadOnly,
+         [](TArea& a) {
+             a.ReadOnly = {"1", "2"};
+         },
+         [](TArea& b) { b.ReadOnly = {"3"}; }, 1},
+        {"seen-by count", tcSeenBy, [](TArea& a) { a.SeenBy = {"1"}; }, [](TArea&) {}, 1},
+        {"update count", tcUpdate, [](TArea&) {}, [](TArea& b) { b.Update = {"1"}; }, -1},
+        {"passive count", tcPassive, [](TArea& a) { a.Passive = {"1"}; }, [](TArea&) {}, 1},
+        {"no pass-thru first", tcPassThru, [](TArea&) {}, [](TArea& b) { b.Flags.PassThru = 1; },
+         -1},
+        {"any non-zero flag is set", tcStripPvt, [](TArea& a) { a.Flags.StripPvt = 2; },
+         [](TArea& b) { b.Flags.StripPvt = 1; }, 0},
+        {"hide flag", tcHideMsgs, [](TArea& a) { a.Flags.HideMsgs = 1; }, [](TArea&) {}, 1},
+        {"keep msgs not set before 0", tcKeepMsgs, [](TArea& a) { a.Flags.KeepMsgs = -1; },
+         [](TArea& b) { b.Flags.KeepMsgs = 0; }, -1},
+        {"keep days as number", tcKeepDays, [](TArea& a) { a.Flags.KeepDays = 100; },
+         [](TArea& b) { b.Flags.KeepDays = 20; }, 1},
+        {"skip msgs signed", tcSkipMsgs, [](TArea& a) { a.Flags.SkipMsgs = -5; },
+         [](TArea& b) { b.Flags.SkipMsgs = -1; }, -1},
+        {"access level", tcAccess, [](TArea& a) { a.AccessLevel = 10; },
+         [](TArea& b) { b.AccessLevel = 9; }, 1},
+        {"visible -1 before 0", tcVisible, [](TArea& a) { a.Visible = -1; }, [](TArea&) {}, -1},
+        {"rescan 0 before 1", tcRescan, [](TArea&) {}, [](TArea& b) { b.Rescan = 1; }, -1},
+        {"orphan flag", tcOrphan, [](TArea& a) { a.Orphan = 1; }, [](TArea&) {}, 1},
+        {"unmarked first", tcSelected, [](TArea&) {}, [](TArea& b) { b.Marked = 1; }, -1},
+        {"code 0 passes over", 0, [](TArea& a) { a.Name = "B"; }, [](TArea& b) { b.Name = "A"; },
+         0},
+        {"code 22 passes over", 22, [](TArea& a) { a.Name = "B"; }, [](TArea& b) { b.Name = "A"; },
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TArea a, b;
+        c.SetA(a);
+        c.SetB(b);
+        EXPECT_EQ(CompareAreas({c.Code}, a, b), c.Expected);
+        EXPECT_EQ(CompareAreas({c.Code}, b, a), -c.Expected);
+    }
+}
+
+TEST(CompareAreas, FirstDifferingCodeDecides) {
+    Datas d;
+    TArea a, b;
+    a.AreaType = atEchoArea;
+    a.Name = "A";
+    b.AreaType = atNetArea;
+    b.Name = "Z";
+    d.SortScheme.Codes = {tcType, tcName};
+    EXPECT_EQ(CompareAreas(d, a, b), 1);
+    d.SortScheme.Codes = {tcName, tcType};
+    EXPECT_EQ(CompareAreas(d, a, b), -1);
+    d.SortScheme.Codes = {0, tcLinks, tcLinks, tcName};
+    EXPECT_EQ(CompareAreas(d, a, b), -1);
+    d.SortScheme.Codes = {};
+    EXPECT_EQ(CompareAreas(d, a, b), 0);
+}
+
+TEST(SortViewList, TypeThenNameFromTheQuickScheme) {
+    Datas d;
+    LoadStartupSchemes(d, Fixture("sort_quick.ini"), Fixture("headers.ini"));
+    AddArea(d, "ZETA");
+    AddArea(d, "DUPES", atDupeArea);
+    AddArea(d, "NETMAIL", atNetArea);
+    AddArea(d, "BAD", atBadArea);
+    AddArea(d, "ALPHA");
+    AddArea(d, "AGENT", atNetArea);
+    SortViewList(d);
+    EXPECT_THAT(RowNames(d), ElementsAre("AGENT", "NETMAIL", "ALPHA", "ZETA", "BAD", "DUPES"));
+}
+
+TEST(SortViewList, EqualAreasKeepAreaListOrder) {
+    Datas d;
+    for (const char* name : {"c", "a", "b", "d"}) {
+        AddArea(d, name).Links = {"1:1/1"};
+    }
+    d.AreaList[1]->Links.clear(); // "a" has no links
+    std::reverse(d.ViewList.begin(), d.ViewList.end());
+    d.SortScheme.Codes = {tcLinks};
+    SortViewList(d);
+    EXPECT_THAT(RowNames(d), ElementsAre("a", "c", "b", "d"));
+    // An order of code 0 only sorts nothing, but still gives the file order.
+    std::reverse(d.ViewList.begin(), d.ViewList.end());
+    d.SortScheme.Codes = {0};
+    SortViewList(d);
+    EXPECT_THAT(RowNames(d), ElementsAre("c", "a", "b", "d"));
+}
+
+TEST(SortViewList, EmptyOrderLeavesRowsAloneAndOnlyRowsAreSorted) {
+    Datas d;
+    AddArea(d, "B");
+    AddArea(d, "A");
+    AddArea(d, "C");
+    d.ViewList = {d.AreaList[2].get(), d.AreaList[0].get()};
+    SortViewList(d);
+    EXPECT_THAT(RowNames(d), ElementsAre("C", "B"));
+    d.SortScheme.Codes = {tcName};
+    SortViewList(d);
+    EXPECT_THAT(RowNames(d), ElementsAre("B", "C"));
+    d.ViewList.clear();
+    SortViewList(d);
+    EXPECT_THAT(d.ViewList, IsEmpty());
+}
+
+TEST(SchemeFileText, HeadersTagsAndDefaultMarker) {
+    TScheme s;
+    s.DefaultName = "abc";
+    s.Schemes = {{"ABC", {"Name"}}, {"abc", {"Type", "Name"}}, {"By links", {}}};
+    EXPECT_EQ(SchemeFileText(s), "[Scheme] \"ABC\"\r\nName\r\n\r\n"
+                                 "[Scheme] \"abc\" Default\r\nType\r\nName\r\n\r\n"
+                                 "[Scheme] \"By links\"\r\n\r\n");
+    s.Schemes.clear();
+    EXPECT_EQ(SchemeFileText(s), "");
+}
+
+TEST(SaveSchemeFile, WritesAndReadsBackTheSameSchemes) {
+    TTempDir dir;
+    TScheme s;
+    s.DefaultName = "By links";
+    s.Schemes = {{"Quick", {"Type", "Name"}}, {"By links", {"Links", "Name "}}, {"Empty", {}}};
+    const std::string file = dir.Write("SortOrd.ini", "old content that is longer than the new\n");
+    SaveSchemeFile(s, file);
+    EXPECT_EQ(ReadFileBytes(file), SchemeFileText(s));
+
+    TScheme back;
+    LoadSchemeFile(back, file);
+    EXPECT_EQ(back.DefaultName, "By links");
+    ASSERT_EQ(back.Schemes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.Schemes[i].Name, s.Schemes[i].Name);
+        EXPECT_EQ(back.Schemes[i].Tags, s.Schemes[i].Tags);
+    }
+    EXPECT_THAT(back.Order, ElementsAre("Links", "Name "));
+}
+
+TEST(SaveSchemeFile, KeepsPermissionsFollowsLinksLeavesNoTemporaryFile) {
+    TTempDir dir;
+    TScheme s;
+    s.Schemes = {{"One", {"Name"}}};
+    const std::string real = dir.Write("real.ini", "x");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    const std::string link = dir.File("DrawOrd.ini");
+    ASSERT_EQ(::symlink("real.ini", link.c_str()), 0);
+
+    SaveSchemeFile(s, link);
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(ReadFileBytes(real), SchemeFileText(s));
+
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);
+}
+
+TEST(SaveSchemeFile, FailureThrowsAndLeavesNothingBehind) {
+    TTempDir dir;
+    TScheme s;
+    s.Schemes = {{"One", {"Name"}}};
+    const std::string file = dir.File("no-such-folder/SortOrd.ini");
+    EXPECT_THROW(SaveSchemeFile(s, file), TIoError);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(DefaultSchemeFileText, LoadsIntoValidOrders) {
+    TTempDir dir;
+    Datas d;
+    LoadStartupSchemes(d, dir.Write("SortOrd.ini", DefaultSchemeFileText(TSchemeKind::Sort)),
+                       dir.Write("DrawOrd.ini", DefaultSchemeFileText(TSchemeKind::View)));
+    EXPECT_THAT(d.SortScheme.Codes, ElementsAre(tcName));
+    EXPECT_EQ(d.ViewScheme.Order, BuiltInViewOrder());
+    EXPECT_FALSE(d.SortScheme.Schemes.empty());
+    for (const TScheme* s : {&d.SortScheme, &d.ViewScheme}) {
+        for (const TNamedScheme& named : s->Schemes) {
+            SCOPED_TRACE(named.Name);
+            EXPECT_FALSE(named.Tags.empty());
+            for (const std::string& tag : named.Tags) {
+                EXPECT_NE(TagCode(tag), 0) << tag;
+                if (s == &d.ViewScheme) {
+                    // The editor does not offer these for view schemes.
+                    EXPECT_NE(TagCode(tag), tcOrphan);
+                    EXPECT_NE(TagCode(tag), tcSelected);
+                }
+            }
+        }
+    }
+}
+
+TEST(GridCellText, EveryCode) {
+    Datas d;
+    TSettings settings;
+    TArea a;
+    a.Name = "R50.SYSOP";
+    a.AreaType = atNetArea;
+    a.Flags.Aka = "2:5020/1";
+    a.Links = {"1", "2", "3"};
+    a.ReadOnly = {"1"};
+    a.SeenBy = {"1", "2"};
+    a.Passive = {"4", "5", "6", "7"};
+    a.Flags.PassThru = 1;
+    a.Flags.KeepMsgs = 0;
+    a.Flags.KeepDays = 30;
+    a.Group = "A";
+    a.AccessLevel = 7;
+    a.Visible = -1;
+    a.Rescan = 1;
+    a.Marked = 1;
+    a.Desc = "\"Sysops\"";
+    const std::pair<uint8_t, const char*> cells[] = {
+        {tcName, "R50.SYSOP"},
+        {tcType, "Mail"},
+        {tcAka, "2:5020/1"},
+        {tcLinks, "3"},
+        {tcReadOnly, "1"},
+        {tcSeenBy, "2"},
+        {tcUpdate, "0"},
+        {tcPassThru, "%+"},
+        {tcStripPvt, ""},
+        {tcHideMsgs, ""},
+        {tcKeepMsgs, "0"},
+        {tcKeepDays, "30"},
+        {tcSkipMsgs, "---"},
+        {tcGroup, "A"},
+        {tcAccess, "7"},
+        {tcVisible, "%-"},
+        {tcRescan, "%+"},
+        {tcOrphan, ""},
+        {tcSelected, "%+"},
+        {tcPassive, "4"},
+        {tcDesc, "\"Sysops\""},
+        {0, ""},
+        {22, ""},
+        {255, ""},
+    };
+    for (const auto& [code, text] : cells) {
+        SCOPED_TRACE(static_cast<int>(code));
+        EXPECT_EQ(GridCellText(d, settings, a, code), text);
+    }
+    const std::pair<uint8_t, const char*> types[] = {
+        {atEchoArea, "Echo"}, {atBadArea, "Bad"}, {atDupeArea, "Dupe"}, {7, ""}};
+    for (const auto& [type, text] : types) {
+        a.AreaType = type;
+        EXPECT_EQ(GridCellText(d, settings, a, tcType), text);
+    }
+}
+
+TEST(GridCellText, DefaultAreaFlagsFillOnlyMissingValues) {
+    Datas d;
+    d.DefaultFlags.Visible = 1;
+    d.DefaultFlags.Rescan = -1;
+    d.DefaultFlags.AccessLevel = 5;
+    TSettings settings;
+    TArea own;
+    own.Visible = -1;
+    own.Rescan = 1;
+    own.AccessLevel = 3;
+    TArea none; // no V, R or L word of its own
+
+    struct {
+        bool Convert;
+        const TArea* Area;
+        const char *Vis, *Rsc, *Acs;
+    } cases[] = {
+        {true, &none, "%+", "%-", "5"},
+        {false, &none, "", "", "0"},
+        {true, &own, "%-", "%+", "3"},
+        {false, &own, "%-", "%+", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Convert << (c.Area == &own ? " own" : " none"));
+        settings.Config.ConvertDefaultAreaFlags = c.Convert;
+        EXPECT_EQ(GridCellText(d, settings, *c.Area, tcVisible), c.Vis);
+        EXPECT_EQ(GridCellText(d, settings, *c.Area, tcRescan), c.Rsc);
+        EXPECT_EQ(GridCellText(d, settings, *c.Area, tcAccess), c.Acs);
+    }
+    // A default of 0 leaves the cell empty.
+    d.DefaultFlags.Visible = 0;
+    settings.Config.ConvertDefaultAreaFlags = true;
+    EXPECT_EQ(GridCellText(d, settings, none, tcVisible), "");
+}
