@@ -1,0 +1,169 @@
+#include "config/sqafix.h"
+
+#include "areas/host.h"
+#include "config/cfgfiles.h"
+#include "config/squish.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "settings/settings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+
+namespace {
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Tag lookup that ignores the letter case of a to z, like SameTag.
+struct TTagHash {
+    size_t operator()(std::string_view s) const {
+        uint64_t h = 1469598103934665603ull;
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(UpperAscii(c));
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h);
+    }
+};
+struct TTagEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameTag(a, b); }
+};
+// Keys view the Name of their area, which stays put while the reader runs.
+using TTagIndex = std::unordered_map<std::string_view, TArea*, TTagHash, TTagEqual>;
+
+bool IsFlagWord(const std::string& word) {
+    return word.size() >= 1 && (word[0] == '+' || word[0] == '-');
+}
+
+} // namespace
+
+bool SameTag(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void UpperCaseSqaFixWords(Twords& words) {
+    for (int i = 0; i <= words.Last; ++i) {
+        if (i >= 1 && i <= 3) {
+            continue;
+        }
+        std::string& word = words.Words[static_cast<size_t>(i)];
+        if (word[0] == '"') {
+            continue; // a description keeps its letter case
+        }
+        for (char& c : word) {
+            c = UpperAscii(c);
+        }
+    }
+}
+
+TDefaultFlags ParseSqaFixFlags(const Twords& words, int first, const TSqaFixContext* ctx) {
+    TDefaultFlags flags;
+    for (int i = first < 0 ? 0 : first; i <= words.Last; ++i) {
+        const std::string& word = words.Words[static_cast<size_t>(i)];
+        if (!IsFlagWord(word) || word.size() < 2) {
+            continue;
+        }
+        const int32_t sign = word[0] == '+' ? 1 : -1;
+        switch (word[1]) {
+        case 'V':
+            flags.Visible = sign;
+            break;
+        case 'R':
+            flags.Rescan = sign;
+            break;
+        case 'L':
+            if (!ParseConfigCount(std::string_view(word).substr(2), flags.AccessLevel) && ctx) {
+                ctx->Notices.push_back(TNotice{std::string(ctx->FileName), ctx->Line,
+                                               "\"" + word +
+                                                   "\": the access level is not a decimal "
+                                                   "number; the word is kept as written"});
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return flags;
+}
+
+void ParseSqaFixStatement(TArea& area, const Twords& words, const TSqaFixContext& ctx) {
+    area.Group = words.Word(2);
+    for (int i = 3; i <= words.Last; ++i) {
+        const std::string& word = words.Words[static_cast<size_t>(i)];
+        if (word[0] == '"') {
+            area.Desc = ctx.CodePages.OemToAnsi(word);
+        } else if (IsFlagWord(word)) {
+            const char flag = word.size() > 1 ? word[1] : '\0';
+            int32_t level = 0;
+            bool known = flag == 'V' || flag == 'R' ||
+                         (flag == 'L' && ParseConfigCount(std::string_view(word).substr(2), level));
+            if (!known) {
+                area.SqaFixExtra.push_back(word);
+            }
+        } else {
+            area.Passive.push_back(word);
+        }
+    }
+    // The tag and the group are never flags, whatever they begin with.
+    TDefaultFlags flags = ParseSqaFixFlags(words, 3, &ctx);
+    area.Visible = flags.Visible;
+    area.Rescan = flags.Rescan;
+    area.AccessLevel = flags.AccessLevel;
+}
+
+void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
+    if (settings.Config.ParmaTosserCompatible) {
+        return;
+    }
+    d.DefaultFlags = TDefaultFlags{};
+    const std::string& fileName = settings.Config.SqaFixConfig;
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec)) {
+        host.ShowError("Can't open Sqafix config \"" + fileName + "\". Programm aborted.");
+        throw TProgramEnd(1);
+    }
+
+    const TCodePages codePages(settings.OemCodePage, settings.AnsiCodePage);
+    TCfgFiles cfg(fileName, 0, 1, ".bak");
+    cfg.CommentChars = "%;";
+    cfg.KeepQuotes = true;
+
+    // The first area of each tag, in file order.
+    TTagIndex index;
+    index.reserve(d.AreaList.size());
+    for (const auto& area : d.AreaList) {
+        index.emplace(area->Name, area.get());
+    }
+
+    Twords words;
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        if (SplitWords(line, " \t", words, false, true) < 0) {
+            continue;
+        }
+        UpperCaseSqaFixWords(words);
+        const std::string& keyword = words.Words[0];
+        TSqaFixContext ctx{codePages, d.Notices, cfg.CurrentFile, cfg.CurrentLine};
+        if (keyword == "ECHOAREA") {
+            auto found = index.find(std::string_view(words.Word(1)));
+            if (found != index.end()) {
+                ParseSqaFixStatement(*found->second, words, ctx);
+            }
+        } else if (keyword == "DEFAULTAREAFLAGS") {
+            d.DefaultFlags = ParseSqaFixFlags(words, 1, &ctx);
+        }
+    }
+}

@@ -1,0 +1,46 @@
+// The SqaFix configuration reader: EchoArea and DEFAULTAREAFLAGS statements complete the
+// areas the Squish reader built.
+#pragma once
+
+#include "areas/datas.h"
+#include "config/ewords.h"
+
+#include <string_view>
+#include <vector>
+
+struct TSettings;
+class TCodePages;
+class THost;
+
+// Where a statement stands, and where its reading notices go.
+struct TSqaFixContext {
+    const TCodePages& CodePages;
+    std::vector<TNotice>& Notices;
+    std::string_view FileName;
+    int Line = 0;
+};
+
+// Area tags are the same when they differ at most in the letter case of a to z. The reader
+// and the writer of the SqaFix configuration both match tags with it.
+bool SameTag(std::string_view a, std::string_view b);
+
+// Reads the configuration named by SqaFixConfig, with its include files, into the areas of
+// d.AreaList and into d.DefaultFlags; reading notices are appended to d.Notices. Reads
+// nothing in ParmaTosser mode. A missing file is reported through host and ends the program
+// (TProgramEnd(1)); other input/output failures throw TIoError.
+void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host);
+
+// Upper-cases (a to z) the words of a split SqaFix line that are compared in upper case:
+// every word but the tag, the group and the fourth word; a quoted description keeps its
+// letter case wherever it stands.
+void UpperCaseSqaFixWords(Twords& words);
+
+// Applies one EchoArea statement (split, upper-cased as above) to area: group, description,
+// passive links, other flags, and the V, R and L flags.
+void ParseSqaFixStatement(TArea& area, const Twords& words, const TSqaFixContext& ctx);
+
+// The V, R and L flags among words first to Last; a value not given is 0. An L word whose
+// value is not a decimal number leaves the access level alone and is noted, when ctx is
+// given.
+TDefaultFlags ParseSqaFixFlags(const Twords& words, int first = 0,
+                               const TSqaFixContext* ctx = nullptr);

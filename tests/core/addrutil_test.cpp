@@ -1,0 +1,185 @@
+#include "areas/addrutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectAddr(const TFtnAddr& a, const char* zone, const char* net, const char* node,
+                const char* point) {
+    EXPECT_EQ(a.Zone, zone);
+    EXPECT_EQ(a.Net, net);
+    EXPECT_EQ(a.Node, node);
+    EXPECT_EQ(a.Point, point);
+}
+
+TEST(ParseAddress, PartsAsWritten) {
+    struct TCase {
+        const char* Text;
+        const char* Zone;
+        const char* Net;
+        const char* Node;
+        const char* Point;
+    };
+    const TCase cases[] = {
+        {"2:400/10.2", "2", "400", "10", "2"},
+        {"10", "", "", "10", ""},
+        {"400/10", "", "400", "10", ""},
+        {".2", "", "", "", "2"},
+        {"2:400/10.0", "2", "400", "10", "0"},
+        {"2:400/10", "2", "400", "10", ""},
+        {"", "", "", "", ""},
+        // No check that a part is a number; a later separator of the same kind overwrites.
+        {"x:y/z.w", "x", "y", "z", "w"},
+        {"1:2:400/10", "2", "400", "10", ""},
+        {"2:400/", "2", "400", "", ""},
+        {"2:10", "2", "", "10", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        ExpectAddr(ParseAddress(c.Text), c.Zone, c.Net, c.Node, c.Point);
+    }
+}
+
+TEST(FormatAddress, BuildsFromParts) {
+    struct TCase {
+        const char* Zone;
+        const char* Net;
+        const char* Node;
+        const char* Point;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"2", "400", "10", "", "2:400/10"},
+        {"2", "400", "10", "1", "2:400/10.1"},
+        {"2", "400", "10", "0", "2:400/10"},
+        {"", "", "100", "", "100"},
+        {"", "410", "1", "", "410/1"},
+        {"", "", "200", "1", "200.1"},
+        {"", "", "", "1", ".1"},
+        {"2", "", "10", "", "2:10"},
+        {"", "400", "", "", "400"},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(FormatAddress(c.Zone, c.Net, c.Node, c.Point), c.Expected);
+    }
+}
+
+TEST(SetAddress, ReplacesEveryPart) {
+    TFtnAddr a{"1", "2", "3", "4"};
+    SetAddress(a, "400/10");
+    ExpectAddr(a, "", "400", "10", "");
+    SetAddress(a, "2:5020/1.7");
+    ExpectAddr(a, "2", "5020", "1", "7");
+    SetAddress(a, "");
+    ExpectAddr(a, "", "", "", "");
+}
+
+struct TStep {
+    const char* Text;
+    const char* Expected;
+};
+
+// Runs a sequence of words through one reference, the way a statement is read or written.
+template <typename F>
+void RunSequence(const char* start, const std::vector<TStep>& steps, F convert) {
+    TFtnAddr ref;
+    SetAddress(ref, start);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Text);
+        EXPECT_EQ(convert(ref, s.Text), s.Expected);
+    }
+}
+
+TEST(ToFullAddress, SequencesMoveTheReference) {
+    struct TCase {
+        const char* Name;
+        const char* Start;
+        std::vector<TStep> Steps;
+    };
+    const TCase cases[] = {
+        {"nodes, points, nets and zones in one run",
+         "2:400/10",
+         {{"100", "2:400/100"},
+          {"200.1", "2:400/200.1"},
+          {"410/1", "2:410/1"},
+          {"2", "2:410/2"},
+          {"1:123/4", "1:123/4"},
+          {"5", "1:123/5"}}},
+        {"a point alone takes zone, net and node", "2:400/10", {{".1", "2:400/10.1"}}},
+        {"point 0 is dropped", "2:400/10", {{"2:400/10.0", "2:400/10"}, {"5.0", "2:400/5"}}},
+        {"empty reference keeps the word and learns from it",
+         "",
+         {{"100", "100"}, {"200", "200"}, {"2:400/1", "2:400/1"}, {"3", "2:400/3"}}},
+        {"a full address is its own full form", "2:400/10", {{"2:5020/1", "2:5020/1"}}},
+        {"a point keeps the node it follows",
+         "2:400/10",
+         {{"200.1", "2:400/200.1"}, {".2", "2:400/200.2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunSequence(c.Start, c.Steps,
+                    [](TFtnAddr& ref, const char* t) { return ToFullAddress(ref, t); });
+    }
+}
+
+TEST(ToFullAddress, EmptyReferenceTakesNode) {
+    TFtnAddr ref;
+    EXPECT_EQ(ToFullAddress(ref, "100"), "100");
+    ExpectAddr(ref, "", "", "100", "");
+}
+
+TEST(ToFullAddress, ReferencePointIsNeverUsed) {
+    TFtnAddr ref;
+    SetAddress(ref, "2:400/10.5");
+    EXPECT_EQ(ToFullAddress(ref, "100"), "2:400/100");
+    EXPECT_EQ(ToFullAddress(ref, "2:400/100"), "2:400/100");
+}
+
+TEST(ToShortAddress, SequencesMoveTheReference) {
+    struct TCase {
+        const char* Name;
+        const char* Start;
+        std::vector<TStep> Steps;
+    };
+    const TCase cases[] = {
+        {"a change of zone always writes the net",
+         "2:400/10",
+         {{"2:400/100", "100"},
+          {"2:400/200.1", "200.1"},
+          {"2:410/1", "410/1"},
+          {"2:410/2", "2"},
+          {"1:123/4", "1:123/4"},
+          {"1:123/5", "5"},
+          {"2:123/6", "2:123/6"}}},
+        {"point 0 is dropped", "2:400/10", {{"2:400/10.0", "10"}}},
+        {"already short shortens to itself",
+         "2:400/10",
+         {{"100", "100"}, {"410/1", "410/1"}, {"2", "2"}, {".1", ".1"}}},
+        {"the node is always written, even the reference's own", "2:400/10", {{"2:400/10", "10"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunSequence(c.Start, c.Steps,
+                    [](TFtnAddr& ref, const char* t) { return ToShortAddress(ref, t); });
+    }
+}
+
+// Written short from one reference and read back from the same one, a list of addresses
+// comes back as it was.
+TEST(AddressConversion, ShortFormReadsBackToFull) {
+    const char* full[] = {"2:400/100", "2:400/200.1", "2:410/1", "2:410/2",
+                          "1:123/4",   "1:123/5",     "2:123/6", "2:5020/1.3"};
+    TFtnAddr writeRef;
+    TFtnAddr readRef;
+    SetAddress(writeRef, "2:400/10");
+    SetAddress(readRef, "2:400/10");
+    for (const char* a : full) {
+        SCOPED_TRACE(a);
+        std::string shortForm = ToShortAddress(writeRef, a);
+        EXPECT_EQ(ToFullAddress(readRef, shortForm), a) << "short form " << shortForm;
+    }
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "areas/datas.h"
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NewArea, FreshRecordAppendedWithMainAddress) {
+    Datas d;
+    d.MainAddress = "2:400/10";
+    d.CurrentAddress = TFtnAddr{"1", "1", "1", "1"};
+    TArea* first = NewArea(d);
+    ASSERT_EQ(d.AreaList.size(), 1u);
+    EXPECT_EQ(d.AreaList[0].get(), first);
+
+    const TArea& a = *first;
+    EXPECT_EQ(a.Flags.FidoFormat, 1);
+    EXPECT_EQ(a.Flags.Aka, "2:400/10");
+    EXPECT_EQ(a.Flags.SquishBase, 0);
+    EXPECT_EQ(a.Flags.KeepMsgs, -1);
+    EXPECT_EQ(a.Flags.SkipMsgs, -1);
+    EXPECT_EQ(a.Flags.KeepDays, -1);
+    EXPECT_TRUE(a.Name.empty());
+    EXPECT_TRUE(a.Links.empty());
+    EXPECT_EQ(a.Visible, 0);
+    EXPECT_EQ(a.AccessLevel, 0);
+
+    // The reference for the statement that follows is the main address, point included.
+    EXPECT_EQ(d.CurrentAddress.Zone, "2");
+    EXPECT_EQ(d.CurrentAddress.Net, "400");
+    EXPECT_EQ(d.CurrentAddress.Node, "10");
+    EXPECT_EQ(d.CurrentAddress.Point, "");
+
+    d.MainAddress.clear();
+    TArea* second = NewArea(d);
+    ASSERT_EQ(d.AreaList.size(), 2u);
+    EXPECT_EQ(d.AreaList[1].get(), second);
+    EXPECT_EQ(second->Flags.Aka, "");
+    EXPECT_EQ(d.CurrentAddress.Node, "");
+}
+
+TEST(FreeAreas, EmptiesBothLists) {
+    Datas d;
+    NewArea(d);
+    NewArea(d);
+    for (auto& a : d.AreaList) {
+        d.ViewList.push_back(a.get());
+    }
+    FreeAreas(d);
+    EXPECT_TRUE(d.AreaList.empty());
+    EXPECT_TRUE(d.ViewList.empty());
+}
+
+struct TOrphanCase {
+    const char* Name;
+    uint8_t Type;
+    int Links;
+    int Passive;
+    uint8_t PassThru;
+    uint8_t Expected;
+};
+
+TEST(UpdateOrphans, RuleOverTypesAndLinks) {
+    const TOrphanCase cases[] = {
+        {"echo without links", atEchoArea, 0, 0, 0, 1},
+        {"echo without links but with a passive one", atEchoArea, 0, 1, 0, 1},
+        {"pass-through echo with its feed only", atEchoArea, 1, 0, 1, 1},
+        {"pass-through echo with feed and a passive link", atEchoArea, 1, 1, 1, 0},
+        {"echo with one link, not pass-through", atEchoArea, 1, 0, 0, 0},
+        {"pass-through echo with two links", atEchoArea, 2, 0, 1, 0},
+        {"net area without links", atNetArea, 0, 0, 0, 0},
+        {"bad area without links", atBadArea, 0, 0, 0, 0},
+        {"dupe area without links", atDupeArea, 0, 0, 1, 0},
+    };
+    Datas d;
+    TSettings s;
+    ASSERT_TRUE(s.Config.CalculateOrphanedEchoes);
+    for (const auto& c : cases) {
+        TArea* a = NewArea(d);
+        a->AreaType = c.Type;
+        a->Links.assign(static_cast<size_t>(c.Links), "2:400/1");
+        a->Passive.assign(static_cast<size_t>(c.Passive), "2:400/2");
+        a->Flags.PassThru = c.PassThru;
+        a->Orphan = c.Expected ? 0 : 1; // the opposite, so a stale mark shows
+        if (c.Type != atEchoArea) {
+            a->Orphan = 0;
+        }
+        d.ViewList.push_back(a);
+    }
+    UpdateOrphans(d, s);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(d.AreaList[i]->Orphan, cases[i].Expected);
+    }
+}
+
+TEST(UpdateOrphans, FollowsEditsOfTheLinks) {
+    Datas d;
+    TSettings s;
+    TArea* a = NewArea(d);
+    a->Links = {"2:400/1"};
+    d.ViewList.push_back(a);
+    UpdateOrphans(d, s);
+    EXPECT_EQ(a->Orphan, 0);
+
+    a->Links.clear(); // the last link removed
+    UpdateOrphans(d, s);
+    EXPECT_EQ(a->Orphan, 1);
+
+    a->Links = {"2:400/5"}; // a link added again
+    UpdateOrphans(d, s);
+    EXPECT_EQ(a->Orphan, 0);
+}
+
+TEST(UpdateOrphans, NothingWhenSwitchedOff) {
+    Datas d;
+    TSettings s;
+    s.Config.CalculateOrphanedEchoes = false;
+    TArea* a = NewArea(d); // an echo without links
+    d.ViewList.push_back(a);
+    UpdateOrphans(d, s);
+    EXPECT_EQ(a->Orphan, 0);
+}
+
+TEST(UpdateOrphans, OnlyAreasOfTheView) {
+    Datas d;
+    TSettings s;
+    TArea* shown = NewArea(d);
+    TArea* hidden = NewArea(d);
+    d.ViewList.push_back(shown);
+    UpdateOrphans(d, s);
+    EXPECT_EQ(shown->Orphan, 1);
+    EXPECT_EQ(hidden->Orphan, 0);
+}
+
+} // namespace

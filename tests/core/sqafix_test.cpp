@@ -1,0 +1,277 @@
+#include "config/sqafix.h"
+
+#include "areas/datas.h"
+#include "config/squish.h"
+#include "platform/errors.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TList = std::vector<std::string>;
+
+class SqaFixRead : public ::testing::Test {
+protected:
+    SqaFixRead() {
+        Settings.SqaFixPresent = true;
+        Settings.Config.SquishConfig = Dir.Write("squish.cfg", "Address 2:400/10\n"
+                                                               "EchoArea LOCAL.TALK p -y2:400/9\n"
+                                                               "EchoArea OTHER p\n"
+                                                               "EchoArea OTHER.X p\n"
+                                                               "NetArea NETMAIL p\n");
+        ReadSquishConfig(D, Settings, Host);
+    }
+    void Read(const std::string& text) {
+        Settings.Config.SqaFixConfig = Dir.Write("sqafix.cfg", text);
+        ReadSqaFixConfig(D, Settings, Host);
+    }
+    TArea& Area(const std::string& name) {
+        for (auto& a : D.AreaList) {
+            if (a->Name == name) {
+                return *a;
+            }
+        }
+        ADD_FAILURE() << "no area " << name;
+        return *D.AreaList.at(0);
+    }
+
+    TTempDir Dir;
+    TSettings Settings;
+    TScriptedHost Host;
+    Datas D;
+};
+
+TEST_F(SqaFixRead, StatementOfTheSpecification) {
+    Read("EchoArea LOCAL.TALK LOC \"Local talks\" +V -R -L5 2:400/100 2:410/1\n");
+    const TArea& a = Area("LOCAL.TALK");
+    EXPECT_EQ(a.Group, "LOC");
+    EXPECT_EQ(a.Desc, "\"Local talks\"");
+    EXPECT_EQ(a.Visible, 1);
+    EXPECT_EQ(a.Rescan, -1);
+    EXPECT_EQ(a.AccessLevel, 5);
+    // After the "-y" node of the Squish statement.
+    EXPECT_EQ(a.Passive, (TList{"2:400/9", "2:400/100", "2:410/1"}));
+    EXPECT_TRUE(a.SqaFixExtra.empty());
+    EXPECT_TRUE(D.Notices.empty());
+}
+
+struct TStatementCase {
+    const char* Name;
+    std::string Rest; // after "EchoArea OTHER GRP"
+    int32_t Visible;
+    int32_t Rescan;
+    int32_t AccessLevel;
+    std::string Desc;
+    TList Extra;
+    TList Passive;
+    size_t Notices;
+};
+
+TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
+    const TStatementCase cases[] = {
+        {"no V, R or L word gives 0, 0, 0", "2:400/1", 0, 0, 0, "", {}, {"2:400/1"}, 0},
+        {"lower-case -l5 from the fifth word on", "\"D\" -l5", 0, 0, 5, "\"D\"", {}, {}, 0},
+        {"lower-case -v as the fourth word is another flag", "-v +r", 0, 1, 0, "", {"-v"}, {}, 0},
+        {"upper-case flag as the fourth word", "-V", -1, 0, 0, "", {}, {}, 0},
+        {"+L and -L alike", "+V +L7", 1, 0, 7, "", {}, {}, 0},
+        {"last word of a kind counts", "+V -V +R -R +L1 -L2", -1, -1, 2, "", {}, {}, 0},
+        {"other flags kept as read, upper-cased after the fourth word",
+         "+X +q -",
+         0,
+         0,
+         0,
+         "",
+         {"+X", "+Q", "-"},
+         {},
+         0},
+        {"description keeps its letter case as a later word",
+         "+V \"Mixed Case\"",
+         1,
+         0,
+         0,
+         "\"Mixed Case\"",
+         {},
+         {},
+         0},
+        {"the last description counts", "\"One\" \"Two\"", 0, 0, 0, "\"Two\"", {}, {}, 0},
+        {"access level not a number: kept, noted, level unchanged",
+         "-L3 +Lx",
+         0,
+         0,
+         3,
+         "",
+         {"+LX"},
+         {},
+         1},
+        {"access level missing", "-L", 0, 0, 0, "", {"-L"}, {}, 1},
+        {"negative access level", "+L-4", 0, 0, 0, "", {"+L-4"}, {}, 1},
+        {"letters of links are upper-cased after the fourth word",
+         "\"D\" 2:400/1@fidonet",
+         0,
+         0,
+         0,
+         "\"D\"",
+         {},
+         {"2:400/1@FIDONET"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea& a = Area("OTHER");
+        a.Desc.clear();
+        a.SqaFixExtra.clear();
+        a.Passive.clear();
+        D.Notices.clear();
+        Read("EchoArea OTHER GRP " + c.Rest + "\n");
+        EXPECT_EQ(a.Group, "GRP");
+        EXPECT_EQ(a.Visible, c.Visible);
+        EXPECT_EQ(a.Rescan, c.Rescan);
+        EXPECT_EQ(a.AccessLevel, c.AccessLevel);
+        EXPECT_EQ(a.Desc, c.Desc);
+        EXPECT_EQ(a.SqaFixExtra, c.Extra);
+        EXPECT_EQ(a.Passive, c.Passive);
+        ASSERT_EQ(D.Notices.size(), c.Notices);
+        if (c.Notices) {
+            EXPECT_EQ(D.Notices[0].FileName, Settings.Config.SqaFixConfig);
+            EXPECT_EQ(D.Notices[0].Line, 1);
+            EXPECT_NE(D.Notices[0].Text.find(c.Extra.back()), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SqaFixRead, TagAndGroupAreNeverFlags) {
+    Settings.Config.SquishConfig = Dir.Write("squish.cfg", "EchoArea -VR p\n");
+    FreeAreas(D);
+    ReadSquishConfig(D, Settings, Host);
+    Read("EchoArea -VR +R\n");
+    const TArea& a = Area("-VR");
+    EXPECT_EQ(a.Group, "+R");
+    EXPECT_EQ(a.Visible, 0);
+    EXPECT_EQ(a.Rescan, 0);
+}
+
+TEST_F(SqaFixRead, MatchingOfTags) {
+    Read("EchoArea local.talk lower\n"
+         "EchoArea NO.SUCH.AREA GRP 2:400/1\n"
+         "EchoArea NETMAIL NET\n"
+         "EchoArea OTHER A 1\n"
+         "EchoArea Other B 2\n"
+         "EchoArea\n");
+    // Letter case does not matter; any area type matches.
+    EXPECT_EQ(Area("LOCAL.TALK").Group, "lower");
+    EXPECT_EQ(Area("NETMAIL").Group, "NET");
+    // Both statements apply, the second after the first; a longer tag is another area.
+    EXPECT_EQ(Area("OTHER").Group, "B");
+    EXPECT_EQ(Area("OTHER").Passive, (TList{"1", "2"}));
+    EXPECT_TRUE(Area("OTHER.X").Group.empty());
+    // An area only SqaFix names is not taken in.
+    EXPECT_EQ(D.AreaList.size(), 4u);
+}
+
+TEST_F(SqaFixRead, FirstAreaOfATagIsCompleted) {
+    Settings.Config.SquishConfig =
+        Dir.Write("squish.cfg", "EchoArea A p 1\nEchoArea B p\nEchoArea A p 2\n");
+    FreeAreas(D);
+    ReadSquishConfig(D, Settings, Host);
+    ASSERT_EQ(D.AreaList.size(), 3u);
+    Read("EchoArea A G\n");
+    EXPECT_EQ(D.AreaList[0]->Group, "G");
+    EXPECT_EQ(D.AreaList[2]->Group, "");
+}
+
+TEST_F(SqaFixRead, CommentsAndDefaultAreaFlags) {
+    D.DefaultFlags = TDefaultFlags{1, 1, 1};
+    Read("% EchoArea LOCAL.TALK PCT\n"
+         "; EchoArea LOCAL.TALK SEMI\n"
+         "DEFAULTAREAFLAGS +V\n"
+         "defaultareaflags -V +R +L10\n");
+    EXPECT_EQ(Area("LOCAL.TALK").Group, "");
+    EXPECT_EQ(D.DefaultFlags.Visible, -1);
+    EXPECT_EQ(D.DefaultFlags.Rescan, 1);
+    EXPECT_EQ(D.DefaultFlags.AccessLevel, 10);
+
+    // A new reading starts from 0, 0, 0.
+    Read("DefaultAreaFlags -R\n");
+    EXPECT_EQ(D.DefaultFlags.Visible, 0);
+    EXPECT_EQ(D.DefaultFlags.Rescan, -1);
+    EXPECT_EQ(D.DefaultFlags.AccessLevel, 0);
+}
+
+TEST_F(SqaFixRead, NoticesAreAppendedToTheSquishOnes) {
+    Settings.Config.SquishConfig = Dir.Write("squish.cfg", "EchoArea A p -$mQ\n");
+    FreeAreas(D);
+    ReadSquishConfig(D, Settings, Host);
+    ASSERT_EQ(D.Notices.size(), 1u);
+    Read("DefaultAreaFlags +LQ\n");
+    ASSERT_EQ(D.Notices.size(), 2u);
+    EXPECT_EQ(D.Notices[1].FileName, Settings.Config.SqaFixConfig);
+    EXPECT_EQ(D.DefaultFlags.AccessLevel, 0);
+}
+
+TEST_F(SqaFixRead, ParmaTosserModeReadsNothing) {
+    Settings.Config.ParmaTosserCompatible = true;
+    D.DefaultFlags = TDefaultFlags{1, 1, 7};
+    Read("EchoArea LOCAL.TALK LOC +V\nDEFAULTAREAFLAGS -V\n");
+    EXPECT_EQ(Area("LOCAL.TALK").Group, "");
+    EXPECT_EQ(Area("LOCAL.TALK").Visible, 0);
+    EXPECT_EQ(D.DefaultFlags.AccessLevel, 7);
+
+    // Not even a missing file is reported.
+    Settings.Config.SqaFixConfig = Dir.File("nowhere.cfg");
+    EXPECT_NO_THROW(ReadSqaFixConfig(D, Settings, Host));
+    EXPECT_TRUE(Host.Errors.empty());
+}
+
+TEST_F(SqaFixRead, MissingFileEndsTheProgram) {
+    Settings.Config.SqaFixConfig = Dir.File("nowhere.cfg");
+    try {
+        ReadSqaFixConfig(D, Settings, Host);
+        FAIL() << "no TProgramEnd";
+    } catch (const TProgramEnd& e) {
+        EXPECT_EQ(e.ExitCode, 1);
+    }
+    EXPECT_EQ(Host.Errors, TList{"Can't open Sqafix config \"" + Settings.Config.SqaFixConfig +
+                                 "\". Programm aborted."});
+}
+
+TEST(SameTag, IgnoresCaseOfLettersOnly) {
+    struct TCase {
+        const char* A;
+        const char* B;
+        bool Same;
+    };
+    const TCase cases[] = {
+        {"LOCAL.TALK", "local.talk", true},
+        {"Ru.Fido", "RU.FIDO", true},
+        {"A", "AB", false},
+        {"", "", true},
+        {"\xE0", "\x80", false}, // bytes above 127 are compared as they are
+        {"A_1", "a_1", true},
+        {"[", "{", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.A) + " / " + c.B);
+        EXPECT_EQ(SameTag(c.A, c.B), c.Same);
+        EXPECT_EQ(SameTag(c.B, c.A), c.Same);
+    }
+}
+
+TEST(ParseSqaFixFlags, OverAllWordsFromTheFirstGiven) {
+    Twords w;
+    SplitWords("DEFAULTAREAFLAGS -V +R +L10 -X", " \t", w, false, true);
+    TDefaultFlags f = ParseSqaFixFlags(w);
+    EXPECT_EQ(f.Visible, -1);
+    EXPECT_EQ(f.Rescan, 1);
+    EXPECT_EQ(f.AccessLevel, 10);
+    f = ParseSqaFixFlags(w, 3);
+    EXPECT_EQ(f.Visible, 0);
+    EXPECT_EQ(f.Rescan, 0);
+    EXPECT_EQ(f.AccessLevel, 10);
+}
+
+} // namespace

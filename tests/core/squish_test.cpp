@@ -1,0 +1,441 @@
+#include "config/squish.h"
+
+#include "areas/datas.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TList = std::vector<std::string>;
+
+class SquishRead : public ::testing::Test {
+protected:
+    // Writes text as the Squish configuration and reads it into D.
+    void Read(const std::string& text) {
+        Settings.Config.SquishConfig = Dir.Write("squish.cfg", text);
+        ReadSquishConfig(D, Settings, Host);
+    }
+    // The only area read.
+    const TArea& Only() {
+        EXPECT_EQ(D.AreaList.size(), 1u);
+        return *D.AreaList.at(0);
+    }
+
+    TTempDir Dir;
+    TSettings Settings;
+    TScriptedHost Host;
+    Datas D;
+};
+
+// Values of one area that a flag word may change, for a table of cases.
+struct TFlagCase {
+    const char* Name;
+    std::string Words; // after "EchoArea AREA path"
+    uint8_t FidoFormat;
+    uint8_t SquishBase;
+    int32_t KeepMsgs;
+    int32_t SkipMsgs;
+    int32_t KeepDays;
+    TList Extra;
+    size_t Notices;
+};
+
+TEST_F(SquishRead, FlagWordsOfTheMessageBase) {
+    const TFlagCase cases[] = {
+        {"no flag word: *.MSG base", "", 1, 0, -1, -1, -1, {}, 0},
+        {"-f", "-f", 1, 0, -1, -1, -1, {}, 0},
+        {"-$ alone", "-$", 0, 1, -1, -1, -1, {}, 0},
+        {"-$m500", "-$m500", 0, 1, 500, -1, -1, {}, 0},
+        {"-$M500 reads like -$m500", "-$M500", 0, 1, 500, -1, -1, {}, 0},
+        {"-$s and -$d", "-$s10 -$d30", 0, 1, -1, 10, 30, {}, 0},
+        {"-$ then -f leaves both set", "-$ -f", 1, 1, -1, -1, -1, {}, 0},
+        {"-f then -$ clears FidoFormat", "-f -$", 0, 1, -1, -1, -1, {}, 0},
+        {"the last -$m counts", "-$m5 -$m7", 0, 1, 7, -1, -1, {}, 0},
+        {"-$m0 is a count", "-$m0", 0, 1, 0, -1, -1, {}, 0},
+        {"unknown -$ letter kept upper-cased", "-$x", 0, 1, -1, -1, -1, {"-$X"}, 0},
+        {"quoted letter after -$ is unknown", "-$\"m\"5", 0, 1, -1, -1, -1, {"-$\"m\"5"}, 0},
+        {"unknown flag kept upper-cased", "-q", 1, 0, -1, -1, -1, {"-Q"}, 0},
+        {"a lone dash is unknown", "-", 1, 0, -1, -1, -1, {"-"}, 0},
+        {"count not a number: kept, noted", "-$mABC", 0, 1, -1, -1, -1, {"-$MABC"}, 1},
+        {"count missing: kept, noted", "-$m", 0, 1, -1, -1, -1, {"-$M"}, 1},
+        {"negative count: kept, noted", "-$d-5", 0, 1, -1, -1, -1, {"-$D-5"}, 1},
+        {"count beyond 32 bits: kept, noted",
+         "-$m2147483648",
+         0,
+         1,
+         -1,
+         -1,
+         -1,
+         {"-$M2147483648"},
+         1},
+        {"largest count", "-$m2147483647", 0, 1, 2147483647, -1, -1, {}, 0},
+        {"bad count leaves the earlier value", "-$m50 -$m5x", 0, 1, 50, -1, -1, {"-$M5X"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Read("Address 2:400/10\nEchoArea AREA path " + c.Words + "\n");
+        const TArea& a = Only();
+        EXPECT_EQ(a.Flags.FidoFormat, c.FidoFormat);
+        EXPECT_EQ(a.Flags.SquishBase, c.SquishBase);
+        EXPECT_EQ(a.Flags.KeepMsgs, c.KeepMsgs);
+        EXPECT_EQ(a.Flags.SkipMsgs, c.SkipMsgs);
+        EXPECT_EQ(a.Flags.KeepDays, c.KeepDays);
+        EXPECT_EQ(a.SquishExtra, c.Extra);
+        EXPECT_TRUE(a.Links.empty());
+        ASSERT_EQ(D.Notices.size(), c.Notices);
+        if (c.Notices) {
+            EXPECT_EQ(D.Notices[0].FileName, Settings.Config.SquishConfig);
+            EXPECT_EQ(D.Notices[0].Line, 2);
+            EXPECT_NE(D.Notices[0].Text.find(c.Extra.back()), std::string::npos)
+                << D.Notices[0].Text;
+        }
+    }
+}
+
+TEST_F(SquishRead, SwitchesAndNodeFlags) {
+    Settings.Config.ConvertShortAddressesToFull = true;
+    Read("Address 2:400/10\n"
+         "EchoArea AREA path -s -h -0 -x30 -u31 -+32 -y33 -sIGNORED 100\n");
+    const TArea& a = Only();
+    EXPECT_EQ(a.Flags.StripPvt, 1);
+    EXPECT_EQ(a.Flags.HideMsgs, 1);
+    EXPECT_EQ(a.Flags.PassThru, 1);
+    EXPECT_EQ(a.ReadOnly, TList{"2:400/30"});
+    EXPECT_EQ(a.Update, TList{"2:400/31"});
+    EXPECT_EQ(a.SeenBy, TList{"2:400/32"});
+    EXPECT_EQ(a.Passive, TList{"2:400/33"});
+    EXPECT_EQ(a.Links, TList{"2:400/100"});
+    EXPECT_TRUE(a.SquishExtra.empty());
+}
+
+TEST_F(SquishRead, GroupAndDescription) {
+    // "-$n" with a quoted CP866 description: quotes and letter case kept, text in CP1251.
+    Read("Address 2:400/10\n"
+         "EchoArea AREA path -$gRU \"-$nNot a flag\" -$n\"Local \x8F\xE0\xA8\xA2\xA5\xE2 Talk\"\n");
+    const TArea& a = Only();
+    EXPECT_EQ(a.Group, "RU");
+    EXPECT_EQ(a.Desc, "\"Local \xCF\xF0\xE8\xE2\xE5\xF2 Talk\"");
+    EXPECT_EQ(a.Flags.SquishBase, 1);
+    // The quoted word is a node word, as written.
+    EXPECT_EQ(a.Links, TList{"\"-$nNot a flag\""});
+}
+
+TEST_F(SquishRead, NodeFlagWithoutNodeIsKeptAndNoted) {
+    Settings.Config.ConvertShortAddressesToFull = true;
+    Read("Address 2:400/10\nEchoArea AREA path -x -y 100\n");
+    const TArea& a = Only();
+    EXPECT_TRUE(a.ReadOnly.empty());
+    EXPECT_TRUE(a.Passive.empty());
+    EXPECT_EQ(a.SquishExtra, (TList{"-X", "-Y"}));
+    EXPECT_EQ(a.Links, TList{"2:400/100"});
+    EXPECT_EQ(D.Notices.size(), 2u);
+}
+
+TEST_F(SquishRead, StatementOfTheSpecification) {
+    struct TCase {
+        bool ToFull;
+        TList Links;
+    };
+    const TCase cases[] = {
+        {true, {"2:400/100", "2:410/1", "2:410/2"}},
+        {false, {"100", "2:410/1", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ToFull ? "conversion on" : "conversion off");
+        FreeAreas(D);
+        Settings.Config.ConvertShortAddressesToFull = c.ToFull;
+        Read("Address 2:400/10\n"
+             "echoarea local.talk c:\\msg\\local -$m500 -p2:400/20 100 2:410/1 2\n");
+        const TArea& a = Only();
+        EXPECT_EQ(a.AreaType, atEchoArea);
+        EXPECT_EQ(a.Name, "LOCAL.TALK");
+        EXPECT_EQ(a.Path, "C:\\MSG\\LOCAL");
+        EXPECT_EQ(a.Flags.SquishBase, 1);
+        EXPECT_EQ(a.Flags.FidoFormat, 0);
+        EXPECT_EQ(a.Flags.KeepMsgs, 500);
+        EXPECT_EQ(a.Flags.SkipMsgs, -1);
+        EXPECT_EQ(a.Flags.KeepDays, -1);
+        EXPECT_EQ(a.Flags.Aka, "2:400/20");
+        EXPECT_EQ(a.Links, c.Links);
+    }
+}
+
+// Node words mean what the tosser reads them as: each line starts from the primary address,
+// plain nodes chain, "-x" and the other flagged nodes are read from the primary address.
+TEST_F(SquishRead, AbbreviatedAddressesAsTheTosserReadsThem) {
+    struct TCase {
+        const char* Name;
+        bool ToFull;
+        std::string Text;
+        TList ReadOnly;
+        TList Links;
+        std::string Aka;
+    };
+    const std::string example = "Address 2:400/10\nEchoArea A path -$ -x5020/3 -x4 100 2\n";
+    const TCase cases[] = {
+        {"flagged nodes do not move the chain",
+         true,
+         example,
+         {"2:5020/3", "2:400/4"},
+         {"2:400/100", "2:400/2"},
+         "2:400/10"},
+        {"kept as written without conversion",
+         false,
+         example,
+         {"5020/3", "4"},
+         {"100", "2"},
+         "2:400/10"},
+        {"continuation line starts again at the primary address",
+         true,
+         example + "EchoArea A path 4 5\n",
+         {"2:5020/3", "2:400/4"},
+         {"2:400/100", "2:400/2", "2:400/4", "2:400/5"},
+         "2:400/10"},
+        {"continuation keeps its meaning without conversion: first node full",
+         false,
+         example + "EchoArea A path 4 5\n",
+         {"5020/3", "4"},
+         {"100", "2", "2:400/4", "5"},
+         "2:400/10"},
+        {"continuation after a net change",
+         true,
+         "Address 2:400/10\nEchoArea A path 5020/1 2\nEchoArea A path 3\n",
+         {},
+         {"2:5020/1", "2:5020/2", "2:400/3"},
+         "2:400/10"},
+        {"continuation written in full stays as written",
+         false,
+         "Address 2:400/10\nEchoArea A path 5020/1\nEchoArea A path 2:5020/2 3\n",
+         {},
+         {"5020/1", "2:5020/2", "3"},
+         "2:400/10"},
+        {"-p is read from the primary address and sets the chain",
+         true,
+         "Address 2:400/10\nEchoArea A path 100 -p20 -x5 200\n",
+         {"2:400/5"},
+         {"2:400/100", "2:400/200"},
+         "2:400/20"},
+        {"-p is expanded without conversion too",
+         false,
+         "Address 2:400/10\nEchoArea A path -p5020/20 -x5 200\n",
+         {"5"},
+         {"200"},
+         "2:5020/20"},
+        {"a continuation line starts at the -p address",
+         true,
+         "Address 2:400/10\nEchoArea A path -p2:5020/20 410/1\nEchoArea A path 7\n",
+         {},
+         {"2:410/1", "2:5020/7"},
+         "2:5020/20"},
+        {"continuation after -p without conversion",
+         false,
+         "Address 2:400/10\nEchoArea A path -p2:5020/20 410/1\nEchoArea A path 7\n",
+         {},
+         {"410/1", "2:5020/7"},
+         "2:5020/20"},
+        {"before any ADDRESS: empty reference",
+         true,
+         "EchoArea A path 100 200.1 -x5\n",
+         {"5"},
+         {"100", "200.1"},
+         ""},
+        {"point zero dropped when expanded",
+         true,
+         "Address 2:400/10\nEchoArea A path 5.0\n",
+         {},
+         {"2:400/5"},
+         "2:400/10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Settings.Config.ConvertShortAddressesToFull = c.ToFull;
+        Read(c.Text);
+        const TArea& a = Only();
+        EXPECT_EQ(a.ReadOnly, c.ReadOnly);
+        EXPECT_EQ(a.Links, c.Links);
+        EXPECT_EQ(a.Flags.Aka, c.Aka);
+    }
+}
+
+TEST_F(SquishRead, ParmaTosserLinksReadOnlyNodes) {
+    struct TCase {
+        bool Parma;
+        TList Links;
+    };
+    const TCase cases[] = {{true, {"2:400/100", "2:400/5"}}, {false, {"2:400/5"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Parma ? "ParmaTosser" : "Squish");
+        FreeAreas(D);
+        Settings.Config.ConvertShortAddressesToFull = true;
+        Settings.Config.ParmaTosserCompatible = c.Parma;
+        Read("Address 2:400/10\nEchoArea A path -x100 5\n");
+        EXPECT_EQ(Only().ReadOnly, TList{"2:400/100"});
+        EXPECT_EQ(Only().Links, c.Links);
+    }
+}
+
+TEST_F(SquishRead, ContinuationJoinsOnlyTheNextAreaStatement) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TList Names;
+        std::vector<TList> Links;
+        std::vector<uint8_t> Types;
+    };
+    const TCase cases[] = {
+        {"same tag in a row: one area, links in order",
+         "EchoArea A p 1 2\nEchoArea A p 3\n",
+         {"A"},
+         {{"1", "2", "3"}},
+         {atEchoArea}},
+        {"comments, empty and other lines do not break the chain",
+         "EchoArea A p 1\n; comment\n\nRouting something\nEchoArea a p 2\n",
+         {"A"},
+         {{"1", "2"}},
+         {atEchoArea}},
+        {"another area between: two areas of the same name",
+         "EchoArea A p 1\nEchoArea B p 2\nEchoArea A p 3\n",
+         {"A", "B", "A"},
+         {{"1"}, {"2"}, {"3"}},
+         {atEchoArea, atEchoArea, atEchoArea}},
+        {"the later keyword sets the type",
+         "EchoArea A p 1\nNetArea A q 2\n",
+         {"A"},
+         {{"1", "2"}},
+         {atNetArea}},
+        {"keywords in any case",
+         "badarea BAD p\nDUPEAREA DUPE p\nnetArea NET p\n",
+         {"BAD", "DUPE", "NET"},
+         {{}, {}, {}},
+         {atBadArea, atDupeArea, atNetArea}},
+        {"a statement without a tag is ignored and does not break the chain",
+         "EchoArea A p 1\nEchoArea\nEchoArea A p 2\n",
+         {"A"},
+         {{"1", "2"}},
+         {atEchoArea}},
+        {"a tag without a path makes an area", "EchoArea A\n", {"A"}, {{}}, {atEchoArea}},
+        {"a semicolon inside a line is a word",
+         "EchoArea A p 1 ; 2\n",
+         {"A"},
+         {{"1", ";", "2"}},
+         {atEchoArea}},
+        {"a comment needs the semicolon first", "   ;EchoArea A p 1\n", {}, {}, {}},
+        {"quoted tag keeps quotes and case",
+         "EchoArea \"My.Area\" p 1\n",
+         {"\"My.Area\""},
+         {{"1"}},
+         {atEchoArea}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Read(c.Text);
+        ASSERT_EQ(D.AreaList.size(), c.Names.size());
+        for (size_t i = 0; i < c.Names.size(); ++i) {
+            EXPECT_EQ(D.AreaList[i]->Name, c.Names[i]);
+            EXPECT_EQ(D.AreaList[i]->Links, c.Links[i]);
+            EXPECT_EQ(D.AreaList[i]->AreaType, c.Types[i]);
+        }
+    }
+}
+
+TEST_F(SquishRead, TaglessStatementFirstInFileIsIgnoredWithNotice) {
+    Read("Address 2:400/10\nEchoArea\nEchoArea A p\n");
+    ASSERT_EQ(D.AreaList.size(), 1u);
+    EXPECT_EQ(D.AreaList[0]->Name, "A");
+    ASSERT_EQ(D.Notices.size(), 1u);
+    EXPECT_EQ(D.Notices[0].Line, 2);
+    EXPECT_NE(D.Notices[0].Text.find("ECHOAREA"), std::string::npos);
+}
+
+TEST_F(SquishRead, AddressStatements) {
+    D.AddressList = {"9:9/9"}; // left from an earlier reading
+    D.MainAddress = "9:9/9";
+    Read("EchoArea EARLY p 100\n"
+         "Address 2:400/10 2:400/10.1\n"
+         "EchoArea LATER p\n"
+         "address 2:410/5\n");
+    EXPECT_EQ(D.MainAddress, "2:400/10");
+    EXPECT_EQ(D.AddressList, (TList{"2:400/10", "2:400/10.1", "2:410/5"}));
+    ASSERT_EQ(D.AreaList.size(), 2u);
+    EXPECT_EQ(D.AreaList[0]->Flags.Aka, "");
+    EXPECT_EQ(D.AreaList[1]->Flags.Aka, "2:400/10");
+
+    // A configuration without ADDRESS lines leaves no address of the one before.
+    FreeAreas(D);
+    Read("EchoArea A p\n");
+    EXPECT_EQ(D.MainAddress, "");
+    EXPECT_TRUE(D.AddressList.empty());
+}
+
+TEST_F(SquishRead, SourcePlaceAndNoticesOfThisReading) {
+    D.Notices.push_back(TNotice{"old", 1, "from the reading before"});
+    Read("; head\nAddress 2:400/10\n\nEchoArea A p 1\nEchoArea A p -$mX\nEchoArea B p\n");
+    ASSERT_EQ(D.AreaList.size(), 2u);
+    EXPECT_EQ(D.AreaList[0]->SourceFile, Settings.Config.SquishConfig);
+    EXPECT_EQ(D.AreaList[0]->SourceLine, 4);
+    EXPECT_EQ(D.AreaList[1]->SourceLine, 6);
+    ASSERT_EQ(D.Notices.size(), 1u);
+    EXPECT_EQ(D.Notices[0].Line, 5);
+}
+
+TEST_F(SquishRead, LineEndsOfEveryKind) {
+    Settings.Config.ConvertShortAddressesToFull = true;
+    Read("Address 2:400/10\r\nEchoArea A p 1 2\r\nEchoArea B p 3\n");
+    ASSERT_EQ(D.AreaList.size(), 2u);
+    EXPECT_EQ(D.AreaList[0]->Links, (TList{"2:400/1", "2:400/2"}));
+    EXPECT_EQ(D.AreaList[1]->Links, TList{"2:400/3"});
+}
+
+TEST_F(SquishRead, MissingFileEndsTheProgram) {
+    Settings.Config.SquishConfig = Dir.File("nowhere.cfg");
+    try {
+        ReadSquishConfig(D, Settings, Host);
+        FAIL() << "no TProgramEnd";
+    } catch (const TProgramEnd& e) {
+        EXPECT_EQ(e.ExitCode, 1);
+    }
+    ASSERT_EQ(Host.Errors.size(), 1u);
+    EXPECT_EQ(Host.Errors[0], "Can't open Squish config \"" + Settings.Config.SquishConfig +
+                                  "\". Programm aborted.");
+    EXPECT_TRUE(D.AreaList.empty());
+}
+
+TEST_F(SquishRead, MissingIncludeIsAnInputOutputError) {
+    Settings.Config.SquishConfig =
+        Dir.Write("squish.cfg", "EchoArea A p\nInclude " + Dir.File("gone.cfg") + "\n");
+    EXPECT_THROW(ReadSquishConfig(D, Settings, Host), TIoError);
+    // The areas read before the error stay.
+    ASSERT_EQ(D.AreaList.size(), 1u);
+    EXPECT_TRUE(Host.Errors.empty());
+}
+
+TEST(ParseAreaStatement, AppliesToTheGivenArea) {
+    Datas d;
+    d.MainAddress = "2:400/10";
+    TSettings s;
+    s.Config.ConvertShortAddressesToFull = true;
+    TCodePages cp;
+    TArea* a = NewArea(d);
+    Twords w;
+    SplitWords("EchoArea X p -p20 1 -$m3", " \t", w, true, true);
+    ParseAreaStatement(d, *a, w, TAreaStatementContext{s, cp, false, "f", 1});
+    SplitWords("DupeArea X q 2", " \t", w, true, true);
+    ParseAreaStatement(d, *a, w, TAreaStatementContext{s, cp, true, "f", 2});
+    EXPECT_EQ(a->AreaType, atDupeArea);
+    EXPECT_EQ(a->Path, "Q");
+    EXPECT_EQ(a->Flags.Aka, "2:400/20");
+    EXPECT_EQ(a->Flags.KeepMsgs, 3);
+    EXPECT_EQ(a->Links, (TList{"2:400/1", "2:400/2"}));
+}
+
+} // namespace
