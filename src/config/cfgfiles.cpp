@@ -1,0 +1,586 @@
+#include "config/cfgfiles.h"
+
+#include "platform/errors.h"
+#include "platform/fileops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <random>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* FolderSeparators = "/\\:";
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Folder part of a path, separator included ("" when there is none).
+std::string FolderOf(const std::string& path) {
+    size_t p = path.find_last_of(FolderSeparators);
+    return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+
+// The folder to flush after a change of path's entry (path is absolute, from RealPath).
+std::string DirOf(const std::string& path) {
+    size_t p = path.rfind('/');
+    if (p == std::string::npos) {
+        return ".";
+    }
+    return p == 0 ? std::string("/") : path.substr(0, p);
+}
+
+std::string BaseOf(const std::string& path) {
+    size_t p = path.rfind('/');
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Link errors that mean "this file system cannot do it", not "something is wrong".
+bool LinkUnsupported(int e) {
+    return e == EPERM || e == EMLINK || e == ENOTSUP || e == EOPNOTSUPP || e == EXDEV ||
+           e == ENOSYS;
+}
+
+} // namespace
+
+struct TCfgFiles::TImpl {
+    // One file of the set in rewrite mode.
+    struct TSetFile {
+        std::string Name;   // as named (CurrentFile)
+        std::string Target; // the real file written: symbolic links resolved
+        std::string Dir;    // folder of Target
+        std::string Backup;
+        std::string Temp; // the new content, once written
+        TFileStat Stat;   // of the original, when it was read
+        bool Replaced = false;
+    };
+
+    TRealFileOps RealOps;
+    TFileOps* Ops = nullptr;
+    uint8_t Rewrite = 0;
+    uint8_t BackupMode = 1;
+    std::string BackupExt;
+
+    std::deque<std::string> Queue;
+    std::vector<std::pair<uint64_t, uint64_t>> Seen; // device and inode of every file opened
+    std::vector<TSetFile> Files;                     // rewrite mode: the set in reading order
+    std::vector<TOutput> Outputs;                    // index for index with Files
+
+    // The file being read: its whole content and the scan position.
+    std::string Buffer;
+    bool InputOpen = false;
+    size_t Pos = 0;
+    size_t NextLf = 0; // next LF at or after Pos, or Buffer.size()
+    size_t NextCr = 0;
+    int LineNo = 0;
+    bool HaveLast = false;
+    size_t LastStart = 0; // the last returned line, its own line end included
+    size_t LastNext = 0;
+    std::string Eol = "\r\n";
+    std::string MainEol;
+
+    bool Committed = false;
+    std::vector<std::string> Garbage; // temporary names to remove unless the save succeeds
+    std::string TempTag;
+    unsigned TempCounter = 0;
+
+    void ScanFrom(size_t start) {
+        const char* d = Buffer.data();
+        size_t n = Buffer.size();
+        if (NextLf < start) {
+            const void* p = std::memchr(d + start, '\n', n - start);
+            NextLf = p ? static_cast<size_t>(static_cast<const char*>(p) - d) : n;
+        }
+        if (NextCr < start) {
+            const void* p = std::memchr(d + start, '\r', n - start);
+            NextCr = p ? static_cast<size_t>(static_cast<const char*>(p) - d) : n;
+        }
+    }
+
+    // Appends to the current file's new content; a line copied without its end (the last
+    // line of a file) is ended first, so the appended text never joins it.
+    void Append(const char* data, size_t size) {
+        std::string& out = Outputs.back().NewContent;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
+            out += Eol;
+        }
+        out.append(data, size);
+    }
+
+    std::string NewTempName(const std::string& dir, const std::string& base) {
+        return dir + (dir == "/" ? "" : "/") + "." + base + ".morvane-" + TempTag + "-" +
+               std::to_string(++TempCounter);
+    }
+
+    void RemoveGarbage() {
+        for (const std::string& g : Garbage) {
+            Ops->Remove(g);
+        }
+        Garbage.clear();
+    }
+
+    void Forget(const std::string& name) {
+        auto it = std::find(Garbage.begin(), Garbage.end(), name);
+        if (it != Garbage.end()) {
+            Garbage.erase(it);
+        }
+    }
+
+    // Writes content to a new file beside target, flushed, with the given mode and owner;
+    // returns its name. forFile names the configuration file in errors.
+    std::string WriteNewFile(const std::string& forFile, const std::string& dir,
+                             const std::string& base, const std::string& content,
+                             const TFileStat& like) {
+        std::string name;
+        int fd = -1;
+        for (int attempt = 0;; ++attempt) {
+            name = NewTempName(dir, base);
+            int e = Ops->CreateExclusive(name, 0600, fd);
+            if (e == 0) {
+                break;
+            }
+            if (e != EEXIST || attempt >= 100) {
+                throw TIoError(forFile, "cannot create the new file " + name + ": " + ErrnoText(e));
+            }
+        }
+        Garbage.push_back(name);
+        auto fail = [&](const std::string& what, int e) {
+            Ops->Close(fd);
+            throw TIoError(forFile, what + " " + name + ": " + ErrnoText(e));
+        };
+        int e = Ops->Write(fd, content.data(), content.size());
+        if (e != 0) {
+            fail("cannot write the new file", e);
+        }
+        e = Ops->SetOwner(fd, like.Uid, like.Gid);
+        if (e == EPERM) {
+            // Not allowed to give the file away: keep at least the group where we may.
+            e = Ops->SetOwner(fd, static_cast<uint32_t>(-1), like.Gid);
+            if (e == EPERM) {
+                e = 0;
+            }
+        }
+        if (e != 0) {
+            fail("cannot set the owner of", e);
+        }
+        e = Ops->SetMode(fd, like.Mode);
+        if (e != 0) {
+            fail("cannot set the permissions of", e);
+        }
+        e = Ops->Sync(fd);
+        if (e != 0) {
+            fail("cannot flush the new file", e);
+        }
+        e = Ops->Close(fd);
+        if (e != 0) {
+            throw TIoError(forFile, "cannot close the new file " + name + ": " + ErrnoText(e));
+        }
+        return name;
+    }
+
+    // Makes f's backup: a hard link to the original, else a flushed copy; an older backup is
+    // replaced in one step, so it stays until the new one is complete.
+    void MakeBackup(const TSetFile& f, const std::string& oldContent) {
+        TFileStat bs;
+        int e = Ops->Stat(f.Backup, bs);
+        if (e == 0 && bs.SameFile(f.Stat)) {
+            return; // the backup already is the original under its other name
+        }
+        if (e != 0 && e != ENOENT) {
+            throw TIoError(f.Name, "cannot look at the backup " + f.Backup + ": " + ErrnoText(e));
+        }
+        std::string tmp = NewTempName(f.Dir, BaseOf(f.Backup));
+        e = Ops->Link(f.Target, tmp);
+        if (e == 0) {
+            Garbage.push_back(tmp);
+        } else if (LinkUnsupported(e)) {
+            tmp = WriteNewFile(f.Name, f.Dir, BaseOf(f.Backup), oldContent, f.Stat);
+        } else {
+            throw TIoError(f.Name, "cannot make the backup " + f.Backup + ": " + ErrnoText(e));
+        }
+        e = Ops->Rename(tmp, f.Backup);
+        if (e != 0) {
+            throw TIoError(f.Name, "cannot make the backup " + f.Backup + ": " + ErrnoText(e));
+        }
+        Forget(tmp);
+    }
+
+    // Puts a committed file back from its backup; false when that failed.
+    bool PutBack(const TSetFile& f) {
+        std::string tmp = NewTempName(f.Dir, BaseOf(f.Target));
+        int e = Ops->Link(f.Backup, tmp);
+        if (e == 0) {
+            e = Ops->Rename(tmp, f.Target);
+            if (e != 0) {
+                Ops->Remove(tmp);
+            }
+        }
+        if (e != 0) {
+            // No second name possible: the backup itself becomes the original again.
+            e = Ops->Rename(f.Backup, f.Target);
+        }
+        if (e != 0) {
+            return false;
+        }
+        Ops->SyncDir(f.Dir);
+        return true;
+    }
+
+    // After a failure while committing file i: files 0 to i that were replaced get their old
+    // content back. Returns the note for the error message.
+    std::string PutBackUpTo(size_t i) {
+        std::string notPutBack;
+        for (size_t j = std::min(i + 1, Files.size()); j-- > 0;) {
+            if (Files[j].Replaced && !PutBack(Files[j])) {
+                notPutBack += (notPutBack.empty() ? "" : ", ") + Files[j].Name +
+                              " (its old content is in " + Files[j].Backup + ")";
+            }
+            Files[j].Replaced = false;
+        }
+        RemoveGarbage();
+        return notPutBack.empty() ? "; every file of the set was left as it was"
+                                  : "; could not put back " + notPutBack;
+    }
+
+    void Commit() {
+        // Nothing is committed if any file changed under us since it was read.
+        for (const TSetFile& f : Files) {
+            TFileStat now;
+            int e = Ops->Stat(f.Target, now);
+            if (e != 0) {
+                throw TIoError(f.Name, "cannot look at the file before saving: " + ErrnoText(e) +
+                                           "; nothing was saved");
+            }
+            if (!now.Unchanged(f.Stat)) {
+                throw TIoError(f.Name, "was changed by another program while it was being "
+                                       "rewritten; nothing was saved");
+            }
+        }
+        size_t i = 0;
+        try {
+            for (; i < Files.size(); ++i) {
+                TSetFile& f = Files[i];
+                MakeBackup(f, Outputs[i].OldContent);
+                int e = Ops->Rename(f.Temp, f.Target);
+                if (e != 0) {
+                    throw TIoError(f.Name,
+                                   "cannot replace the file by its new content: " + ErrnoText(e));
+                }
+                Forget(f.Temp);
+                f.Replaced = true;
+                e = Ops->SyncDir(f.Dir);
+                if (e != 0) {
+                    throw TIoError(f.Name,
+                                   "cannot flush the folder " + f.Dir + ": " + ErrnoText(e));
+                }
+            }
+        } catch (const TIoError& err) {
+            std::string note = PutBackUpTo(i);
+            throw TIoError(err.FileName, err.Reason + note);
+        } catch (...) {
+            PutBackUpTo(i);
+            throw;
+        }
+        Committed = true;
+    }
+};
+
+std::string TCfgFiles::BackupName(const std::string& fileName, uint8_t backupMode,
+                                  const std::string& backupExt) {
+    if (backupMode == 0) {
+        return fileName + backupExt;
+    }
+    size_t sep = fileName.find_last_of(FolderSeparators);
+    size_t dot = fileName.rfind('.');
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+        return fileName.substr(0, dot) + backupExt;
+    }
+    return fileName + backupExt;
+}
+
+TCfgFiles::TCfgFiles(const std::string& fileName, uint8_t rewrite, uint8_t backupMode,
+                     const std::string& backupExt, TFileOps* ops)
+    : MainFile(fileName), Rewrite(rewrite), BackupMode(backupMode), BackupExt(backupExt),
+      Impl(std::make_unique<TImpl>()) {
+    Impl->Ops = ops ? ops : &Impl->RealOps;
+    Impl->Rewrite = rewrite;
+    Impl->BackupMode = backupMode;
+    Impl->BackupExt = backupExt;
+    if (rewrite) {
+        std::random_device rd;
+        Impl->TempTag = std::to_string(::getpid()) + "-" + std::to_string(rd() % 100000);
+    }
+    OpenFile(fileName);
+}
+
+TCfgFiles::~TCfgFiles() {
+    if (!Impl->Committed) {
+        Impl->RemoveGarbage();
+    }
+}
+
+const std::vector<TCfgFiles::TOutput>& TCfgFiles::Outputs() const {
+    return Impl->Outputs;
+}
+
+bool TCfgFiles::OpenFile(const std::string& fileName) {
+    TImpl& m = *Impl;
+    std::string target = fileName;
+    int e = 0;
+    if (m.Rewrite) {
+        std::string own = BackupName(fileName, m.BackupMode, m.BackupExt);
+        if (own == fileName) {
+            throw TIoError(fileName, m.BackupMode == 0
+                                         ? "refused to rewrite: the backup extension is empty, "
+                                           "so the backup name would be the file's own name"
+                                         : "refused to rewrite: the file's extension already is "
+                                           "the backup extension \"" +
+                                               m.BackupExt +
+                                               "\", so the backup name would be its own name");
+        }
+        e = m.Ops->RealPath(fileName, target);
+        if (e != 0) {
+            throw TIoError(fileName, "cannot open: " + ErrnoText(e));
+        }
+    }
+    TFileStat st;
+    e = m.Ops->ReadFile(target, m.Buffer, st);
+    if (e != 0) {
+        throw TIoError(fileName, "cannot read: " + ErrnoText(e));
+    }
+    auto id = std::make_pair(st.Dev, st.Ino);
+    if (std::find(m.Seen.begin(), m.Seen.end(), id) != m.Seen.end()) {
+        return false; // named again, or a loop of includes: read once
+    }
+    if (m.Rewrite) {
+        TImpl::TSetFile f;
+        f.Name = fileName;
+        f.Target = target;
+        f.Dir = DirOf(target);
+        f.Backup = BackupName(target, m.BackupMode, m.BackupExt);
+        f.Stat = st;
+        if (f.Backup == f.Target) {
+            throw TIoError(fileName, "refused to rewrite: its backup name would be the name of "
+                                     "the file itself (" +
+                                         target + ")");
+        }
+        for (const TImpl::TSetFile& o : m.Files) {
+            if (f.Backup == o.Target || f.Backup == o.Backup || f.Target == o.Backup) {
+                throw TIoError(fileName, "refused to rewrite: its backup " + f.Backup +
+                                             (f.Backup == o.Backup ? " would also be the backup of "
+                                                                   : " would overwrite ") +
+                                             o.Name);
+            }
+        }
+        m.Files.push_back(std::move(f));
+        m.Outputs.push_back({fileName, std::string(), std::string()});
+    }
+    m.Seen.push_back(id);
+    CurrentFile = fileName;
+    m.InputOpen = true;
+    m.Pos = 0;
+    m.LineNo = 0;
+    m.HaveLast = false;
+    m.NextLf = m.NextCr = 0;
+    if (!m.Buffer.empty()) {
+        m.NextLf = m.NextCr = 0;
+        const char* d = m.Buffer.data();
+        const void* lf = std::memchr(d, '\n', m.Buffer.size());
+        const void* cr = std::memchr(d, '\r', m.Buffer.size());
+        m.NextLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - d) : m.Buffer.size();
+        m.NextCr = cr ? static_cast<size_t>(static_cast<const char*>(cr) - d) : m.Buffer.size();
+    }
+    // The line end of this file: its first line's, else the main file's, else CR LF.
+    size_t first = std::min(m.NextLf, m.NextCr);
+    if (first < m.Buffer.size()) {
+        m.Eol = m.Buffer[first] == '\n' ? "\n" : "\r\n";
+    } else {
+        m.Eol = m.MainEol.empty() ? "\r\n" : m.MainEol;
+    }
+    if (m.MainEol.empty()) {
+        m.MainEol = m.Eol;
+    }
+    return true;
+}
+
+void TCfgFiles::QueueInclude(const std::string& fileName) {
+    if (IncludeRelative && fileName.find_first_of(FolderSeparators) == std::string::npos) {
+        Impl->Queue.push_back(FolderOf(MainFile) + fileName);
+    } else {
+        Impl->Queue.push_back(fileName);
+    }
+}
+
+bool TCfgFiles::NextFile() {
+    std::deque<std::string>& q = Impl->Queue;
+    while (!q.empty()) {
+        std::string name;
+        if (IncludeFifo) {
+            name = std::move(q.front());
+            q.pop_front();
+        } else {
+            name = std::move(q.back());
+            q.pop_back();
+        }
+        if (OpenFile(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The end of the current file: its new content goes to its temporary file.
+void TCfgFiles::CloseFile() {
+    TImpl& m = *Impl;
+    if (!m.InputOpen) {
+        return;
+    }
+    m.InputOpen = false;
+    m.HaveLast = false;
+    if (!m.Rewrite) {
+        return;
+    }
+    m.Outputs.back().OldContent = std::move(m.Buffer);
+    m.Buffer = std::string();
+    if (!Preview) {
+        TImpl::TSetFile& f = m.Files.back();
+        f.Temp =
+            m.WriteNewFile(f.Name, f.Dir, BaseOf(f.Target), m.Outputs.back().NewContent, f.Stat);
+    }
+}
+
+bool TCfgFiles::IsIncludeLine(std::string_view line) {
+    // Most lines are told apart by their first word alone, without splitting.
+    const std::string& kw = IncludeKeyword;
+    size_t p = line.find_first_not_of(Delimiters);
+    if (p == std::string_view::npos || kw.empty()) {
+        return false;
+    }
+    bool split = line[p] == '"';
+    for (size_t i = 0; !split && i < kw.size(); ++i) {
+        if (p + i >= line.size()) {
+            return false;
+        }
+        char c = line[p + i];
+        if (c == '"') {
+            split = true;
+        } else if (UpperAscii(c) != UpperAscii(kw[i])) {
+            return false;
+        }
+    }
+    if (!split) {
+        size_t q = p + kw.size();
+        if (q >= line.size()) {
+            return false; // the keyword alone
+        }
+        if (line[q] != '"' && Delimiters.find(line[q]) == std::string::npos) {
+            return false; // a longer word
+        }
+    }
+    SplitWords(line, Delimiters, Words, UpperCaseWords, KeepQuotes);
+    return Words.Last >= 1 && EqualNoCase(Words.Word(0), kw);
+}
+
+bool TCfgFiles::ReadLine(std::string& line) {
+    line.clear();
+    if (Finished) {
+        return false;
+    }
+    TImpl& m = *Impl;
+    try {
+        for (;;) {
+            if (!m.InputOpen || m.Pos >= m.Buffer.size()) {
+                CloseFile();
+                if (!NextFile()) {
+                    Finished = true;
+                    if (m.Rewrite && !Preview) {
+                        m.Commit();
+                    }
+                    return false;
+                }
+                continue;
+            }
+            size_t start = m.Pos;
+            m.ScanFrom(start);
+            size_t end = std::min(m.NextLf, m.NextCr);
+            size_t next = end;
+            if (end < m.Buffer.size()) {
+                next = (m.Buffer[end] == '\r' && end + 1 < m.Buffer.size() &&
+                        m.Buffer[end + 1] == '\n')
+                           ? end + 2
+                           : end + 1;
+            }
+            m.Pos = next;
+            ++m.LineNo;
+            std::string_view text(m.Buffer.data() + start, end - start);
+            bool skip = false;
+            bool copy = false;
+            if (text.empty()) {
+                skip = SkipEmptyLines;
+                copy = CopyEmptyLines;
+            } else if (SkipCommentLines && CommentChars.find(text[0]) != std::string::npos) {
+                skip = true;
+                copy = CopyCommentLines;
+            }
+            if (!skip && !IgnoreIncludes && IsIncludeLine(text)) {
+                QueueInclude(Words.Word(1));
+                // A skipped include line is not returned, so the caller cannot write it back:
+                // it is kept here, or the rewritten set would lose the include.
+                skip = SkipIncludeLines;
+                copy = true;
+            }
+            if (skip) {
+                if (copy && m.Rewrite) {
+                    m.Append(m.Buffer.data() + start, next - start);
+                }
+                continue;
+            }
+            line.assign(text.data(), text.size());
+            m.HaveLast = true;
+            m.LastStart = start;
+            m.LastNext = next;
+            CurrentLine = m.LineNo;
+            return true;
+        }
+    } catch (...) {
+        // The pass ends here: nothing of it is committed and no temporary file stays.
+        Finished = true;
+        m.InputOpen = false;
+        if (!m.Committed) {
+            m.RemoveGarbage();
+        }
+        throw;
+    }
+}
+
+void TCfgFiles::WriteLine(const std::string& line) {
+    TImpl& m = *Impl;
+    if (Finished || !m.Rewrite || m.Outputs.empty()) {
+        return;
+    }
+    m.Append(line.data(), line.size());
+    m.Outputs.back().NewContent += m.Eol;
+}
+
+void TCfgFiles::CopyLine() {
+    TImpl& m = *Impl;
+    if (Finished || !m.Rewrite || !m.HaveLast) {
+        return;
+    }
+    m.Append(m.Buffer.data() + m.LastStart, m.LastNext - m.LastStart);
+}
