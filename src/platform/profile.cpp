@@ -1,11 +1,10 @@
 #include "platform/profile.h"
 
 #include "platform/errors.h"
+#include "platform/fileops.h"
 #include "platform/numbers.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -100,10 +99,6 @@ void CheckName(std::string_view name, std::string_view what, std::string_view fo
     }
 }
 
-std::string SystemReason(int error) {
-    return std::strerror(error);
-}
-
 // The file a symbolic link finally names (fileName itself when it is none or does not exist).
 std::string FollowLinks(const std::string& fileName) {
     std::string path = fileName;
@@ -116,7 +111,7 @@ std::string FollowLinks(const std::string& fileName) {
         ssize_t n = readlink(path.c_str(), target.data(), target.size());
         if (n < 0) {
             throw TIoError(fileName,
-                           "cannot read the symbolic link " + path + ": " + SystemReason(errno));
+                           "cannot read the symbolic link " + path + ": " + ErrnoText(errno));
         }
         target.resize(static_cast<size_t>(n));
         size_t slash = path.rfind('/');
@@ -126,31 +121,6 @@ std::string FollowLinks(const std::string& fileName) {
         path = target;
     }
     throw TIoError(fileName, "too many levels of symbolic links");
-}
-
-// Closes a descriptor when it goes out of scope unless released.
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) {
-            close(Fd);
-        }
-    }
-};
-
-void WriteAll(int fd, const std::string& bytes, const std::string& fileName,
-              const std::string& tempName) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw TIoError(fileName, "cannot write " + tempName + ": " + SystemReason(errno));
-        }
-        done += static_cast<size_t>(n);
-    }
 }
 
 } // namespace
@@ -199,101 +169,92 @@ TProfile::TProfile(std::string_view text) {
     NewLineEnd = !Lines.empty() && Lines.front().End == "\n" ? "\n" : "\r\n";
 }
 
-bool TProfile::Load(const std::string& fileName) {
+bool TProfile::Load(const std::string& fileName, TFileOps* ops) {
+    TRealFileOps realOps;
+    TFileOps& fs = ops ? *ops : realOps;
     *this = TProfile();
-    TFd fd;
-    fd.Fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd.Fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+    std::string bytes;
+    TFileStat st;
+    if (int e = fs.ReadFile(fileName, bytes, st); e != 0) {
+        if (e == ENOENT || e == ENOTDIR) {
             return false;
         }
-        throw TIoError(fileName, "cannot open: " + SystemReason(errno));
-    }
-    struct stat st {};
-    if (fstat(fd.Fd, &st) != 0) {
-        throw TIoError(fileName, "cannot open: " + SystemReason(errno));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        throw TIoError(fileName, "not a regular file");
-    }
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd.Fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw TIoError(fileName, "cannot read: " + SystemReason(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buf, static_cast<size_t>(n));
+        throw TIoError(fileName, "cannot read: " + ErrnoText(e));
     }
     *this = TProfile(bytes);
     return true;
 }
 
-void TProfile::Save(const std::string& fileName) const {
-    const std::string target = FollowLinks(fileName);
+void TProfile::Save(const std::string& fileName, TFileOps* ops) const {
+    TRealFileOps realOps;
+    TFileOps& fs = ops ? *ops : realOps;
+
+    // An existing file is replaced where it really lies, keeping its mode and owner.
+    TFileStat old;
+    std::string target;
+    const int statError = fs.Stat(fileName, old);
+    if (statError == 0) {
+        if (int e = fs.RealPath(fileName, target); e != 0) {
+            throw TIoError(fileName, "cannot resolve the path: " + ErrnoText(e));
+        }
+    } else if (statError == ENOENT) {
+        target = FollowLinks(fileName);
+    } else {
+        throw TIoError(fileName, ErrnoText(statError));
+    }
+    const bool exists = statError == 0;
     const size_t slash = target.rfind('/');
     const std::string dir = slash == npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string base = slash == npos ? target : target.substr(slash + 1);
-
-    struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        throw TIoError(fileName, "not a regular file");
-    }
 
     // A fresh name in the same folder, created exclusively; a new file gets the umask's
     // permission bits, a replacement those of the file it replaces.
     std::random_device random;
     std::string tempName;
-    TFd fd;
-    for (int attempt = 0; fd.Fd < 0; ++attempt) {
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
         tempName = dir + "/." + base + "." + std::to_string(random() % 1000000u) + ".tmp";
-        fd.Fd =
-            open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-        if (fd.Fd < 0 && (errno != EEXIST || attempt >= 100)) {
+        const int e = fs.CreateExclusive(tempName, exists ? 0600 : 0666, fd);
+        if (e == 0) {
+            break;
+        }
+        if (e != EEXIST || attempt >= 100) {
             throw TIoError(fileName,
-                           "cannot create a temporary file in " + dir + ": " + SystemReason(errno));
+                           "cannot create a temporary file in " + dir + ": " + ErrnoText(e));
         }
     }
-    try {
-        WriteAll(fd.Fd, Text(), fileName, tempName);
-        if (exists) {
-            if (fchown(fd.Fd, old.st_uid, old.st_gid) != 0) {
-                // Keeping another user's ownership needs root; the file then belongs to
-                // whoever writes it, like any file they create, and keeps its mode bits.
-            }
-            if (fchmod(fd.Fd, old.st_mode & 07777) != 0) {
-                throw TIoError(fileName, "cannot set the permissions of " + tempName + ": " +
-                                             SystemReason(errno));
-            }
+    const auto fail = [&](const std::string& what, int e) {
+        if (fd >= 0) {
+            fs.Close(fd);
         }
-        if (fsync(fd.Fd) != 0) {
-            throw TIoError(fileName, "cannot flush " + tempName + ": " + SystemReason(errno));
-        }
-        const int closing = fd.Fd;
-        fd.Fd = -1;
-        if (close(closing) != 0) {
-            throw TIoError(fileName, "cannot close " + tempName + ": " + SystemReason(errno));
-        }
-        if (rename(tempName.c_str(), target.c_str()) != 0) {
-            throw TIoError(fileName, "cannot replace " + target + ": " + SystemReason(errno));
-        }
-    } catch (...) {
-        unlink(tempName.c_str());
-        throw;
+        fs.Remove(tempName);
+        throw TIoError(fileName, what + ": " + ErrnoText(e));
+    };
+    const std::string text = Text();
+    if (int e = fs.Write(fd, text.data(), text.size()); e != 0) {
+        fail("cannot write " + tempName, e);
     }
-    // The rename is done; flushing the folder makes it survive a crash.
-    TFd dirFd;
-    dirFd.Fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd.Fd >= 0) {
-        fsync(dirFd.Fd);
+    if (exists) {
+        // Keeping another user's ownership needs root; without it the file belongs to whoever
+        // writes it, like any file they create, and still keeps its mode bits.
+        fs.SetOwner(fd, old.Uid, old.Gid);
+        if (int e = fs.SetMode(fd, old.Mode); e != 0) {
+            fail("cannot set the permissions of " + tempName, e);
+        }
     }
+    if (int e = fs.Sync(fd); e != 0) {
+        fail("cannot flush " + tempName, e);
+    }
+    const int closing = fd;
+    fd = -1;
+    if (int e = fs.Close(closing); e != 0) {
+        fail("cannot close " + tempName, e);
+    }
+    if (int e = fs.Rename(tempName, target); e != 0) {
+        fail("cannot replace " + target, e);
+    }
+    // The new file is in place; flushing the folder only makes the rename survive a crash.
+    fs.SyncDir(dir);
 }
 
 size_t TProfile::FindSection(std::string_view section) const {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class TFileOps;
+
 // Longest value a read returns; the rest of a longer value is dropped.
 inline constexpr size_t MaxProfileValueLength = 2047;
 
@@ -27,11 +29,13 @@ public:
 
     // Reads fileName into this profile (a symbolic link is followed). False when the file does
     // not exist: the profile is then empty. Throws TIoError when it exists but cannot be read.
-    bool Load(const std::string& fileName);
+    bool Load(const std::string& fileName, TFileOps* ops = nullptr);
     // Writes the profile to fileName (at the target of a symbolic link): a temporary file in
     // the same folder is written, flushed to disk and renamed over the old file, which keeps
-    // its permission bits. Throws TIoError; the old file is then untouched.
-    void Save(const std::string& fileName) const;
+    // its permission bits and, where allowed, its owner. Throws TIoError; the old file is then
+    // untouched and the temporary file removed. ops is the file-operation seam (nullptr: the
+    // real file system), for Load as well.
+    void Save(const std::string& fileName, TFileOps* ops = nullptr) const;
 
     // The value of key in section: the text after "=", blanks (space, tab) removed at both
     // ends, one enclosing pair of double or single quotes removed, at most

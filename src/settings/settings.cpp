@@ -71,12 +71,13 @@ bool LoadSettings(TSettings& settings, THost& host, const std::string& fileName)
     return true;
 }
 
-bool SaveSettings(const TSettings& settings, THost& host, const std::string& fileName) {
+bool SaveSettings(const TSettings& settings, THost& host, const std::string& fileName,
+                  TFileOps* ops) {
     const Tconfig& c = settings.Config;
     try {
         // The file is read first so that every line not named here is written back as it was.
         TProfile profile;
-        profile.Load(fileName);
+        profile.Load(fileName, ops);
         profile.WriteString(FilesSection, "SquishConfig", c.SquishConfig);
         profile.WriteBool(FilesSection, "ParmaTosserCompatible", c.ParmaTosserCompatible);
         profile.WriteBool(FilesSection, "SqaFixPresent", settings.SqaFixPresent);
@@ -92,7 +93,7 @@ bool SaveSettings(const TSettings& settings, THost& host, const std::string& fil
                              c.SquishConfigMaxStringLength);
         profile.WriteBool(MiscSection, "AddBackupExtension", c.AddBackupExtension);
         profile.WriteString(MiscSection, "BackupExtension", c.BackupExtension);
-        profile.Save(fileName);
+        profile.Save(fileName, ops);
     } catch (const TIoError&) {
         host.ShowError("Unable to write to " + fileName);
         return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+class TFileOps;
 class THost;
 
 struct Tconfig {
@@ -44,5 +45,6 @@ inline constexpr const char* SettingsFileName = "./mvsetup.ini";
 bool LoadSettings(TSettings& settings, THost& host, const std::string& fileName = SettingsFileName);
 // Writes the twelve keys into fileName, keeping every other line of it; the file is replaced
 // as a whole or not at all. False after reporting "Unable to write to %s" through host.
+// ops is the file-operation seam (nullptr: the real file system).
 bool SaveSettings(const TSettings& settings, THost& host,
-                  const std::string& fileName = SettingsFileName);
+                  const std::string& fileName = SettingsFileName, TFileOps* ops = nullptr);

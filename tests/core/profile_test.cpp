@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/errors.h"
+#include "platform/fileops.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,44 @@ TEST(ProfileFile, FolderOrUnreadableFileIsAnError) {
     EXPECT_THROW(profile.Save(dir.File("sub.ini")), TIoError);
     EXPECT_TRUE(fs::is_directory(dir.File("sub.ini")));
     EXPECT_THROW(profile.Save(dir.File("no-folder/x.ini")), TIoError);
+}
+
+// Only these may fail without failing the save: keeping another user's ownership, and the
+// folder flush after the new file is in place.
+bool MayFailQuietly(const std::string& operation) {
+    return operation.rfind("SetOwner", 0) == 0 || operation.rfind("SyncDir", 0) == 0;
+}
+
+TEST(ProfileFile, EveryFailingOperationLeavesTheOldFileOrTheNewOne) {
+    TTempDir dir;
+    const std::string before = "[M]\r\nA=1\r\n";
+    const std::string after = "[M]\r\nA=2\r\n";
+    TProfile profile(before);
+    profile.WriteString("M", "A", "2");
+    TRealFileOps real;
+    TFaultyFileOps counter(real);
+    profile.Save(dir.Write("p.ini", before), &counter);
+    ASSERT_GE(counter.Count, 8);
+    for (int n = 1; n <= counter.Count; ++n) {
+        const std::string path = dir.Write("p.ini", before);
+        TFaultyFileOps faulty(real, n);
+        bool saved = true;
+        try {
+            profile.Save(path, &faulty);
+        } catch (const TIoError& e) {
+            saved = false;
+            EXPECT_EQ(e.FileName, path);
+        }
+        ASSERT_TRUE(faulty.Failed);
+        const std::string failed = faulty.Log[static_cast<size_t>(n - 1)];
+        SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + failed);
+        EXPECT_EQ(saved, MayFailQuietly(failed));
+        EXPECT_EQ(ReadFileBytes(path), saved ? after : before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+            << "no temporary file is left behind";
+    }
+    TFaultyFileOps failRead(real, 1);
+    EXPECT_THROW(profile.Load(dir.File("p.ini"), &failRead), TIoError);
 }
 
 // Makes every write past a few bytes fail (EFBIG), for root as well.

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "platform/errors.h"
+#include "platform/fileops.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,34 @@ TEST(SaveSettings, FailureIsReportedAndTheOldFileStays) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
                   fs::exists(path) ? 1 : 0)
             << "no temporary file is left behind";
+    }
+}
+
+TEST(SaveSettings, EveryFailingFileOperationIsReportedAndLeavesOldOrNewFile) {
+    TTempDir dir;
+    const std::string before = "; mine\r\n[Files]\r\nSquishConfig=old.cfg\r\n";
+    TSettings settings;
+    settings.Config.SquishConfig = "new.cfg";
+    TRealFileOps real;
+    TFaultyFileOps counter(real);
+    TScriptedHost quiet;
+    ASSERT_TRUE(SaveSettings(settings, quiet, dir.Write("mvsetup.ini", before), &counter));
+    const std::string after = ReadFileBytes(dir.File("mvsetup.ini"));
+    EXPECT_EQ(after.rfind("; mine\r\n[Files]\r\nSquishConfig=new.cfg\r\n", 0), 0u);
+    for (int n = 1; n <= counter.Count; ++n) {
+        const std::string path = dir.Write("mvsetup.ini", before);
+        TFaultyFileOps faulty(real, n);
+        TScriptedHost host;
+        const bool saved = SaveSettings(settings, host, path, &faulty);
+        const std::string failed = faulty.Log[static_cast<size_t>(n - 1)];
+        SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + failed);
+        const bool quietly = failed.rfind("SetOwner", 0) == 0 || failed.rfind("SyncDir", 0) == 0;
+        EXPECT_EQ(saved, quietly);
+        EXPECT_EQ(host.Calls,
+                  saved ? std::vector<std::string>{}
+                        : std::vector<std::string>{"ShowError: Unable to write to " + path});
+        EXPECT_EQ(ReadFileBytes(path), saved ? after : before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     }
 }
 
