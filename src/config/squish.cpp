@@ -65,6 +65,25 @@ bool ParseConfigCount(std::string_view text, int32_t& value) {
     return true;
 }
 
+int SplitSquishLine(std::string_view line, Twords& words) {
+    SplitWords(line, " \t", words, false, true);
+    for (int i = 0; i <= words.Last; ++i) {
+        if (i == 2) {
+            continue;
+        }
+        // Every word begins outside quotes: a quote left open runs to the end of the line.
+        bool inQuotes = false;
+        for (char& c : words.Words[static_cast<size_t>(i)]) {
+            if (c == '"') {
+                inQuotes = !inQuotes;
+            } else if (!inQuotes) {
+                c = UpperAscii(c);
+            }
+        }
+    }
+    return words.Last;
+}
+
 void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
                         const TAreaStatementContext& ctx) {
     const bool toFull = ctx.Settings.Config.ConvertShortAddressesToFull;
@@ -234,7 +253,7 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     Twords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitWords(line, " \t", words, true, true) < 0) {
+        if (SplitSquishLine(line, words) < 0) {
             continue;
         }
         const std::string& keyword = words.Words[0];

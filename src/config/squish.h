@@ -27,6 +27,11 @@ struct TAreaStatementContext {
 // range. No sign is taken: a negative count would mean "not given" and be lost on saving.
 bool ParseConfigCount(std::string_view text, int32_t& value);
 
+// Splits a line of the Squish configuration at blanks and tabs, quotes kept, and upper-cases
+// a to z outside quotes in every word except word 2: the message base path keeps its letter
+// case, which the file system of this platform tells apart. Returns Last.
+int SplitSquishLine(std::string_view line, Twords& words);
+
 // Reads the configuration named by SquishConfig, with every file it includes, into
 // d.AreaList (expected empty), d.MainAddress and d.AddressList. d.Notices is emptied first
 // and receives a notice for every word the reader could not take as meant. A missing file is
@@ -34,7 +39,7 @@ bool ParseConfigCount(std::string_view text, int32_t& value);
 // throw TIoError, the areas read before staying in the table.
 void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host);
 
-// Applies one area statement, split with upper-casing and quotes kept, to area: keyword, tag
+// Applies one area statement, split by SplitSquishLine, to area: keyword, tag
 // and path are assigned, flags and nodes add to the record. Node words are expanded as the
 // tosser reads them: each statement starts its running reference (d.CurrentAddress) at the
 // area's primary address (Aka); plain node words move it along; "-p" sets both; "-x", "-u",

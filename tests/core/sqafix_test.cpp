@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,194 @@ TEST_F(SqaFixRead, MissingFileEndsTheProgram) {
     }
     EXPECT_EQ(Host.Errors, TList{"Can't open Sqafix config \"" + Settings.Config.SqaFixConfig +
                                  "\". Programm aborted."});
+}
+
+// The sample node of tests/data/node1, copied into a fresh folder; "@NODE@" in its files
+// becomes that folder (include names with a folder part are taken as they stand).
+class Node1 : public ::testing::Test {
+protected:
+    Node1() {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(MORVANE_TEST_DATA) / "node1";
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            std::string content = ReadFileBytes(entry.path().string());
+            for (size_t at; (at = content.find("@NODE@")) != std::string::npos;) {
+                content.replace(at, 6, Dir.Path());
+            }
+            Dir.Write(fs::relative(entry.path(), root).string(), content);
+        }
+        Settings.Config.SquishConfig = Dir.File("squish.cfg");
+        Settings.Config.SqaFixConfig = Dir.File("sqafix.cfg");
+        Settings.SqaFixPresent = true;
+    }
+    void ReadBoth() {
+        ReadSquishConfig(D, Settings, Host);
+        ReadSqaFixConfig(D, Settings, Host);
+        D.ViewList.assign(D.AreaList.size(), nullptr);
+        for (size_t i = 0; i < D.AreaList.size(); ++i) {
+            D.ViewList[i] = D.AreaList[i].get();
+        }
+        UpdateOrphans(D, Settings);
+    }
+    const TArea& At(size_t i, const char* name) {
+        const TArea& a = *D.AreaList.at(i);
+        EXPECT_EQ(a.Name, name) << "area " << i;
+        return a;
+    }
+
+    TTempDir Dir;
+    TSettings Settings;
+    TScriptedHost Host;
+    Datas D;
+};
+
+TEST_F(Node1, EveryFieldOfEveryArea) {
+    Settings.Config.ConvertShortAddressesToFull = true;
+    ReadBoth();
+    EXPECT_TRUE(Host.Errors.empty());
+    EXPECT_EQ(D.MainAddress, "2:5020/1042");
+    EXPECT_EQ(D.AddressList, (TList{"2:5020/1042", "2:5020/1042.1", "2:5020/1043"}));
+    EXPECT_EQ(D.DefaultFlags.Visible, 1);
+    EXPECT_EQ(D.DefaultFlags.Rescan, -1);
+    EXPECT_EQ(D.DefaultFlags.AccessLevel, 10);
+    // Main file first, then the include files in the order named; NOT.IN.SQUISH is not taken.
+    ASSERT_EQ(D.AreaList.size(), 12u);
+    const std::string main = Dir.File("squish.cfg");
+
+    const TArea& net = At(0, "NETMAIL");
+    EXPECT_EQ(net.AreaType, atNetArea);
+    EXPECT_EQ(net.Path, "/var/spool/fido/Netmail");
+    EXPECT_EQ(net.Flags.Aka, "2:5020/1042");
+    EXPECT_EQ(net.Flags.FidoFormat, 1);
+    EXPECT_EQ(net.Flags.SquishBase, 0);
+    EXPECT_EQ(net.SourceFile, main);
+    EXPECT_EQ(net.SourceLine, 9);
+    EXPECT_EQ(net.Orphan, 0);
+
+    const TArea& bad = At(1, "BAD_MSGS");
+    EXPECT_EQ(bad.AreaType, atBadArea);
+    EXPECT_EQ(bad.Flags.SquishBase, 1);
+    EXPECT_EQ(bad.Flags.FidoFormat, 0);
+    EXPECT_EQ(bad.Flags.KeepMsgs, -1);
+    EXPECT_EQ(bad.Orphan, 0);
+
+    const TArea& dupes = At(2, "DUPES");
+    EXPECT_EQ(dupes.AreaType, atDupeArea);
+    EXPECT_EQ(dupes.Flags.KeepMsgs, 200);
+
+    const TArea& r50 = At(3, "R50.SYSOP");
+    EXPECT_EQ(r50.AreaType, atEchoArea);
+    EXPECT_EQ(r50.Path, "/var/spool/fido/r50sysop");
+    EXPECT_EQ(r50.Flags.KeepMsgs, 500);
+    EXPECT_EQ(r50.Flags.KeepDays, 30);
+    EXPECT_EQ(r50.Flags.SkipMsgs, -1);
+    EXPECT_EQ(r50.Flags.StripPvt, 1);
+    EXPECT_EQ(r50.Flags.HideMsgs, 1);
+    EXPECT_EQ(r50.Flags.PassThru, 0);
+    EXPECT_EQ(r50.Links, (TList{"2:5020/10", "2:5020/11", "2:5020/12.1", "2:5030/1", "2:5030/2",
+                                "2:5020/3", "2:5020/4"}));
+    EXPECT_EQ(r50.SourceLine, 14);
+    EXPECT_EQ(r50.Group, "R50");
+    EXPECT_EQ(r50.Desc, "\"\xD1\xE8\xF1\xEE\xEF\xFB R50\"");
+    EXPECT_EQ(r50.Visible, 1);
+    EXPECT_EQ(r50.Rescan, 1);
+    EXPECT_EQ(r50.AccessLevel, 5);
+    EXPECT_EQ(r50.Passive, (TList{"2:5020/10", "2:5020/11"}));
+
+    const TArea& local = At(4, "LOCAL.TALK");
+    EXPECT_EQ(local.ReadOnly, (TList{"2:5030/3", "2:5020/4"}));
+    EXPECT_EQ(local.Links, (TList{"2:5020/100", "2:5020/2"}));
+    EXPECT_EQ(local.Update, TList{"2:5020/50"});
+    EXPECT_EQ(local.SeenBy, TList{"2:5020/60"});
+    EXPECT_EQ(local.Group, "LOCAL"); // matched from a tag written in lower case
+    EXPECT_EQ(local.Desc, "\"\xCC\xE5\xF1\xF2\xED\xFB\xE5 \xF0\xE0\xE7\xE3\xEE\xE2\xEE\xF0\xFB\"");
+    EXPECT_EQ(local.Visible, -1);
+    EXPECT_EQ(local.Rescan, 0);
+    EXPECT_EQ(local.AccessLevel, 0);
+    EXPECT_EQ(local.Passive, TList{"2:5020/100"});
+
+    const TArea& mixed = At(5, "\"Mixed.Tag\"");
+    EXPECT_EQ(mixed.Flags.FidoFormat, 1);
+    EXPECT_EQ(mixed.Flags.PassThru, 1);
+    EXPECT_EQ(mixed.Links, TList{"2:5020/1"});
+    EXPECT_EQ(mixed.Orphan, 1); // pass-through with its feed only
+
+    const TArea& parma = At(6, "PARMA.AREA");
+    EXPECT_EQ(parma.Group, "ZZ"); // the SqaFix statement's group replaces "-$g"
+    EXPECT_EQ(parma.Desc, "\"\xCC\xE5\xF1\xF2\xED\xE0\xFF \xFD\xF5\xE0\""); // from "-$n"
+    EXPECT_EQ(parma.Passive, (TList{"2:5020/77", "2:5020/78"}));
+    EXPECT_EQ(parma.SquishExtra, TList{"-$X"});
+    EXPECT_EQ(parma.SqaFixExtra, TList{"+X"});
+    EXPECT_EQ(parma.Links, TList{"2:5020/8"});
+    EXPECT_EQ(parma.Flags.SquishBase, 1);
+    EXPECT_EQ(parma.Visible, 0);
+
+    const TArea& odd = At(7, "ODD.FLAGS");
+    EXPECT_EQ(odd.SquishExtra, (TList{"-Q", "-$MMANY"}));
+    EXPECT_EQ(odd.Flags.KeepMsgs, -1);
+    EXPECT_EQ(odd.Flags.SkipMsgs, 10);
+    EXPECT_EQ(odd.Links, TList{"2:5020/9"});
+    EXPECT_EQ(odd.Orphan, 0);
+
+    const TArea& files = At(8, "LOCAL.FILES");
+    EXPECT_EQ(files.SourceFile, Dir.File("local.cfg"));
+    EXPECT_EQ(files.SourceLine, 2);
+    EXPECT_EQ(files.Flags.Aka, "2:5020/1043");
+    EXPECT_EQ(files.Links, (TList{"2:5020/1", "2:5020/2"}));
+
+    const TArea& test = At(9, "LOCAL.TEST");
+    EXPECT_EQ(test.Path, "/var/spool/fido/ltest");
+    EXPECT_TRUE(test.Links.empty());
+    EXPECT_EQ(test.Orphan, 1);
+
+    const TArea& general = At(10, "SU.GENERAL");
+    EXPECT_EQ(general.SourceFile, Dir.Path() + "/areas/echo.cfg");
+    EXPECT_EQ(general.SourceLine, 2);
+    EXPECT_EQ(general.Flags.Aka, "2:5020/1042.1");
+    EXPECT_EQ(general.Flags.KeepMsgs, 1000);
+    EXPECT_EQ(general.Links, (TList{"2:5020/10", "2:50/0"}));
+    EXPECT_EQ(general.Group, "SU");
+    EXPECT_EQ(general.Desc, "\"General talks\"");
+    EXPECT_EQ(general.Rescan, 1);
+    EXPECT_EQ(general.AccessLevel, 20);
+    EXPECT_EQ(general.SqaFixExtra, TList{"+Q"});
+
+    const TArea& empty = At(11, "SU.EMPTY");
+    EXPECT_EQ(empty.Group, ""); // its SqaFix statement is commented out
+    EXPECT_EQ(empty.Orphan, 1);
+
+    // The one word the reader could not take as meant.
+    ASSERT_EQ(D.Notices.size(), 1u);
+    EXPECT_EQ(D.Notices[0].FileName, main);
+    EXPECT_EQ(D.Notices[0].Line, 20);
+    EXPECT_NE(D.Notices[0].Text.find("-$MMANY"), std::string::npos);
+}
+
+TEST_F(Node1, NodesAsWrittenWithoutConversion) {
+    ReadBoth();
+    ASSERT_EQ(D.AreaList.size(), 12u);
+    // The continuation line's first node is stored in full form, so the list read as one
+    // chain from the primary address means what the two lines meant.
+    EXPECT_EQ(At(3, "R50.SYSOP").Links,
+              (TList{"2:5020/10", "11", "12.1", "5030/1", "2", "2:5020/3", "4"}));
+    EXPECT_EQ(At(4, "LOCAL.TALK").ReadOnly, (TList{"5030/3", "4"}));
+    EXPECT_EQ(At(4, "LOCAL.TALK").Links, (TList{"100", "2"}));
+    // "-p" is expanded whatever the settings.
+    EXPECT_EQ(At(10, "SU.GENERAL").Flags.Aka, "2:5020/1042.1");
+}
+
+TEST_F(Node1, ParmaTosserModeKeepsTheSquishSide) {
+    Settings.Config.ConvertShortAddressesToFull = true;
+    Settings.Config.ParmaTosserCompatible = true;
+    ReadBoth();
+    const TArea& parma = At(6, "PARMA.AREA");
+    EXPECT_EQ(parma.Group, "LOC");
+    EXPECT_EQ(parma.Passive, TList{"2:5020/77"});
+    EXPECT_EQ(At(4, "LOCAL.TALK").Links, (TList{"2:5030/3", "2:5020/4", "2:5020/100", "2:5020/2"}));
+    EXPECT_EQ(D.DefaultFlags.AccessLevel, 0);
 }
 
 TEST(SameTag, IgnoresCaseOfLettersOnly) {

@@ -157,7 +157,8 @@ TEST_F(SquishRead, StatementOfTheSpecification) {
         const TArea& a = Only();
         EXPECT_EQ(a.AreaType, atEchoArea);
         EXPECT_EQ(a.Name, "LOCAL.TALK");
-        EXPECT_EQ(a.Path, "C:\\MSG\\LOCAL");
+        // The path keeps its letter case: the file system tells it apart.
+        EXPECT_EQ(a.Path, "c:\\msg\\local");
         EXPECT_EQ(a.Flags.SquishBase, 1);
         EXPECT_EQ(a.Flags.FidoFormat, 0);
         EXPECT_EQ(a.Flags.KeepMsgs, 500);
@@ -419,6 +420,28 @@ TEST_F(SquishRead, MissingIncludeIsAnInputOutputError) {
     EXPECT_TRUE(Host.Errors.empty());
 }
 
+TEST(SplitSquishLine, UpperCaseOutsideQuotesExceptThePath) {
+    struct TCase {
+        const char* Line;
+        TList Words;
+    };
+    const TCase cases[] = {
+        {"echoArea local.talk /var/Spool/Local -$m5 2:5020/1@fidonet",
+         {"ECHOAREA", "LOCAL.TALK", "/var/Spool/Local", "-$M5", "2:5020/1@FIDONET"}},
+        {"EchoArea \"My Area\" \"/a b/Base\" -$n\"Mixed Case\"x",
+         {"ECHOAREA", "\"My Area\"", "\"/a b/Base\"", "-$N\"Mixed Case\"X"}},
+        {"EchoArea a\tb\t\tc", {"ECHOAREA", "A", "b", "C"}},
+        {"EchoArea a b \"open quote runs on", {"ECHOAREA", "A", "b", "\"open quote runs on"}},
+        {"   ", {}},
+    };
+    Twords w;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        ASSERT_EQ(SplitSquishLine(c.Line, w), static_cast<int>(c.Words.size()) - 1);
+        EXPECT_EQ(TList(w.Words.begin(), w.Words.begin() + w.Count()), c.Words);
+    }
+}
+
 TEST(ParseAreaStatement, AppliesToTheGivenArea) {
     Datas d;
     d.MainAddress = "2:400/10";
@@ -427,12 +450,12 @@ TEST(ParseAreaStatement, AppliesToTheGivenArea) {
     TCodePages cp;
     TArea* a = NewArea(d);
     Twords w;
-    SplitWords("EchoArea X p -p20 1 -$m3", " \t", w, true, true);
+    SplitSquishLine("EchoArea X p -p20 1 -$m3", w);
     ParseAreaStatement(d, *a, w, TAreaStatementContext{s, cp, false, "f", 1});
-    SplitWords("DupeArea X q 2", " \t", w, true, true);
+    SplitSquishLine("DupeArea X q 2", w);
     ParseAreaStatement(d, *a, w, TAreaStatementContext{s, cp, true, "f", 2});
     EXPECT_EQ(a->AreaType, atDupeArea);
-    EXPECT_EQ(a->Path, "Q");
+    EXPECT_EQ(a->Path, "q");
     EXPECT_EQ(a->Flags.Aka, "2:400/20");
     EXPECT_EQ(a->Flags.KeepMsgs, 3);
     EXPECT_EQ(a->Links, (TList{"2:400/1", "2:400/2"}));
