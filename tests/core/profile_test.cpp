@@ -269,6 +269,15 @@ TEST(ProfileFile, SaveKeepsPermissionBitsAndFollowsLinks) {
     EXPECT_EQ(ReadFileBytes(target), "[M]\nA=2\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A link whose file does not exist yet: the file is created where the link points.
+    fs::create_directory(dir.File("etc"));
+    fs::create_symlink("etc/later.ini", dir.File("dangling.ini"));
+    EXPECT_FALSE(profile.Load(dir.File("dangling.ini")));
+    profile.WriteString("M", "B", "1");
+    profile.Save(dir.File("dangling.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir.File("dangling.ini")));
+    EXPECT_EQ(ReadFileBytes(dir.File("etc/later.ini")), "[M]\r\nB=1\r\n");
 }
 
 TEST(ProfileFile, FolderOrUnreadableFileIsAnError) {
