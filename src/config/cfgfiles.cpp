@@ -220,10 +220,21 @@ struct TCfgFiles::TImpl {
         Forget(tmp);
     }
 
-    // Puts a committed file back from its backup; false when that failed.
-    bool PutBack(const TSetFile& f) {
+    // Puts a committed file back from its backup, keeping the backup where possible: a second
+    // name for the backup, else a copy of the old content, else the backup itself moved back.
+    // False when nothing worked.
+    bool PutBack(const TSetFile& f, const std::string& oldContent) {
         std::string tmp = NewTempName(f.Dir, BaseOf(f.Target));
         int e = Ops->Link(f.Backup, tmp);
+        if (e != 0) {
+            try {
+                tmp = WriteNewFile(f.Name, f.Dir, BaseOf(f.Target), oldContent, f.Stat);
+                Forget(tmp);
+                e = 0;
+            } catch (const TIoError&) {
+                e = EIO; // the backup itself is moved back below
+            }
+        }
         if (e == 0) {
             e = Ops->Rename(tmp, f.Target);
             if (e != 0) {
@@ -231,7 +242,6 @@ struct TCfgFiles::TImpl {
             }
         }
         if (e != 0) {
-            // No second name possible: the backup itself becomes the original again.
             e = Ops->Rename(f.Backup, f.Target);
         }
         if (e != 0) {
@@ -246,7 +256,7 @@ struct TCfgFiles::TImpl {
     std::string PutBackUpTo(size_t i) {
         std::string notPutBack;
         for (size_t j = std::min(i + 1, Files.size()); j-- > 0;) {
-            if (Files[j].Replaced && !PutBack(Files[j])) {
+            if (Files[j].Replaced && !PutBack(Files[j], Outputs[j].OldContent)) {
                 notPutBack += (notPutBack.empty() ? "" : ", ") + Files[j].Name +
                               " (its old content is in " + Files[j].Backup + ")";
             }
@@ -380,11 +390,17 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
                                          target + ")");
         }
         for (const TImpl::TSetFile& o : m.Files) {
-            if (f.Backup == o.Target || f.Backup == o.Backup || f.Target == o.Backup) {
-                throw TIoError(fileName, "refused to rewrite: its backup " + f.Backup +
-                                             (f.Backup == o.Backup ? " would also be the backup of "
-                                                                   : " would overwrite ") +
-                                             o.Name);
+            std::string why;
+            if (f.Backup == o.Target) {
+                why = "its backup name " + f.Backup + " is the name of " + o.Name +
+                      ", a file of the same configuration";
+            } else if (f.Backup == o.Backup) {
+                why = "its backup " + f.Backup + " would also be the backup of " + o.Name;
+            } else if (f.Target == o.Backup) {
+                why = "its name is the backup name of " + o.Name;
+            }
+            if (!why.empty()) {
+                throw TIoError(fileName, "refused to rewrite: " + why);
             }
         }
         m.Files.push_back(std::move(f));

@@ -60,11 +60,11 @@ std::vector<std::string> FilesOf(const std::vector<TGot>& got) {
 }
 
 // Every entry of a folder (recursively), relative, with its content.
-[[maybe_unused]] std::map<std::string, std::string> Snapshot(const std::string& dir) {
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         if (e.is_regular_file()) {
-            files[fs::relative(e.path(), dir).string()] = ReadFileBytes(e.path().string());
+            files[e.path().lexically_relative(dir).string()] = ReadFileBytes(e.path().string());
         }
     }
     return files;
@@ -362,6 +362,462 @@ TEST(CfgFilesRead, EmptyFilesAndReadModeIgnoresWrites) {
     EXPECT_FALSE(cfg.ReadLine(line));
     EXPECT_TRUE(cfg.Outputs().empty());
     EXPECT_EQ(ReadFileBytes(main), "include empty.cfg\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rewriting
+
+const std::string FixtureSet = std::string(MORVANE_TEST_DATA) + "/cfgfiles/set";
+
+// The three-file set of the fixture as it stands, and as the writer below rewrites it.
+const std::map<std::string, std::string> OldSet = {
+    {"SQUISH.CFG", "; Squish main configuration\r\nAddress 2:5020/1\r\n\r\n   \r\n"
+                   "Include areas.cfg\r\nEchoArea OLD.AREA c:\\msg\\old 2:5020/2\r\n"
+                   ";Include links.cfg (commented out)\r\nInclude links.cfg\r\n"
+                   "NetArea NETMAIL c:\\msg\\net\r\n"},
+    {"areas.cfg", "; areas\n\nEchoArea A1 path 1 2\nEchoArea DROP path\n% percent line\n"
+                  "   ; indented\n"},
+    {"links.cfg", "; links\r\nEchoArea L1 path 3\r\n\r\nEchoArea L2 path 4"},
+};
+const std::map<std::string, std::string> NewSet = {
+    {"SQUISH.CFG", "; Squish main configuration\r\nAddress 2:5020/1\r\n\r\n   \r\n"
+                   "Include areas.cfg\r\nEchoArea OLD.AREA c:\\msg\\old 2:5020/2 2:5020/3\r\n"
+                   ";Include links.cfg (commented out)\r\nInclude links.cfg\r\n"
+                   "NetArea NETMAIL c:\\msg\\net\r\n"},
+    {"areas.cfg", "; areas\n\nEchoArea A1 path 1 2 3\n% percent line\n   ; indented\n"},
+    {"links.cfg", "; links\r\nEchoArea L1 path 3\r\nEchoArea L1A path\r\n\r\nEchoArea L2 path 4"},
+};
+const std::string StaleBackup = "stale backup of an earlier save\r\n";
+
+// A fresh copy of the fixture set, with an older backup of the main file beside it.
+void CopySet(const TTempDir& dir) {
+    for (const auto& [name, content] : OldSet) {
+        std::string copied = ReadFileBytes(FixtureSet + "/" + name);
+        ASSERT_EQ(copied, content) << "fixture " << name;
+        dir.Write(name, copied);
+    }
+    dir.Write("SQUISH.mv", StaleBackup);
+    ASSERT_EQ(::chmod(dir.File("areas.cfg").c_str(), 0640), 0);
+}
+
+// A pass of the kind the writers make: one statement changed, one dropped, one added, every
+// other line copied as it stands.
+std::vector<TCfgFiles::TOutput> RewriteSet(const std::string& main, uint8_t backupMode,
+                                           TFileOps* ops = nullptr, bool preview = false,
+                                           const std::string& backupExt = ".mv") {
+    TCfgFiles cfg(main, 1, backupMode, backupExt, ops);
+    cfg.Preview = preview;
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        if (line.rfind("EchoArea OLD.AREA", 0) == 0) {
+            cfg.WriteLine(line + " 2:5020/3");
+        } else if (line == "EchoArea A1 path 1 2") {
+            cfg.WriteLine(line + " 3");
+        } else if (line.rfind("EchoArea DROP", 0) == 0) {
+            // left out
+        } else if (line == "EchoArea L1 path 3") {
+            cfg.CopyLine();
+            cfg.WriteLine("EchoArea L1A path");
+        } else {
+            cfg.CopyLine();
+        }
+    }
+    return cfg.Outputs();
+}
+
+uint32_t ModeOf(const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(CfgFilesRewrite, EveryByteOfEveryNewFileAndBackup) {
+    struct TCase {
+        uint8_t Mode;
+        std::map<std::string, std::string> BackupOf; // file -> backup name
+    };
+    const TCase cases[] = {
+        {1, {{"SQUISH.CFG", "SQUISH.mv"}, {"areas.cfg", "areas.mv"}, {"links.cfg", "links.mv"}}},
+        {0,
+         {{"SQUISH.CFG", "SQUISH.CFG.mv"},
+          {"areas.cfg", "areas.cfg.mv"},
+          {"links.cfg", "links.cfg.mv"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("backup mode " + std::to_string(c.Mode));
+        TTempDir dir;
+        CopySet(dir);
+        auto outputs = RewriteSet(dir.File("SQUISH.CFG"), c.Mode);
+
+        std::map<std::string, std::string> expected = NewSet;
+        for (const auto& [file, backup] : c.BackupOf) {
+            expected[backup] = OldSet.at(file);
+        }
+        if (c.Mode == 0) {
+            expected["SQUISH.mv"] = StaleBackup; // not this mode's name: left alone
+        }
+        EXPECT_EQ(Snapshot(dir.Path()), expected); // nothing else: no temporary file left
+        EXPECT_EQ(ModeOf(dir.File("areas.cfg")), 0640u);
+        EXPECT_EQ(ModeOf(dir.File("SQUISH.CFG")), ModeOf(FixtureSet + "/SQUISH.CFG"));
+
+        ASSERT_EQ(outputs.size(), 3u);
+        const char* order[] = {"SQUISH.CFG", "areas.cfg", "links.cfg"};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(outputs[i].FileName, dir.File(order[i]));
+            EXPECT_EQ(outputs[i].OldContent, OldSet.at(order[i]));
+            EXPECT_EQ(outputs[i].NewContent, NewSet.at(order[i]));
+        }
+    }
+}
+
+TEST(CfgFilesRewrite, PreviewTouchesNothing) {
+    TTempDir dir;
+    CopySet(dir);
+    auto before = Snapshot(dir.Path());
+    auto outputs = RewriteSet(dir.File("SQUISH.CFG"), 1, nullptr, true);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+    ASSERT_EQ(outputs.size(), 3u);
+    EXPECT_EQ(outputs[1].OldContent, OldSet.at("areas.cfg"));
+    EXPECT_EQ(outputs[1].NewContent, NewSet.at("areas.cfg"));
+    EXPECT_EQ(outputs[2].NewContent, NewSet.at("links.cfg"));
+}
+
+TEST(CfgFilesRewrite, LineEndsOfWrittenLines) {
+    struct TCase {
+        const char* Name;
+        std::string Main;    // the main file
+        std::string Include; // inc.cfg, named by the main file's last line
+        std::string NewInclude;
+    };
+    const TCase cases[] = {
+        // The first line decides; lines copied keep their own ends.
+        {"LF file", "include inc.cfg\r\n", "a\nb\r\n", "a\nW\nb\r\nW\n"},
+        {"CR LF file", "include inc.cfg\n", "a\r\nb\n", "a\r\nW\r\nb\nW\r\n"},
+        {"CR file", "include inc.cfg\r\n", "a\rb\r", "a\rW\r\nb\rW\r\n"},
+        {"file without line end takes the main file's", "include inc.cfg\n", "a", "a\nW\n"},
+        {"and CR LF when the main has none either", "include inc.cfg", "a", "a\r\nW\r\n"},
+        {"empty file", "include inc.cfg\n", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::string main = dir.Write("main.cfg", c.Main);
+        dir.Write("inc.cfg", c.Include);
+        TCfgFiles cfg(main, 1, 1, ".mv");
+        std::string line;
+        while (cfg.ReadLine(line)) {
+            cfg.CopyLine();
+            if (cfg.CurrentFile != main) {
+                cfg.WriteLine("W");
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(dir.File("main.cfg")), c.Main);
+        EXPECT_EQ(ReadFileBytes(dir.File("inc.cfg")), c.NewInclude);
+        EXPECT_EQ(ReadFileBytes(dir.File("inc.mv")), c.Include);
+    }
+}
+
+TEST(CfgFilesRewrite, SkippedLinesCopiedOrLeftOut) {
+    struct TCase {
+        const char* Name;
+        bool CopyEmpty, CopyComment, SkipInclude;
+        std::string Expected;
+    };
+    const std::string text = "; c\r\n\r\ninclude inc.cfg\r\nx\r\n";
+    const TCase cases[] = {
+        {"both copied", true, true, false, text},
+        {"empty lines left out", false, true, false, "; c\r\ninclude inc.cfg\r\nx\r\n"},
+        {"comment lines left out", true, false, false, "\r\ninclude inc.cfg\r\nx\r\n"},
+        // An include line the caller never sees is kept, or the include would be lost.
+        {"skipped include line kept", true, true, true, text},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::string main = dir.Write("main.cfg", text);
+        dir.Write("inc.cfg", "i\n");
+        TCfgFiles cfg(main, 1, 1, ".mv");
+        cfg.CopyEmptyLines = c.CopyEmpty;
+        cfg.CopyCommentLines = c.CopyComment;
+        cfg.SkipIncludeLines = c.SkipInclude;
+        std::string line;
+        while (cfg.ReadLine(line)) {
+            cfg.CopyLine();
+        }
+        EXPECT_EQ(ReadFileBytes(main), c.Expected);
+        EXPECT_EQ(ReadFileBytes(dir.File("main.mv")), text);
+        EXPECT_EQ(ReadFileBytes(dir.File("inc.cfg")), "i\n");
+    }
+}
+
+TEST(CfgFilesRewrite, WritingAfterALastLineWithoutEndStartsANewLine) {
+    TTempDir dir;
+    std::string main = dir.Write("main.cfg", "a\nb");
+    TCfgFiles cfg(main, 1, 1, ".mv");
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        cfg.CopyLine();
+        if (line == "b") {
+            cfg.WriteLine("c");
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(main), "a\nb\nc\n");
+}
+
+TEST(CfgFilesRewrite, FileIncludedTwiceIsRewrittenOnce) {
+    TTempDir dir;
+    std::string main = dir.Write("main.cfg", "include a.cfg\ninclude a.cfg\ninclude main.cfg\n");
+    dir.Write("a.cfg", "x\n");
+    TCfgFiles cfg(main, 1, 1, ".mv");
+    std::string line;
+    int xs = 0;
+    while (cfg.ReadLine(line)) {
+        if (line == "x") {
+            ++xs;
+            cfg.WriteLine("x changed");
+        } else {
+            cfg.CopyLine();
+        }
+    }
+    EXPECT_EQ(xs, 1);
+    EXPECT_EQ(cfg.Outputs().size(), 2u);
+    EXPECT_EQ(ReadFileBytes(dir.File("a.cfg")), "x changed\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("a.mv")), "x\n"); // the old content, not the new
+    EXPECT_EQ(ReadFileBytes(main), "include a.cfg\ninclude a.cfg\ninclude main.cfg\n");
+}
+
+TEST(CfgFilesRewrite, ThroughASymbolicLinkTheTargetIsWritten) {
+    TTempDir dir;
+    dir.Write("real/squish.cfg", "a\n");
+    ASSERT_EQ(::symlink("real/squish.cfg", dir.File("squish.cfg").c_str()), 0);
+    {
+        TCfgFiles cfg(dir.File("squish.cfg"), 1, 1, ".mv");
+        std::string line;
+        while (cfg.ReadLine(line)) {
+            cfg.WriteLine("b");
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.File("squish.cfg")));
+    EXPECT_EQ(ReadFileBytes(dir.File("real/squish.cfg")), "b\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("real/squish.mv")), "a\n");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 3u); // the link's target, its backup, the link
+}
+
+TEST(CfgFilesRewrite, BackupNames) {
+    struct TCase {
+        std::string File;
+        uint8_t Mode;
+        std::string Ext;
+        std::string Backup;
+    };
+    const TCase cases[] = {
+        {"C:\\FIDO\\SQUISH.CFG", 1, ".mv", "C:\\FIDO\\SQUISH.mv"},
+        {"C:\\FIDO\\SQUISH.CFG", 0, ".mv", "C:\\FIDO\\SQUISH.CFG.mv"},
+        {"/etc/fido/squish", 1, ".mv", "/etc/fido/squish.mv"},
+        {"/etc/fido.d/squish", 1, ".mv", "/etc/fido.d/squish.mv"},
+        {"C:\\FIDO.D\\SQUISH", 1, ".bak", "C:\\FIDO.D\\SQUISH.bak"},
+        {"D:SQUISH.CFG", 1, ".bak", "D:SQUISH.bak"},
+        {"a.b.cfg", 1, ".mv", "a.b.mv"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        EXPECT_EQ(TCfgFiles::BackupName(c.File, c.Mode, c.Ext), c.Backup);
+    }
+}
+
+TEST(CfgFilesRewrite, BackupNameThatCannotWorkIsRefusedBeforeAnythingIsTouched) {
+    struct TCase {
+        const char* Name;
+        std::string Main;
+        std::vector<std::string> Includes;
+        uint8_t Mode;
+        std::string Ext;
+        std::string Refused; // the file named in the error
+        std::string Why;
+    };
+    const TCase cases[] = {
+        {"empty extension appended", "squish.cfg", {}, 0, "", "squish.cfg", "extension is empty"},
+        {"own extension replaced",
+         "squish.cfg",
+         {},
+         1,
+         ".cfg",
+         "squish.cfg",
+         "already is the backup extension"},
+        {"an include file with the backup extension",
+         "squish.ini",
+         {"b.cfg"},
+         1,
+         ".cfg",
+         "b.cfg",
+         "already is the backup extension"},
+        {"an include file bears the main file's backup name",
+         "squish.cfg",
+         {"squish.cfg.old"},
+         0,
+         ".old",
+         "squish.cfg.old",
+         "its name is the backup name of"},
+        {"two files with one backup name",
+         "squish.cfg",
+         {"b.cfg", "b.ini"},
+         1,
+         ".mv",
+         "b.ini",
+         "would also be the backup of"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::string text;
+        for (const std::string& inc : c.Includes) {
+            text += "include " + inc + "\n";
+            dir.Write(inc, "in " + inc + "\n");
+        }
+        dir.Write(c.Main, text + "x\n");
+        auto before = Snapshot(dir.Path());
+        try {
+            RewriteSet(dir.File(c.Main), c.Mode, nullptr, false, c.Ext);
+            ADD_FAILURE() << "not refused";
+        } catch (const TIoError& e) {
+            EXPECT_EQ(e.FileName, dir.File(c.Refused));
+            EXPECT_THAT(e.Reason, HasSubstr(c.Why));
+        }
+        EXPECT_EQ(Snapshot(dir.Path()), before);
+    }
+}
+
+TEST(CfgFilesRewrite, MissingIncludeLeavesEverythingAsItWas) {
+    TTempDir dir;
+    CopySet(dir);
+    dir.Write("links.cfg", OldSet.at("links.cfg") + "\r\ninclude gone.cfg\r\n");
+    auto before = Snapshot(dir.Path());
+    EXPECT_THROW(RewriteSet(dir.File("SQUISH.CFG"), 1), TIoError);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST(CfgFilesRewrite, UnfinishedRewriteLeavesNoTemporaryFile) {
+    TTempDir dir;
+    CopySet(dir);
+    auto before = Snapshot(dir.Path());
+    {
+        TCfgFiles cfg(dir.File("SQUISH.CFG"), 1, 1, ".mv");
+        std::string line;
+        // Into the second file: the first one's new content is on disk by now.
+        while (cfg.ReadLine(line) && cfg.CurrentFile == dir.File("SQUISH.CFG")) {
+            cfg.CopyLine();
+        }
+        EXPECT_GT(Snapshot(dir.Path()).size(), before.size());
+    }
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST(CfgFilesRewrite, FileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
+    TTempDir dir;
+    CopySet(dir);
+    auto expected = Snapshot(dir.Path());
+    TCfgFiles cfg(dir.File("SQUISH.CFG"), 1, 1, ".mv");
+    std::string line;
+    try {
+        while (cfg.ReadLine(line)) {
+            cfg.CopyLine();
+            if (cfg.CurrentFile == dir.File("links.cfg") && expected["areas.cfg"] != "edited\n") {
+                expected["areas.cfg"] = "edited\n"; // already read: its save must not go on
+                dir.Write("areas.cfg", expected["areas.cfg"]);
+            }
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const TIoError& e) {
+        EXPECT_EQ(e.FileName, dir.File("areas.cfg"));
+        EXPECT_THAT(e.Reason, HasSubstr("changed by another program"));
+    }
+    EXPECT_EQ(Snapshot(dir.Path()), expected);
+}
+
+// A file system without hard links: the backup is a copy.
+class TNoLinkOps : public TRealFileOps {
+public:
+    int Link(const std::string&, const std::string&) override { return EPERM; }
+};
+
+TEST(CfgFilesRewrite, WithoutHardLinksTheBackupIsACopy) {
+    TTempDir dir;
+    CopySet(dir);
+    TNoLinkOps ops;
+    RewriteSet(dir.File("SQUISH.CFG"), 1, &ops);
+    auto expected = NewSet;
+    expected["SQUISH.mv"] = OldSet.at("SQUISH.CFG");
+    expected["areas.mv"] = OldSet.at("areas.cfg");
+    expected["links.mv"] = OldSet.at("links.cfg");
+    EXPECT_EQ(Snapshot(dir.Path()), expected);
+    EXPECT_EQ(ModeOf(dir.File("areas.mv")), 0640u);
+}
+
+// Every single file operation of a whole rewrite made to fail in turn: the error is raised and
+// the set is exactly as before (old backups either kept or holding the previous original),
+// with no temporary file left.
+TEST(CfgFilesRewrite, FailureOfAnyOperationLeavesTheSetWhole) {
+    struct TCase {
+        const char* Name;
+        bool NoLinks;
+        int Errno;
+    };
+    const TCase cases[] = {
+        {"hard links, I/O error", false, EIO},
+        {"hard links, disk full", false, ENOSPC},
+        {"backups by copy, I/O error", true, EIO},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRealFileOps real;
+        TNoLinkOps noLinks;
+        TFileOps& base = c.NoLinks ? static_cast<TFileOps&>(noLinks) : real;
+        int count = 0;
+        {
+            TTempDir dir;
+            CopySet(dir);
+            TFaultyFileOps counting(base);
+            RewriteSet(dir.File("SQUISH.CFG"), 1, &counting);
+            count = counting.Count;
+            ASSERT_EQ(ReadFileBytes(dir.File("areas.cfg")), NewSet.at("areas.cfg"));
+        }
+        ASSERT_GT(count, 20);
+        for (int n = 1; n <= count; ++n) {
+            TTempDir dir;
+            CopySet(dir);
+            TFaultyFileOps faulty(base, n, c.Errno);
+            std::string failed;
+            try {
+                RewriteSet(dir.File("SQUISH.CFG"), 1, &faulty);
+            } catch (const TIoError& e) {
+                failed = e.what();
+            }
+            std::string trace = "operation " + std::to_string(n) + ": " + faulty.Log[n - 1];
+            SCOPED_TRACE(trace);
+            ASSERT_TRUE(faulty.Failed);
+            ASSERT_FALSE(failed.empty()) << "no error raised";
+            EXPECT_THAT(failed, HasSubstr(ErrnoText(c.Errno)));
+            auto after = Snapshot(dir.Path());
+            for (const auto& [name, content] : OldSet) {
+                EXPECT_EQ(after[name], content) << name;
+            }
+            EXPECT_TRUE(after.count("SQUISH.mv") &&
+                        (after["SQUISH.mv"] == StaleBackup ||
+                         after["SQUISH.mv"] == OldSet.at("SQUISH.CFG")));
+            for (const char* b : {"areas", "links"}) {
+                std::string backup = std::string(b) + ".mv";
+                EXPECT_TRUE(after.count(backup) == 0 ||
+                            after[backup] == OldSet.at(std::string(b) + ".cfg"))
+                    << backup;
+            }
+            for (const auto& [name, content] : after) {
+                EXPECT_TRUE(OldSet.count(name) || name == "SQUISH.mv" || name == "areas.mv" ||
+                            name == "links.mv")
+                    << "left behind: " << name;
+            }
+            EXPECT_EQ(ModeOf(dir.File("areas.cfg")), 0640u);
+        }
+    }
 }
 
 } // namespace
