@@ -1,0 +1,275 @@
+#include "dialogs/flags.h"
+
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Four echo areas, one link each, pass-through off; A1 and A3 marked; A2 already changed.
+class FlagsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.SqaFixPresent = true;
+        for (int i = 0; i < 4; ++i) {
+            d.AreaList.push_back(std::make_unique<TArea>());
+            TArea& a = *d.AreaList.back();
+            a.Name = "A" + std::to_string(i);
+            a.Links = {"2:460/1"};
+            a.Flags.Aka = "2:460/0";
+            a.Group = "G";
+            d.ViewList.push_back(&a);
+        }
+        Area(1).Marked = 1;
+        Area(3).Marked = 1;
+        Area(2).Changed = 1;
+        snapshot = Copy();
+    }
+    TArea& Area(int i) { return *d.AreaList[static_cast<size_t>(i)]; }
+    std::vector<TArea> Copy() const {
+        std::vector<TArea> copy;
+        for (const auto& a : d.AreaList) {
+            copy.push_back(*a);
+        }
+        return copy;
+    }
+    static bool Same(const TArea& a, const TArea& b) {
+        return a.Name == b.Name && a.Flags.Aka == b.Flags.Aka && a.Group == b.Group &&
+               a.Desc == b.Desc && a.Flags.PassThru == b.Flags.PassThru &&
+               a.Flags.HideMsgs == b.Flags.HideMsgs && a.Flags.StripPvt == b.Flags.StripPvt &&
+               a.Flags.KeepMsgs == b.Flags.KeepMsgs && a.Flags.KeepDays == b.Flags.KeepDays &&
+               a.Flags.SkipMsgs == b.Flags.SkipMsgs && a.AccessLevel == b.AccessLevel &&
+               a.Visible == b.Visible && a.Rescan == b.Rescan && a.Changed == b.Changed &&
+               a.Orphan == b.Orphan && a.Marked == b.Marked && a.Links == b.Links &&
+               a.AreaType == b.AreaType && a.Path == b.Path &&
+               a.Flags.SquishBase == b.Flags.SquishBase && a.Flags.FidoFormat == b.Flags.FidoFormat;
+    }
+    void ExpectUnchanged(int i) {
+        SCOPED_TRACE("area " + std::to_string(i));
+        EXPECT_TRUE(Same(Area(i), snapshot[static_cast<size_t>(i)]));
+    }
+    void ExpectNothingChanged() {
+        for (int i = 0; i < 4; ++i) {
+            ExpectUnchanged(i);
+        }
+    }
+
+    Datas d;
+    TSettings settings;
+    std::vector<TArea> snapshot;
+};
+
+} // namespace
+
+TEST_F(FlagsTest, AllMarkedWithOnlyPassThruOff) {
+    Area(1).Flags.PassThru = 1;
+    Area(3).Flags.PassThru = 1;
+    snapshot = Copy();
+    TSetFlagsValues v;
+    v.PassThru = {true, TFlagChoice::Off};
+    TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Touched, 2u);
+    for (int i : {1, 3}) {
+        TArea expected = snapshot[static_cast<size_t>(i)];
+        expected.Flags.PassThru = 0;
+        expected.Changed = 1;
+        EXPECT_TRUE(Same(Area(i), expected)) << i;
+    }
+    ExpectUnchanged(0);
+    ExpectUnchanged(2);
+}
+
+TEST_F(FlagsTest, CurrentAreaGetsEveryCheckedValueInOrder) {
+    TSetFlagsValues v;
+    v.Aka = {true, "2:5020/1.5"};
+    v.Group = {true, "B"};
+    v.Desc = {true, "Local talk, no quotes"};
+    v.HideMsgs = {true, TFlagChoice::On};
+    v.StripMsgs = {true, TFlagChoice::On};
+    v.PassThru = {true, TFlagChoice::On};
+    v.KeepMsgs = {true, "0"};
+    v.KeepDays = {true, "-1"};
+    v.SkipMsgs = {true, "+20"};
+    v.Access = {true, "-3"};
+    v.Visible = {true, TFlagChoice::None};
+    v.Rescan = {true, TFlagChoice::Off};
+    TEditResult r = ApplySetFlags(d, settings, v, false, 2);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Touched, 1u);
+    const TArea& a = Area(2);
+    EXPECT_EQ(a.Flags.Aka, "2:5020/1.5");
+    EXPECT_EQ(a.Group, "B");
+    EXPECT_EQ(a.Desc, "Local talk, no quotes");
+    EXPECT_EQ(a.Flags.HideMsgs, 1);
+    EXPECT_EQ(a.Flags.StripPvt, 1);
+    EXPECT_EQ(a.Flags.PassThru, 1);
+    EXPECT_EQ(a.Flags.KeepMsgs, 0);
+    EXPECT_EQ(a.Flags.KeepDays, -1);
+    EXPECT_EQ(a.Flags.SkipMsgs, 20);
+    EXPECT_EQ(a.AccessLevel, -3);
+    EXPECT_EQ(a.Visible, 0);
+    EXPECT_EQ(a.Rescan, -1);
+    EXPECT_EQ(a.Changed, 1);
+    // Marks do not matter on the current-area path.
+    ExpectUnchanged(1);
+    ExpectUnchanged(3);
+}
+
+TEST_F(FlagsTest, ThreeWayChoices) {
+    const std::pair<TFlagChoice, int32_t> choices[] = {
+        {TFlagChoice::On, 1}, {TFlagChoice::Off, -1}, {TFlagChoice::None, 0}};
+    for (const auto& [choice, value] : choices) {
+        SCOPED_TRACE(value);
+        TSetFlagsValues v;
+        v.Visible = {true, choice};
+        v.Rescan = {true, choice};
+        ASSERT_TRUE(ApplySetFlags(d, settings, v, false, 0).Ok());
+        EXPECT_EQ(Area(0).Visible, value);
+        EXPECT_EQ(Area(0).Rescan, value);
+    }
+}
+
+TEST_F(FlagsTest, NoBoxCheckedChangesNothing) {
+    TSetFlagsValues v;
+    v.Aka.Text = "ignored";
+    v.KeepMsgs.Text = "not a number"; // unchecked: never converted
+    TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Touched, 0u);
+    ExpectNothingChanged();
+    EXPECT_EQ(Area(2).Changed, 1);
+    EXPECT_TRUE(ApplyFlagsToArea(Area(0), v).empty());
+    ExpectUnchanged(0);
+}
+
+TEST_F(FlagsTest, BadNumberChangesNoAreaAtAll) {
+    struct {
+        const char* What;
+        void (*Set)(TSetFlagsValues&);
+        const char* Message;
+    } cases[] = {
+        {"empty keep msgs",
+         [](TSetFlagsValues& v) {
+             v.KeepMsgs = {true, ""};
+         },
+         "'' is not a valid integer value"},
+        {"keep days out of range",
+         [](TSetFlagsValues& v) {
+             v.KeepDays = {true, "2147483648"};
+         },
+         "'2147483648' is not a valid integer value"},
+        {"skip msgs with a blank",
+         [](TSetFlagsValues& v) {
+             v.SkipMsgs = {true, "5 "};
+         },
+         "'5 ' is not a valid integer value"},
+        {"access as text",
+         [](TSetFlagsValues& v) {
+             v.Access = {true, "ten"};
+         },
+         "'ten' is not a valid integer value"},
+        {"first failing field is named",
+         [](TSetFlagsValues& v) {
+             v.KeepMsgs = {true, "x"};
+             v.Access = {true, "y"};
+         },
+         "'x' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSetFlagsValues v;
+        // Values that come before the numbers must not reach the first marked area either.
+        v.Aka = {true, "9:9/9"};
+        v.PassThru = {true, TFlagChoice::On};
+        c.Set(v);
+        for (bool forMarked : {true, false}) {
+            TEditResult r = ApplySetFlags(d, settings, v, forMarked, 1);
+            EXPECT_EQ(r.Error, c.Message);
+            EXPECT_EQ(r.Touched, 0u);
+            ExpectNothingChanged();
+        }
+        EXPECT_EQ(ApplyFlagsToArea(Area(0), v), c.Message);
+        ExpectUnchanged(0);
+    }
+}
+
+TEST_F(FlagsTest, GroupMustSurviveTheConfigurationItIsWrittenTo) {
+    struct {
+        const char* What;
+        bool SqaFixPresent, Parma;
+        const char* Group;
+        bool Accepted;
+    } cases[] = {
+        {"one word with SqaFix", true, false, "ECHO_RU", true},
+        {"blank with SqaFix", true, false, "two words", false},
+        {"tab with SqaFix", true, false, "a\tb", false},
+        {"empty with SqaFix", true, false, "", false},
+        {"empty in ParmaTosser mode: no group", true, true, "", true},
+        {"blank in ParmaTosser mode", true, true, "a b", false},
+        {"anything without SqaFix", false, false, "a b", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        settings.SqaFixPresent = c.SqaFixPresent;
+        settings.Config.ParmaTosserCompatible = c.Parma;
+        TSetFlagsValues v;
+        v.Group = {true, c.Group};
+        v.KeepMsgs = {true, "100"};
+        TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+        EXPECT_EQ(r.Ok(), c.Accepted) << r.Error;
+        if (c.Accepted) {
+            EXPECT_EQ(Area(1).Group, c.Group);
+            EXPECT_EQ(Area(3).Flags.KeepMsgs, 100);
+        } else {
+            EXPECT_EQ(r.Error, "Group must be one word without blanks");
+            ExpectNothingChanged();
+        }
+        EXPECT_EQ(CheckFlagsValues(v, settings).empty(), c.Accepted);
+        // Reset for the next case.
+        for (size_t i = 0; i < 4; ++i) {
+            *d.AreaList[i] = snapshot[i];
+        }
+    }
+}
+
+TEST_F(FlagsTest, HiddenMarkedAreasAreNotTouched) {
+    d.ViewList = {&Area(2)}; // "Show changed": A1 and A3 are marked but hidden
+    Area(2).Marked = 1;
+    snapshot = Copy();
+    TSetFlagsValues v;
+    v.Desc = {true, "\"quoted\""};
+    TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r.Touched, 1u);
+    EXPECT_EQ(Area(2).Desc, "\"quoted\"");
+    ExpectUnchanged(1);
+    ExpectUnchanged(3);
+}
+
+TEST_F(FlagsTest, CurrentAreaOfAnEmptyGridIsRefused) {
+    TSetFlagsValues v;
+    v.PassThru = {true, TFlagChoice::On};
+    EXPECT_EQ(ApplySetFlags(d, settings, v, false, 4).Error, "No area to edit.");
+    d.ViewList.clear();
+    EXPECT_FALSE(ApplySetFlags(d, settings, v, false, 0).Ok());
+    // With no rows the all-marked path simply finds no area.
+    TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Touched, 0u);
+    ExpectNothingChanged();
+}
+
+TEST_F(FlagsTest, OrphanMarksFollowTheNewFlags) {
+    // A pass-through echo with its only link and no passive link is orphaned.
+    TSetFlagsValues v;
+    v.PassThru = {true, TFlagChoice::On};
+    ASSERT_TRUE(ApplySetFlags(d, settings, v, true, 0).Ok());
+    EXPECT_EQ(Area(1).Orphan, 1);
+    EXPECT_EQ(Area(3).Orphan, 1);
+    EXPECT_EQ(Area(0).Orphan, 0);
+    v.PassThru = {true, TFlagChoice::Off};
+    ASSERT_TRUE(ApplySetFlags(d, settings, v, false, 1).Ok());
+    EXPECT_EQ(Area(1).Orphan, 0);
+    EXPECT_EQ(Area(3).Orphan, 1);
+}
