@@ -15,9 +15,17 @@ struct TSplitCase {
 
 TEST(SplitWords, TableOfLines) {
     const TSplitCase cases[] = {
-        {"quoted stretch stays one word, quotes dropped", "EchoArea \"My Area\"", " \t", true,
-         false, {"ECHOAREA", "My Area"}},
-        {"quoted stretch keeps quotes and case", "EchoArea \"My Area\"", " \t", true, true,
+        {"quoted stretch stays one word, quotes dropped",
+         "EchoArea \"My Area\"",
+         " \t",
+         true,
+         false,
+         {"ECHOAREA", "My Area"}},
+        {"quoted stretch keeps quotes and case",
+         "EchoArea \"My Area\"",
+         " \t",
+         true,
+         true,
          {"ECHOAREA", "\"My Area\""}},
         {"two blanks between words", "a  b", " ", false, false, {"a", "b"}},
         {"empty line", "", " ", false, false, {}},
@@ -26,9 +34,12 @@ TEST(SplitWords, TableOfLines) {
         {"two quotes kept give one word", "\"\"", " ", false, true, {"\"\""}},
         {"tabs delimit", "a\tb\t\tc", " \t", false, false, {"a", "b", "c"}},
         {"only a to z upper-cased", "ab\xE0z{", " ", true, false, {"AB\xE0Z{"}},
-        {"quote inside a word", "-$n\"Local talk\" x", " ", true, true,
-         {"-$N\"Local talk\"", "X"}},
-        {"commas as delimiters", "[Scheme],\"By links\",Default", " ,", false, false,
+        {"quote inside a word", "-$n\"Local talk\" x", " ", true, true, {"-$N\"Local talk\"", "X"}},
+        {"commas as delimiters",
+         "[Scheme],\"By links\",Default",
+         " ,",
+         false,
+         false,
          {"[Scheme]", "By links", "Default"}},
     };
     Twords w;
@@ -64,6 +75,67 @@ TEST(SplitWords, ReusedRecordForgetsOldWords) {
     EXPECT_EQ(w.Last, 0);
     EXPECT_EQ(w.Word(0), "x");
     EXPECT_EQ(w.Word(1), "");
+}
+
+} // namespace
+
+namespace {
+
+// The splitter as plainly as it can be said, one character at a time.
+int ReferenceSplit(const std::string& line, const std::string& delims,
+                   std::vector<std::string>& out, bool upper, bool keepQuotes) {
+    out.clear();
+    bool inQuotes = false;
+    bool newWord = true;
+    for (char c : line) {
+        if (!inQuotes && delims.find(c) != std::string::npos) {
+            newWord = true;
+            continue;
+        }
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            if (!keepQuotes) {
+                continue;
+            }
+        }
+        if (newWord) {
+            newWord = false;
+            out.emplace_back();
+        }
+        if (upper && !inQuotes && c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        out.back().push_back(c);
+    }
+    return static_cast<int>(out.size()) - 1;
+}
+
+TEST(SplitWords, AgreesWithThePlainRuleOnRandomLines) {
+    const char alphabet[] = {'a', 'z', 'B', ' ', '\t', '"', ',', '-', '\xe0', '\0'};
+    const std::string delimSets[] = {" \t", " ", " ,", "\""};
+    uint64_t state = 12345;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>(state >> 33);
+    };
+    Twords w;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        size_t len = next() % 24;
+        for (size_t k = 0; k < len; ++k) {
+            line.push_back(alphabet[next() % sizeof alphabet]);
+        }
+        const std::string& delims = delimSets[next() % 4];
+        bool upper = next() % 2;
+        bool keep = next() % 2;
+        int last = ReferenceSplit(line, delims, expected, upper, keep);
+        ASSERT_EQ(SplitWords(line, delims, w, upper, keep), last) << "line [" << line << "]";
+        for (int k = 0; k <= last; ++k) {
+            ASSERT_EQ(w.Word(k), expected[static_cast<size_t>(k)]) << "line [" << line << "]";
+        }
+        ASSERT_EQ(w.Word(last + 1), "");
+    }
 }
 
 } // namespace
