@@ -1,0 +1,186 @@
+// The unified differences against "diff -u", and the edit script against a brute-force
+// shortest one.
+#include "config/diff.h"
+
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// What "diff -u" prints for two texts, with the same labels.
+std::string SystemDiff(const TTempDir& dir, const std::string& oldText,
+                       const std::string& newText) {
+    std::string a = dir.Write("a.txt", oldText);
+    std::string b = dir.Write("b.txt", newText);
+    std::string command = "diff -u --label old --label new '" + a + "' '" + b + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    if (pipe) {
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string Lines(int from, int to, const std::string& prefix = "line ") {
+    std::string text;
+    for (int i = from; i <= to; ++i) {
+        text += prefix + std::to_string(i) + "\n";
+    }
+    return text;
+}
+
+TEST(UnifiedDiff, MatchesDiffU) {
+    struct TCase {
+        const char* Name;
+        std::string Old;
+        std::string New;
+    };
+    const TCase cases[] = {
+        {"one line replaced in the middle", Lines(1, 20),
+         Lines(1, 9) + "changed 10\n" + Lines(11, 20)},
+        {"changes 6 lines apart share one hunk", Lines(1, 30),
+         Lines(1, 4) + "x5\n" + Lines(6, 11) + "x12\n" + Lines(13, 30)},
+        {"changes 7 lines apart make two hunks", Lines(1, 30),
+         Lines(1, 4) + "x5\n" + Lines(6, 12) + "x13\n" + Lines(14, 30)},
+        {"lines inserted at the start", Lines(1, 8), "new a\nnew b\n" + Lines(1, 8)},
+        {"lines deleted at the end", Lines(1, 10), Lines(1, 6)},
+        {"into an empty file", "", Lines(1, 3)},
+        {"everything deleted", Lines(1, 3), ""},
+        {"a last line without LF changed", Lines(1, 5) + "last", Lines(1, 5) + "other"},
+        {"an LF added to the last line", Lines(1, 5) + "last", Lines(1, 5) + "last\n"},
+        {"unchanged last line without LF as context", "a\nb\nc\nd\nlast", "a\nB\nc\nd\nlast"},
+        {"CR LF lines, one statement rewritten",
+         "; comment\r\nEchoArea A path 1 2\r\nEchoArea B path 3\r\n\r\nEchoArea C path 4\r\n",
+         "; comment\r\nEchoArea A path 1 2\r\nEchoArea B  path -$m5 3 \r\n\r\nEchoArea C "
+         "path 4\r\n"},
+        {"a statement spanning two lines becomes one",
+         Lines(1, 6) + "EchoArea A p 1\n" + "EchoArea A p 2\n" + Lines(7, 12),
+         Lines(1, 6) + "EchoArea A p 1 2 \n" + Lines(7, 12)},
+    };
+    TTempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(UnifiedDiff(c.Old, c.New, "old", "new"), SystemDiff(dir, c.Old, c.New));
+    }
+}
+
+TEST(UnifiedDiff, EqualTextsGiveNothing) {
+    EXPECT_EQ(UnifiedDiff("", "", "a", "b"), "");
+    EXPECT_EQ(UnifiedDiff(Lines(1, 5), Lines(1, 5), "a", "b"), "");
+}
+
+TEST(UnifiedDiff, ContextWidthIsHonoured) {
+    const std::string old = Lines(1, 10);
+    const std::string now = Lines(1, 4) + "x5\n" + Lines(6, 10);
+    EXPECT_EQ(UnifiedDiff(old, now, "a", "b", 0), "--- a\n+++ b\n@@ -5 +5 @@\n-line 5\n+x5\n");
+    EXPECT_EQ(UnifiedDiff(old, now, "a", "b", 1),
+              "--- a\n+++ b\n@@ -4,3 +4,3 @@\n line 4\n-line 5\n+x5\n line 6\n");
+}
+
+// A parsed unified diff applied to the old lines must give the new ones, and its number of
+// '-' and '+' lines must be the least possible (length of both minus twice the LCS).
+struct TParsed {
+    std::vector<std::string> Result;
+    size_t Edits = 0;
+};
+
+TParsed ApplyDiff(const std::vector<std::string>& old, const std::string& diff) {
+    TParsed parsed;
+    std::istringstream in(diff);
+    std::string line;
+    size_t oldPos = 0;
+    std::getline(in, line); // ---
+    std::getline(in, line); // +++
+    while (std::getline(in, line)) {
+        if (line.rfind("@@ -", 0) == 0) {
+            size_t start = std::stoul(line.substr(4));
+            size_t comma = line.find(',');
+            size_t space = line.find(' ', 4);
+            size_t count = (comma != std::string::npos && comma < space)
+                               ? std::stoul(line.substr(comma + 1))
+                               : 1;
+            size_t first = count == 0 ? start : start - 1;
+            while (oldPos < first) {
+                parsed.Result.push_back(old[oldPos++]);
+            }
+            continue;
+        }
+        const std::string text = line.substr(1);
+        if (line[0] == ' ') {
+            EXPECT_EQ(old[oldPos], text);
+            parsed.Result.push_back(old[oldPos++]);
+        } else if (line[0] == '-') {
+            EXPECT_EQ(old[oldPos], text);
+            ++oldPos;
+            ++parsed.Edits;
+        } else if (line[0] == '+') {
+            parsed.Result.push_back(text);
+            ++parsed.Edits;
+        }
+    }
+    while (oldPos < old.size()) {
+        parsed.Result.push_back(old[oldPos++]);
+    }
+    return parsed;
+}
+
+size_t Lcs(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::vector<size_t>> t(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            t[i][j] =
+                a[i - 1] == b[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
+        }
+    }
+    return t[a.size()][b.size()];
+}
+
+TEST(UnifiedDiff, RandomTextsGetAShortestCorrectScript) {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        // Few distinct lines, so that many alignments compete; some long enough for the
+        // middle snake to split the problem many times.
+        std::uniform_int_distribution<int> length(0, round % 4 == 0 ? 150 : 25);
+        std::uniform_int_distribution<int> letter(0, 3);
+        std::vector<std::string> a(static_cast<size_t>(length(random)));
+        std::vector<std::string> b(static_cast<size_t>(length(random)));
+        std::string oldText;
+        std::string newText;
+        for (auto& line : a) {
+            line = std::string(1, static_cast<char>('a' + letter(random)));
+            oldText += line + "\n";
+        }
+        for (auto& line : b) {
+            line = std::string(1, static_cast<char>('a' + letter(random)));
+            newText += line + "\n";
+        }
+        const TParsed parsed = ApplyDiff(a, UnifiedDiff(oldText, newText, "a", "b"));
+        EXPECT_EQ(parsed.Result, b);
+        EXPECT_EQ(parsed.Edits, a.size() + b.size() - 2 * Lcs(a, b));
+    }
+}
+
+TEST(DiffOutputs, OnlyChangedFilesEachWithItsName) {
+    std::vector<TCfgFiles::TOutput> outputs = {
+        {"/fido/squish.cfg", "a\nb\n", "a\nB\n"},
+        {"/fido/areas.inc", "same\n", "same\n"},
+        {"/fido/more.inc", "x\n", "y\n"},
+    };
+    EXPECT_EQ(DiffOutputs(outputs),
+              "--- /fido/squish.cfg\n+++ /fido/squish.cfg\n@@ -1,2 +1,2 @@\n a\n-b\n+B\n"
+              "--- /fido/more.inc\n+++ /fido/more.inc\n@@ -1 +1 @@\n-x\n+y\n");
+}
+
+} // namespace
