@@ -1,0 +1,255 @@
+#include "cli/check.h"
+
+#include "areas/addrutil.h"
+#include "areas/datas.h"
+#include "config/cfgfiles.h"
+#include "config/ewords.h"
+#include "config/sqafix.h"
+#include "schemes/schemes.h"
+#include "settings/settings.h"
+
+#include <set>
+#include <string_view>
+
+namespace {
+
+// What the tosser's own configuration parser can take in one line.
+constexpr size_t MaxLineLength = 4095;
+constexpr size_t MaxWords = 127;
+constexpr size_t MaxWordLength = 63;
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return text;
+}
+
+// One address in the form two addresses are compared in: full, letter case folded, point 0
+// the same as no point.
+std::string Normal(const std::string& full) {
+    TFtnAddr a = ParseAddress(full);
+    if (a.Point == "0") {
+        a.Point.clear();
+    }
+    return Upper(FormatAddress(a.Zone, a.Net, a.Node, a.Point));
+}
+
+// The full forms of an area's node lists, as the tosser reads them: the links as one chain
+// from the area's primary address, every other node against the primary address alone.
+struct TFullLists {
+    std::vector<std::string> Links, Passive, ReadOnly, Update, SeenBy;
+};
+
+std::vector<std::string> Chain(const TStringList& list, const std::string& primary) {
+    TFtnAddr ref;
+    SetAddress(ref, primary);
+    std::vector<std::string> out;
+    for (const std::string& node : list) {
+        out.push_back(Normal(ToFullAddress(ref, node)));
+    }
+    return out;
+}
+
+std::vector<std::string> EachAlone(const TStringList& list, const std::string& primary) {
+    std::vector<std::string> out;
+    for (const std::string& node : list) {
+        TFtnAddr ref;
+        SetAddress(ref, primary);
+        out.push_back(Normal(ToFullAddress(ref, node)));
+    }
+    return out;
+}
+
+TFullLists FullLists(const TArea& area, const std::string& mainAddress) {
+    const std::string& primary = area.Flags.Aka.empty() ? mainAddress : area.Flags.Aka;
+    return TFullLists{Chain(area.Links, primary), EachAlone(area.Passive, primary),
+                      EachAlone(area.ReadOnly, primary), EachAlone(area.Update, primary),
+                      EachAlone(area.SeenBy, primary)};
+}
+
+// The text of a node for a message: as written, with its full form when that differs.
+std::string NodeText(const std::string& written, const std::string& full) {
+    return Upper(written) == full ? written : written + " (" + full + ")";
+}
+
+class TChecker {
+public:
+    TChecker(Datas& d, const TSettings& settings) : D(d), Settings(settings) {}
+
+    std::vector<TFinding> Run() {
+        for (const TNotice& n : D.Notices) {
+            Add(n.FileName, n.Line, n.Text);
+        }
+        CheckSquishLines();
+        // Orphans are reported whatever CalculateOrphanedEchoes says: the report is about mail.
+        TSettings withOrphans = Settings;
+        withOrphans.Config.CalculateOrphanedEchoes = true;
+        UpdateOrphans(D, withOrphans);
+        for (const auto& area : D.AreaList) {
+            CheckArea(*area);
+        }
+        if (Settings.SqaFixInUse()) {
+            CheckSqaFix();
+        }
+        return std::move(Findings);
+    }
+
+private:
+    void Add(const std::string& file, int line, std::string text) {
+        Findings.push_back(TFinding{file, line, std::move(text)});
+    }
+    void Add(const TArea& area, std::string text) {
+        Add(area.SourceFile, area.SourceLine, std::move(text));
+    }
+
+    void CheckArea(const TArea& area) {
+        static const char* const kinds[] = {"mail area ", "echo area ", "bad area ", "dupe area "};
+        const std::string tag =
+            (area.AreaType <= atDupeArea ? kinds[area.AreaType] : "area ") + area.Name;
+        if (area.Orphan) {
+            Add(area,
+                "orphaned echo " + area.Name +
+                    (area.Links.empty() ? ": it has no links"
+                                        : ": a pass-through echo whose only link is its feed"));
+        }
+        const TFullLists full = FullLists(area, D.MainAddress);
+        Duplicates(area, area.Links, full.Links, "links");
+        Duplicates(area, area.Passive, full.Passive, "passive links");
+        const std::set<std::string> active(full.Links.begin(), full.Links.end());
+        std::set<std::string> reported;
+        for (size_t i = 0; i < full.Passive.size(); ++i) {
+            if (active.count(full.Passive[i]) && reported.insert(full.Passive[i]).second) {
+                Add(area, "node " + NodeText(area.Passive[i], full.Passive[i]) +
+                              " is both an active and a passive link of " + tag);
+            }
+        }
+        std::set<std::string> links = active;
+        links.insert(full.Passive.begin(), full.Passive.end());
+        NotLinked(area, area.ReadOnly, full.ReadOnly, links, "read-only", tag);
+        NotLinked(area, area.Update, full.Update, links, "update", tag);
+        NotLinked(area, area.SeenBy, full.SeenBy, links, "seen-by", tag);
+    }
+
+    void Duplicates(const TArea& area, const TStringList& written,
+                    const std::vector<std::string>& full, const char* what) {
+        std::set<std::string> seen, reported;
+        for (size_t i = 0; i < full.size(); ++i) {
+            if (!seen.insert(full[i]).second && reported.insert(full[i]).second) {
+                Add(area, "node " + NodeText(written[i], full[i]) + " stands twice among the " +
+                              what + " of " + area.Name);
+            }
+        }
+    }
+
+    void NotLinked(const TArea& area, const TStringList& written,
+                   const std::vector<std::string>& full, const std::set<std::string>& links,
+                   const char* what, const std::string& tag) {
+        for (size_t i = 0; i < full.size(); ++i) {
+            if (!links.count(full[i])) {
+                Add(area, std::string(what) + " node " + NodeText(written[i], full[i]) +
+                              " is no link of " + tag);
+            }
+        }
+    }
+
+    // Every line of the Squish set, comments included: a line too long for the tosser's buffer
+    // is cut, and the rest read as a statement of its own.
+    void CheckSquishLines() {
+        TCfgFiles cfg(Settings.Config.SquishConfig, 0, 1, ".bak");
+        cfg.SkipCommentLines = false;
+        std::string line;
+        while (cfg.ReadLine(line)) {
+            if (line.size() > MaxLineLength) {
+                Add(cfg.CurrentFile, cfg.CurrentLine,
+                    "line of " + std::to_string(line.size()) + " characters (the tosser takes " +
+                        std::to_string(MaxLineLength) + ")");
+            }
+            if (line.empty() || line[0] == ';') {
+                continue;
+            }
+            size_t words = 0;
+            size_t pos = 0;
+            std::set<std::string> reported;
+            while (true) {
+                const size_t start = line.find_first_not_of(" \t", pos);
+                if (start == std::string::npos) {
+                    break;
+                }
+                size_t end = line.find_first_of(" \t", start);
+                if (end == std::string::npos) {
+                    end = line.size();
+                }
+                ++words;
+                const std::string word = line.substr(start, end - start);
+                if (word.size() > MaxWordLength && reported.insert(word).second) {
+                    Add(cfg.CurrentFile, cfg.CurrentLine,
+                        "word of " + std::to_string(word.size()) +
+                            " characters (the tosser takes " + std::to_string(MaxWordLength) +
+                            "): " + word);
+                }
+                pos = end;
+            }
+            if (words > MaxWords) {
+                Add(cfg.CurrentFile, cfg.CurrentLine,
+                    "line of " + std::to_string(words) + " words (the tosser takes " +
+                        std::to_string(MaxWords) + ")");
+            }
+        }
+    }
+
+    // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
+    void CheckSqaFix() {
+        TCfgFiles cfg(Settings.Config.SqaFixConfig, 0, 1, ".bak");
+        cfg.CommentChars = "%;";
+        cfg.KeepQuotes = true;
+        std::set<const TArea*> named;
+        Twords words;
+        std::string line;
+        while (cfg.ReadLine(line)) {
+            if (SplitWords(line, " \t", words, false, true) < 1 ||
+                Upper(words.Words[0]) != "ECHOAREA") {
+                continue;
+            }
+            const std::string& tag = words.Words[1];
+            bool found = false;
+            for (const auto& area : D.AreaList) {
+                if (SameTag(area->Name, tag)) {
+                    named.insert(area.get());
+                    found = true;
+                }
+            }
+            if (!found) {
+                Add(cfg.CurrentFile, cfg.CurrentLine,
+                    "SqaFix statement for " + tag + " names no Squish area");
+            }
+        }
+        for (const auto& area : D.AreaList) {
+            if (area->AreaType == atEchoArea && !named.count(area.get())) {
+                Add(*area, "echo area " + area->Name + " has no SqaFix statement");
+            }
+        }
+    }
+
+    Datas& D;
+    const TSettings& Settings;
+    std::vector<TFinding> Findings;
+};
+
+} // namespace
+
+std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings) {
+    return TChecker(d, settings).Run();
+}
+
+std::string FindingLine(const TFinding& finding) {
+    std::string text;
+    if (!finding.FileName.empty()) {
+        text = finding.FileName + ":";
+        if (finding.Line > 0) {
+            text += std::to_string(finding.Line) + ":";
+        }
+        text += " ";
+    }
+    return text + finding.Text;
+}

@@ -1,0 +1,22 @@
+// "check": what a sysop wants to know before mail breaks, one finding a line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Datas;
+struct TSettings;
+
+struct TFinding {
+    std::string FileName; // empty when not known
+    int Line = 0;         // 0 when not known
+    std::string Text;
+};
+
+// The findings over the areas read into d (every area a row, the orphan marks computed) and
+// over the configuration files themselves, which are read again here. Throws TIoError when a
+// file cannot be read.
+std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings);
+
+// "file:line: text", "file: text" or "text".
+std::string FindingLine(const TFinding& finding);

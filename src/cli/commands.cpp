@@ -1,0 +1,578 @@
+#include "cli/commands.h"
+
+#include "areas/datas.h"
+#include "areas/views.h"
+#include "cli/check.h"
+#include "cli/listing.h"
+#include "cli/options.h"
+#include "cli/terminal.h"
+#include "config/cfgfiles.h"
+#include "config/diff.h"
+#include "config/sqafix.h"
+#include "config/sqafixsave.h"
+#include "config/squish.h"
+#include "config/squishsave.h"
+#include "dialogs/flags.h"
+#include "dialogs/links.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "schemes/mask.h"
+#include "schemes/schemes.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+// A configuration or input/output error: exit code 2, nothing written.
+class TConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+size_t CountOf(std::string_view text, char c) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+// Converts a UTF-8 text of the command line to a code page; a character the page lacks
+// would turn into "?" (a wildcard in a mask), so it is refused.
+std::string ToPage(const std::string& option, const std::string& utf8, bool ansi,
+                   const TCodePages& pages, const TSettings& settings) {
+    std::string text = ansi ? pages.Utf8ToAnsi(utf8) : pages.Utf8ToOem(utf8);
+    if (CountOf(text, '?') != CountOf(utf8, '?')) {
+        throw TUsageError(option + ": '" + utf8 + "' holds characters the " +
+                          (ansi ? "ANSI code page " + settings.AnsiCodePage
+                                : "OEM code page " + settings.OemCodePage) +
+                          " lacks");
+    }
+    return text;
+}
+
+void NeedSqaFix(const std::string& option, const TSettings& settings) {
+    if (!settings.SqaFixPresent) {
+        throw TUsageError(option + " needs SqaFix in use (SqaFixPresent is off; --sqafix FILE "
+                                   "switches it on)");
+    }
+}
+
+TMask BuildMask(const TSelectionArgs& s, const TCodePages& pages, const TSettings& settings) {
+    TMask m;
+    auto text = [&](const char* option, const std::optional<std::string>& v, TStringMask& target,
+                    bool ansi, bool sqaFixOnly) {
+        if (v) {
+            if (sqaFixOnly) {
+                NeedSqaFix(option, settings);
+            }
+            target = TextCriterion(ToPage(option, *v, ansi, pages, settings));
+        }
+    };
+    auto count = [&](const char* option, const std::optional<TCountArg>& v, TCountMask& target,
+                     bool sqaFixOnly) {
+        if (v) {
+            if (sqaFixOnly) {
+                NeedSqaFix(option, settings);
+            }
+            target = CountCriterion(v->Op, v->Value);
+        }
+    };
+    auto flag = [&](const char* option, const std::optional<bool>& v, TFlagMask& target,
+                    bool sqaFixOnly) {
+        if (v) {
+            if (sqaFixOnly) {
+                NeedSqaFix(option, settings);
+            }
+            target = FlagCriterion(*v);
+        }
+    };
+    text("--name", s.Name, m.NameMask, false, false);
+    if (s.Type) {
+        m.TypeMask = TypeCriterion(*s.Type);
+    }
+    text("--aka", s.Aka, m.AkaMask, false, false);
+    text("--group", s.Group, m.GroupMask, false, true);
+    text("--desc", s.Desc, m.DescMask, true, true);
+    count("--links", s.Links, m.LinksCount, false);
+    text("--find-link", s.FindLink, m.LinksFind, false, false);
+    count("--read-only", s.ReadOnly, m.ReadOnlyCount, false);
+    text("--find-read-only", s.FindReadOnly, m.ReadOnlyFind, false, false);
+    count("--seen-by", s.SeenBy, m.SeenByCount, false);
+    text("--find-seen-by", s.FindSeenBy, m.SeenByFind, false, false);
+    count("--update", s.Update, m.UpdateCount, false);
+    text("--find-update", s.FindUpdate, m.UpdateFind, false, false);
+    count("--passive", s.Passive, m.PassiveCount, true);
+    text("--find-passive", s.FindPassive, m.PassiveFind, false, true);
+    flag("--pass-thru", s.PassThru, m.PassThruMask, false);
+    flag("--hide", s.Hide, m.HideMsgsMask, false);
+    flag("--strip", s.Strip, m.StripPvtMask, false);
+    flag("--visible", s.Visible, m.VisibleMask, true);
+    flag("--rescan", s.Rescan, m.RescanMask, true);
+    flag("--orphan", s.Orphan, m.OrphanMask, false);
+    count("--keep-msgs", s.KeepMsgs, m.KeepMsgsMask, false);
+    count("--keep-days", s.KeepDays, m.KeepDaysMask, false);
+    count("--skip-msgs", s.SkipMsgs, m.SkipMsgsMask, false);
+    count("--access", s.Access, m.AccessLevelMask, true);
+    return m;
+}
+
+// zone:net/node or zone:net/node.point, each part decimal digits.
+bool IsFullAddress(std::string_view text) {
+    const char separators[] = {':', '/', '.'};
+    size_t pos = 0;
+    for (int part = 0; part < 4; ++part) {
+        const size_t start = pos;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            ++pos;
+        }
+        if (pos == start || pos - start > 5) {
+            return false;
+        }
+        if (pos == text.size()) {
+            return part >= 2;
+        }
+        if (part == 3 || text[pos] != separators[part]) {
+            return false;
+        }
+        ++pos;
+    }
+    return false;
+}
+
+TChoiceValue Choice(const std::optional<bool>& v) {
+    TChoiceValue c;
+    if (v) {
+        c.Checked = true;
+        c.Choice = *v ? TFlagChoice::On : TFlagChoice::Off;
+    }
+    return c;
+}
+
+TChoiceValue Choice(const std::optional<TTriState>& v) {
+    TChoiceValue c;
+    if (v) {
+        c.Checked = true;
+        c.Choice = *v == TTriState::On    ? TFlagChoice::On
+                   : *v == TTriState::Off ? TFlagChoice::Off
+                                          : TFlagChoice::None;
+    }
+    return c;
+}
+
+TTextValue Number(const std::optional<int32_t>& v) {
+    TTextValue t;
+    if (v) {
+        t.Checked = true;
+        t.Text = std::to_string(*v);
+    }
+    return t;
+}
+
+// A description as the configurations hold it: in double quotes. Quotes are added when not
+// given; an empty text removes the description.
+std::string QuotedDesc(const std::string& desc) {
+    if (desc.empty()) {
+        return desc;
+    }
+    const bool quoted = desc.size() >= 2 && desc.front() == '"' && desc.back() == '"';
+    const std::string inner = quoted ? desc.substr(1, desc.size() - 2) : desc;
+    if (inner.find('"') != std::string::npos) {
+        throw TUsageError("--desc: a description cannot hold a double quote of its own");
+    }
+    if (inner.find_first_of("\r\n") != std::string::npos) {
+        throw TUsageError("--desc: a description cannot hold a line break");
+    }
+    return "\"" + inner + "\"";
+}
+
+// The Set Flags values of the command line, checked before any area is touched (the address
+// needs the configuration read: see CheckAka).
+TSetFlagsValues BuildSetValues(const TSetArgs& s, const TCodePages& pages,
+                               const TSettings& settings) {
+    TSetFlagsValues v;
+    if (s.Aka) {
+        if (!IsFullAddress(*s.Aka)) {
+            throw TUsageError("--aka: '" + *s.Aka +
+                              "' is no full address (zone:net/node or zone:net/node.point)");
+        }
+        v.Aka = TTextValue{true, *s.Aka};
+    }
+    if (s.Group) {
+        NeedSqaFix("--group", settings);
+        v.Group = TTextValue{true, ToPage("--group", *s.Group, false, pages, settings)};
+    }
+    if (s.Desc) {
+        NeedSqaFix("--desc", settings);
+        v.Desc = TTextValue{true, QuotedDesc(ToPage("--desc", *s.Desc, true, pages, settings))};
+    }
+    v.PassThru = Choice(s.PassThru);
+    v.HideMsgs = Choice(s.Hide);
+    v.StripMsgs = Choice(s.Strip);
+    const std::pair<const char*, const std::optional<int32_t>*> keeps[] = {
+        {"--keep-msgs", &s.KeepMsgs}, {"--keep-days", &s.KeepDays}, {"--skip-msgs", &s.SkipMsgs}};
+    for (const auto& [name, value] : keeps) {
+        if (*value && **value < -1) {
+            throw TUsageError(std::string(name) + ": " + std::to_string(**value) +
+                              " is below -1 (-1 removes the number)");
+        }
+    }
+    if (s.SkipMsgs && !s.KeepMsgs) {
+        throw TUsageError("--skip-msgs is set only together with --keep-msgs");
+    }
+    v.KeepMsgs = Number(s.KeepMsgs);
+    v.KeepDays = Number(s.KeepDays);
+    v.SkipMsgs = Number(s.SkipMsgs);
+    if (s.Access) {
+        NeedSqaFix("--access", settings);
+        if (*s.Access < 0) {
+            throw TUsageError("--access: " + std::to_string(*s.Access) + " is below 0");
+        }
+    }
+    v.Access = Number(s.Access);
+    if (s.Visible) {
+        NeedSqaFix("--visible", settings);
+    }
+    if (s.Rescan) {
+        NeedSqaFix("--rescan", settings);
+    }
+    v.Visible = Choice(s.Visible);
+    v.Rescan = Choice(s.Rescan);
+    if (!v.AnyChecked()) {
+        throw TUsageError("set: no value to set (see \"morvane-cli set --help\")");
+    }
+    const std::string problem = CheckFlagsValues(v, settings);
+    if (!problem.empty()) {
+        throw TUsageError("set: " + problem);
+    }
+    return v;
+}
+
+// The area's address must be one the node has: the tosser knows no other.
+void CheckAka(const TSetFlagsValues& v, const Datas& d) {
+    if (!v.Aka.Checked || d.AddressList.empty()) {
+        return;
+    }
+    if (std::find(d.AddressList.begin(), d.AddressList.end(), v.Aka.Text) == d.AddressList.end()) {
+        std::string known;
+        for (const std::string& a : d.AddressList) {
+            known += (known.empty() ? "" : ", ") + a;
+        }
+        throw TUsageError("--aka: " + v.Aka.Text + " is not one of this node's addresses (" +
+                          known + ")");
+    }
+}
+
+TCheckState Item(const std::optional<bool>& v) {
+    if (!v) {
+        return TCheckState::Grayed;
+    }
+    return *v ? TCheckState::Checked : TCheckState::Unchecked;
+}
+
+TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
+                                 const TSettings& settings) {
+    TGroupLinkParams p;
+    if (o.LinkText.empty()) {
+        throw TUsageError("link: you must enter link or link mask");
+    }
+    const char* what = o.Command == TCommand::LinkAdd ? "ADDR" : "MASK";
+    p.Text = ToPage(what, o.LinkText, false, pages, settings);
+    auto flag = [](bool on) { return on ? TCheckState::Checked : TCheckState::Grayed; };
+    switch (o.Command) {
+    case TCommand::LinkAdd:
+        if (!IsFullAddress(o.LinkText)) {
+            throw TUsageError("link add: '" + o.LinkText +
+                              "' is no full address (zone:net/node or zone:net/node.point)");
+        }
+        if (o.AddPassive) {
+            NeedSqaFix("link add --passive", settings);
+        }
+        p.Op = TGroupLinkOp::Add;
+        p.Items = {flag(o.AddPassive), flag(o.AddReadOnly), flag(o.AddUpdate), flag(o.AddSeenBy)};
+        break;
+    case TCommand::LinkDelete:
+        p.Op = TGroupLinkOp::Delete;
+        break;
+    default:
+        if (!o.StatusPassive && !o.StatusReadOnly && !o.StatusUpdate && !o.StatusSeenBy) {
+            throw TUsageError("link status: give at least one of --passive, --read-only, "
+                              "--update, --seen-by");
+        }
+        if (o.StatusPassive) {
+            NeedSqaFix("link status --passive", settings);
+        }
+        p.Op = TGroupLinkOp::ChangeStatus;
+        p.Items = {Item(o.StatusPassive), Item(o.StatusReadOnly), Item(o.StatusUpdate),
+                   Item(o.StatusSeenBy)};
+        break;
+    }
+    return p;
+}
+
+// A scheme file of the working directory, when it is there.
+void LoadSchemeIfPresent(TScheme& scheme, const char* fileName) {
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec)) {
+        return;
+    }
+    for (const TNotice& n : LoadSchemeFile(scheme, fileName)) {
+        std::cerr << "morvane-cli: warning: " << n.FileName << ":" << n.Line << ": " << n.Text
+                  << '\n';
+    }
+}
+
+std::vector<uint8_t> Codes(const TStringList& tags) {
+    TScheme scheme;
+    BuildTagCodes(scheme, tags);
+    return scheme.Codes;
+}
+
+// Everything one run holds.
+class TRun {
+public:
+    explicit TRun(TCliOptions options) : O(std::move(options)), Host(D, O.Yes, StdinIsTerminal()) {}
+
+    int Execute() {
+        LoadSettingsFile();
+        Pages = std::make_unique<TCodePages>(Settings.OemCodePage, Settings.AnsiCodePage);
+        // Everything the command line says is checked before a configuration is read.
+        const TMask mask = BuildMask(O.Selection, *Pages, Settings);
+        std::optional<TSetFlagsValues> setValues;
+        std::optional<TGroupLinkParams> linkParams;
+        if (O.Command == TCommand::Set) {
+            setValues = BuildSetValues(O.Set, *Pages, Settings);
+        } else if (O.Command == TCommand::LinkAdd || O.Command == TCommand::LinkDelete ||
+                   O.Command == TCommand::LinkStatus) {
+            linkParams = BuildLinkParams(O, *Pages, Settings);
+        }
+
+        ReadConfigurations();
+        if (O.Command == TCommand::Check) {
+            return Check();
+        }
+        PrintNotices();
+        ApplyMask(D, mask, TMaskAction::Mark);
+        switch (O.Command) {
+        case TCommand::List:
+            return List();
+        case TCommand::Set: {
+            CheckAka(*setValues, D);
+            const TEditResult r = ApplySetFlags(D, Settings, *setValues, true, 0);
+            if (!r.Ok()) {
+                throw TUsageError("set: " + r.Error);
+            }
+            return SaveAll();
+        }
+        default: {
+            const TEditResult r = ApplyGroupLinks(D, Settings, *linkParams);
+            if (!r.Ok()) {
+                throw TUsageError("link: " + r.Error);
+            }
+            return SaveAll();
+        }
+        }
+    }
+
+private:
+    void LoadSettingsFile() {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(O.SettingsFile, ec)) {
+            throw TConfigError(O.SettingsFile + ": settings file not found");
+        }
+        if (!LoadSettings(Settings, Host, O.SettingsFile)) {
+            throw TConfigError(O.SettingsFile + ": settings file not found");
+        }
+        if (O.SquishFile) {
+            Settings.Config.SquishConfig = *O.SquishFile;
+        }
+        if (O.SqaFixFile) {
+            Settings.Config.SqaFixConfig = *O.SqaFixFile;
+            Settings.SqaFixPresent = true;
+        }
+        if (O.NoSqaFix) {
+            Settings.SqaFixPresent = false;
+        }
+        if (Settings.Config.SquishConfig.empty()) {
+            throw TConfigError(O.SettingsFile +
+                               ": no Squish configuration named (SquishConfig in [Files], or "
+                               "--squish FILE)");
+        }
+        if (Settings.SqaFixPresent && Settings.Config.SqaFixConfig.empty() &&
+            !Settings.Config.ParmaTosserCompatible) {
+            throw TConfigError(O.SettingsFile +
+                               ": SqaFix is in use but no SqaFix configuration is named "
+                               "(SqaFixConfig in [Files], or --sqafix FILE)");
+        }
+    }
+
+    void ReadConfigurations() {
+        ReadSquishConfig(D, Settings, Host);
+        if (Settings.SqaFixPresent) {
+            ReadSqaFixConfig(D, Settings, Host);
+        }
+        ::ShowAll(D);
+        UpdateOrphans(D, Settings);
+    }
+
+    void PrintNotices() const {
+        for (const TNotice& n : D.Notices) {
+            std::cerr << "morvane-cli: warning: "
+                      << FindingLine(TFinding{n.FileName, n.Line, n.Text}) << '\n';
+        }
+    }
+
+    int List() {
+        LoadSchemeIfPresent(D.SortScheme, SortSchemeFileName);
+        LoadSchemeIfPresent(D.ViewScheme, ViewSchemeFileName);
+        const TStringList sort = O.Sort ? *O.Sort : D.SortScheme.Order;
+        BuildTagCodes(D.SortScheme, sort);
+        TStringList view = O.Columns ? *O.Columns : D.ViewScheme.Order;
+        if (view.empty()) {
+            view = BuiltInViewOrder();
+        }
+        std::vector<uint8_t> columns;
+        for (const std::string& tag : view) {
+            if (TagCode(tag) == tcNone) {
+                std::cerr << "morvane-cli: warning: " << ViewSchemeFileName << ": '" << tag
+                          << "' is no column tag; the column is left out\n";
+            } else {
+                columns.push_back(TagCode(tag));
+            }
+        }
+        if (columns.empty()) {
+            columns = Codes(BuiltInViewOrder());
+        }
+        SortViewList(D);
+        std::cout << FormatList(D, Settings, *Pages, columns, O.Format);
+        return ExitDone;
+    }
+
+    int Check() {
+        const std::vector<TFinding> findings = CheckConfiguration(D, Settings);
+        for (const TFinding& f : findings) {
+            std::cout << FindingLine(f) << '\n';
+        }
+        return findings.empty() ? ExitDone : ExitFindings;
+    }
+
+    static size_t ChangedCount(const Datas& d) {
+        return static_cast<size_t>(std::count_if(d.AreaList.begin(), d.AreaList.end(),
+                                                 [](const auto& a) { return a->Changed != 0; }));
+    }
+
+    static std::string AreasText(size_t n) {
+        return std::to_string(n) + (n == 1 ? " area changed" : " areas changed");
+    }
+
+    std::string BackupOf(const std::string& file) const {
+        return TCfgFiles::BackupName(file, Settings.Config.AddBackupExtension ? 0 : 1,
+                                     Settings.Config.BackupExtension);
+    }
+
+    // "Save All": the Squish configuration, then the SqaFix configuration when in use.
+    int SaveAll() {
+        const size_t changed = ChangedCount(D);
+        if (changed == 0) {
+            std::cout << AreasText(0) << '\n';
+            return ExitDone;
+        }
+        // The previews read every file first: a file that cannot be read, or a statement that
+        // cannot be written as held, stops the run before anything is written.
+        std::vector<std::pair<std::string, TSavePreview>> previews;
+        previews.emplace_back("Squish Config", PreviewSquishConfig(D, Settings));
+        if (Settings.SqaFixInUse()) {
+            previews.emplace_back("SqaFix Config", PreviewSqaFixConfig(D, Settings));
+        }
+        bool refused = false;
+        for (const auto& [what, preview] : previews) {
+            for (const TSaveRefusal& r : preview.Refusals) {
+                std::cerr << "morvane-cli: " << r.FileName << ":" << r.Line << ": " << r.Tag << ": "
+                          << r.Reason << '\n';
+                refused = true;
+            }
+        }
+        if (refused) {
+            throw TConfigError("nothing written: the areas above cannot be saved as they are");
+        }
+        if (O.Diff) {
+            for (const auto& entry : previews) {
+                std::cout << DiffOutputs(entry.second.Outputs);
+            }
+        }
+        if (O.DryRun) {
+            for (const auto& entry : previews) {
+                for (const TCfgFiles::TOutput& out : entry.second.Outputs) {
+                    std::cout << "would write " << out.FileName << " (backup "
+                              << BackupOf(out.FileName) << ")\n";
+                }
+            }
+            std::cout << AreasText(changed) << " (dry run: nothing written)\n";
+            return ExitDone;
+        }
+
+        std::vector<TSaveResult> results;
+        results.push_back(SaveSquishConfig(D, Settings, Host));
+        if (Settings.SqaFixInUse()) {
+            results.push_back(SaveSqaFixConfig(D, Settings, Host));
+        }
+        bool failed = false, notWritten = false;
+        for (size_t i = 0; i < results.size(); ++i) {
+            if (results[i] == TSaveResult::Saved) {
+                for (const TCfgFiles::TOutput& out : previews[i].second.Outputs) {
+                    std::cout << "wrote " << out.FileName << " (backup " << BackupOf(out.FileName)
+                              << ")\n";
+                }
+            } else if (results[i] == TSaveResult::Failed) {
+                failed = true;
+            } else if (results[i] == TSaveResult::Declined) {
+                notWritten = true;
+                std::cerr << "morvane-cli: " << previews[i].first << " not written\n";
+            }
+        }
+        std::cout << AreasText(changed) << '\n';
+        if (failed) {
+            return ExitConfig;
+        }
+        if (notWritten) {
+            if (Host.Refused) {
+                std::cerr << "morvane-cli: nothing written: standard input is no terminal to ask "
+                             "on; pass --yes to save\n";
+            }
+            return ExitNotWritten;
+        }
+        return ExitDone;
+    }
+
+    TCliOptions O;
+    TSettings Settings;
+    Datas D;
+    TTerminalHost Host;
+    std::unique_ptr<TCodePages> Pages;
+};
+
+} // namespace
+
+int RunCli(int argc, char** argv) {
+    try {
+        TParseResult parsed = ParseCommandLine(argc, argv);
+        if (!parsed.Options) {
+            return parsed.ExitCode;
+        }
+        return TRun(std::move(*parsed.Options)).Execute();
+    } catch (const TUsageError& e) {
+        std::cerr << "morvane-cli: " << e.what() << "\nRun with --help for more information.\n";
+        return ExitUsage;
+    } catch (const TConfigError& e) {
+        std::cerr << "morvane-cli: " << e.what() << '\n';
+        return ExitConfig;
+    } catch (const TIoError& e) {
+        std::cerr << "morvane-cli: " << e.FileName << ": " << e.Reason << '\n';
+        return ExitConfig;
+    } catch (const TProgramEnd&) {
+        // The reader has shown its message already.
+        return ExitConfig;
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "morvane-cli: " << e.what() << '\n';
+        return ExitConfig;
+    }
+}
