@@ -1,4 +1,5 @@
 #include "config/cfgfiles.h"
+#include "gen/generator.h"
 #include "platform/errors.h"
 #include "platform/fileops.h"
 
@@ -817,6 +818,75 @@ TEST(CfgFilesRewrite, FailureOfAnyOperationLeavesTheSetWhole) {
             }
             EXPECT_EQ(ModeOf(dir.File("areas.cfg")), 0640u);
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A large generated node
+
+TEST(CfgFilesGenerated, SameOptionsGiveTheSameBytes) {
+    TTempDir a, b;
+    TGenOptions o;
+    o.EchoAreas = 300;
+    o.Seed = 7;
+    TGenResult ra = GenerateConfigSet(a.Path(), o);
+    TGenResult rb = GenerateConfigSet(b.Path(), o);
+    auto sa = Snapshot(a.Path());
+    auto sb = Snapshot(b.Path());
+    sa.erase("mvsetup.ini"); // names the folder
+    sb.erase("mvsetup.ini");
+    EXPECT_EQ(sa, sb);
+    EXPECT_EQ(ra.TotalBytes, rb.TotalBytes);
+    o.Seed = 8;
+    TTempDir c;
+    GenerateConfigSet(c.Path(), o);
+    EXPECT_NE(ReadFileBytes(c.File("echo1.cfg")), sa["echo1.cfg"]);
+
+    uint64_t bytes = 0;
+    for (const auto& [name, content] : Snapshot(a.Path())) {
+        bytes += content.size();
+    }
+    EXPECT_EQ(ra.TotalBytes, bytes); // both sets and the settings file
+    EXPECT_THAT(ReadFileBytes(ra.SettingsFile),
+                HasSubstr("SquishConfig=" + ra.SquishConfig + "\r\n"));
+}
+
+TEST(CfgFilesGenerated, ReadInTheOrderTheGeneratorGivesAndCopiedByteForByte) {
+    TTempDir dir;
+    TGenOptions o;
+    o.EchoAreas = 2000;
+    o.LinksPerArea = 12;
+    o.IncludeFiles = 5;
+    o.ContinueEvery = 10;
+    o.MixLineEnds = true;
+    TGenResult set = GenerateConfigSet(dir.Path(), o);
+    ASSERT_EQ(set.SquishFiles.size(), 6u);
+    ASSERT_EQ(set.EchoTags.size(), 2000u);
+
+    auto before = Snapshot(dir.Path());
+    std::vector<std::string> files;
+    std::vector<std::string> tags;
+    {
+        TCfgFiles cfg(set.SquishConfig, 1, 1, ".mv");
+        std::string line;
+        Twords w;
+        while (cfg.ReadLine(line)) {
+            if (files.empty() || files.back() != cfg.CurrentFile) {
+                files.push_back(cfg.CurrentFile);
+            }
+            if (SplitWords(line, " \t", w, true, true) >= 1 && w.Word(0) == "ECHOAREA" &&
+                (tags.empty() || tags.back() != w.Word(1))) {
+                tags.push_back(w.Word(1));
+            }
+            cfg.CopyLine();
+        }
+    }
+    EXPECT_EQ(files, set.SquishFiles);
+    EXPECT_EQ(tags, set.EchoTags); // continuation statements directly follow their first line
+    for (const std::string& f : set.SquishFiles) {
+        std::string name = Relative(dir, f);
+        EXPECT_EQ(ReadFileBytes(f), before[name]) << name;
+        EXPECT_EQ(ReadFileBytes(TCfgFiles::BackupName(f, 1, ".mv")), before[name]) << name;
     }
 }
 
