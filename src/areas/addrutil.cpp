@@ -13,11 +13,13 @@ struct TAddrParts {
 
 TAddrParts SplitAddress(std::string_view text) {
     TAddrParts parts;
-    size_t workStart = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* work = begin;
     bool pointFollows = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        std::string_view* target = nullptr;
-        switch (text[i]) {
+    for (const char* p = begin; p < end; ++p) {
+        std::string_view* target;
+        switch (*p) {
         case ':':
             target = &parts.Zone;
             break;
@@ -31,15 +33,11 @@ TAddrParts SplitAddress(std::string_view text) {
         default:
             continue;
         }
-        *target = text.substr(workStart, i - workStart);
-        workStart = i + 1;
+        *target = std::string_view(work, static_cast<size_t>(p - work));
+        work = p + 1;
     }
-    std::string_view work = text.substr(workStart);
-    if (pointFollows) {
-        parts.Point = work;
-    } else {
-        parts.Node = work;
-    }
+    (pointFollows ? parts.Point : parts.Node) =
+        std::string_view(work, static_cast<size_t>(end - work));
     return parts;
 }
 
@@ -48,24 +46,95 @@ std::string Format(std::string_view zone, std::string_view net, std::string_view
     if (point == "0") {
         point = {};
     }
-    std::string result;
-    result.reserve(zone.size() + net.size() + node.size() + point.size() + 3);
-    if (!zone.empty()) {
-        result.append(zone);
-        result.push_back(':');
+    // Built in one piece: node words are short, and this runs once per node read.
+    char buffer[64];
+    const size_t size = zone.size() + net.size() + node.size() + point.size() + 3;
+    std::string heap;
+    char* out = buffer;
+    if (size > sizeof buffer) {
+        heap.resize(size);
+        out = heap.data();
     }
-    result.append(net);
+    char* p = out;
+    auto put = [&p](std::string_view part) {
+        part.copy(p, part.size());
+        p += part.size();
+    };
+    if (!zone.empty()) {
+        put(zone);
+        *p++ = ':';
+    }
+    put(net);
     if (!node.empty()) {
         if (!net.empty()) {
-            result.push_back('/');
+            *p++ = '/';
         }
-        result.append(node);
+        put(node);
     }
     if (!point.empty()) {
-        result.push_back('.');
-        result.append(point);
+        *p++ = '.';
+        put(point);
     }
-    return result;
+    if (out == buffer) {
+        return std::string(buffer, static_cast<size_t>(p - buffer));
+    }
+    heap.resize(static_cast<size_t>(p - out));
+    return heap;
+}
+
+void Put(std::string& part, std::string_view value) {
+    part.assign(value.data(), value.size());
+}
+void Put(std::string_view& part, std::string_view value) {
+    part = value;
+}
+
+// Short address parts are a few characters: compared inline.
+bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The expansion, for a reference of strings or of views.
+template <typename TRef> std::string FullAddress(TRef& ref, std::string_view text) {
+    TAddrParts p = SplitAddress(text);
+
+    if (ref.Zone.empty()) {
+        Put(ref.Zone, p.Zone);
+    } else if (p.Zone.empty()) {
+        p.Zone = ref.Zone;
+    } else if (!Same(p.Zone, ref.Zone)) {
+        Put(ref.Zone, p.Zone);
+        Put(ref.Net, p.Net);
+        Put(ref.Node, p.Node);
+    }
+
+    if (ref.Net.empty()) {
+        Put(ref.Net, p.Net);
+    } else if (p.Net.empty()) {
+        p.Net = ref.Net;
+    } else if (!Same(p.Net, ref.Net)) {
+        Put(ref.Net, p.Net);
+        Put(ref.Node, p.Node);
+    }
+
+    if (ref.Node.empty()) {
+        Put(ref.Node, p.Node);
+    } else if (p.Node.empty()) {
+        p.Node = ref.Node;
+    } else if (!Same(p.Node, ref.Node)) {
+        Put(ref.Node, p.Node);
+    }
+
+    // Parts taken from ref view its texts, which stay untouched from here on.
+    return Format(p.Zone, p.Net, p.Node, p.Point);
 }
 
 } // namespace
@@ -90,37 +159,11 @@ void SetAddress(TFtnAddr& addr, std::string_view text) {
 }
 
 std::string ToFullAddress(TFtnAddr& ref, std::string_view text) {
-    TAddrParts p = SplitAddress(text);
+    return FullAddress(ref, text);
+}
 
-    if (ref.Zone.empty()) {
-        ref.Zone.assign(p.Zone);
-    } else if (p.Zone.empty()) {
-        p.Zone = ref.Zone;
-    } else if (p.Zone != ref.Zone) {
-        ref.Zone.assign(p.Zone);
-        ref.Net.assign(p.Net);
-        ref.Node.assign(p.Node);
-    }
-
-    if (ref.Net.empty()) {
-        ref.Net.assign(p.Net);
-    } else if (p.Net.empty()) {
-        p.Net = ref.Net;
-    } else if (p.Net != ref.Net) {
-        ref.Net.assign(p.Net);
-        ref.Node.assign(p.Node);
-    }
-
-    if (ref.Node.empty()) {
-        ref.Node.assign(p.Node);
-    } else if (p.Node.empty()) {
-        p.Node = ref.Node;
-    } else if (p.Node != ref.Node) {
-        ref.Node.assign(p.Node);
-    }
-
-    // Parts taken from ref are views of its strings, which stay untouched from here on.
-    return Format(p.Zone, p.Net, p.Node, p.Point);
+std::string ToFullAddress(TFtnAddrView& ref, std::string_view text) {
+    return FullAddress(ref, text);
 }
 
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text) {

@@ -13,11 +13,20 @@ struct TFtnAddr {
 };
 
 TFtnAddr ParseAddress(std::string_view text);
-std::string FormatAddress(const std::string& zone, const std::string& net,
-                          const std::string& node, const std::string& point);
+std::string FormatAddress(const std::string& zone, const std::string& net, const std::string& node,
+                          const std::string& point);
 // The record's four parts become the parts of text.
 void SetAddress(TFtnAddr& addr, std::string_view text);
 // The full form of text against ref; ref moves along.
 std::string ToFullAddress(TFtnAddr& ref, std::string_view text);
+
+// A reference whose parts view texts that outlive it, such as the words of the line being
+// read: ToFullAddress on it does the same as on a TFtnAddr without copying a part.
+struct TFtnAddrView {
+    std::string_view Zone;
+    std::string_view Net;
+    std::string_view Node;
+};
+std::string ToFullAddress(TFtnAddrView& ref, std::string_view text);
 // The short form of text against ref; ref moves along.
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text);

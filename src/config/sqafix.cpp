@@ -36,8 +36,8 @@ struct TTagEqual {
 // Keys view the Name of their area, which stays put while the reader runs.
 using TTagIndex = std::unordered_map<std::string_view, TArea*, TTagHash, TTagEqual>;
 
-bool IsFlagWord(const std::string& word) {
-    return word.size() >= 1 && (word[0] == '+' || word[0] == '-');
+bool IsFlagWord(std::string_view word) {
+    return !word.empty() && (word[0] == '+' || word[0] == '-');
 }
 
 } // namespace
@@ -54,25 +54,10 @@ bool SameTag(std::string_view a, std::string_view b) {
     return true;
 }
 
-void UpperCaseSqaFixWords(Twords& words) {
-    for (int i = 0; i <= words.Last; ++i) {
-        if (i >= 1 && i <= 3) {
-            continue;
-        }
-        std::string& word = words.Words[static_cast<size_t>(i)];
-        if (word[0] == '"') {
-            continue; // a description keeps its letter case
-        }
-        for (char& c : word) {
-            c = UpperAscii(c);
-        }
-    }
-}
-
-TDefaultFlags ParseSqaFixFlags(const Twords& words, int first, const TSqaFixContext* ctx) {
+TDefaultFlags ParseSqaFixFlags(const TLineWords& words, int first, const TSqaFixContext* ctx) {
     TDefaultFlags flags;
-    for (int i = first < 0 ? 0 : first; i <= words.Last; ++i) {
-        const std::string& word = words.Words[static_cast<size_t>(i)];
+    for (int i = first < 0 ? 0 : first; i <= words.Last(); ++i) {
+        const std::string_view word = words.Words[static_cast<size_t>(i)];
         if (!IsFlagWord(word) || word.size() < 2) {
             continue;
         }
@@ -85,9 +70,9 @@ TDefaultFlags ParseSqaFixFlags(const Twords& words, int first, const TSqaFixCont
             flags.Rescan = sign;
             break;
         case 'L':
-            if (!ParseConfigCount(std::string_view(word).substr(2), flags.AccessLevel) && ctx) {
+            if (!ParseConfigCount(word.substr(2), flags.AccessLevel) && ctx) {
                 ctx->Notices.push_back(TNotice{std::string(ctx->FileName), ctx->Line,
-                                               "\"" + word +
+                                               "\"" + std::string(word) +
                                                    "\": the access level is not a decimal "
                                                    "number; the word is kept as written"});
             }
@@ -99,22 +84,22 @@ TDefaultFlags ParseSqaFixFlags(const Twords& words, int first, const TSqaFixCont
     return flags;
 }
 
-void ParseSqaFixStatement(TArea& area, const Twords& words, const TSqaFixContext& ctx) {
-    area.Group = words.Word(2);
-    for (int i = 3; i <= words.Last; ++i) {
-        const std::string& word = words.Words[static_cast<size_t>(i)];
+void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixContext& ctx) {
+    area.Group.assign(words.Word(2));
+    for (int i = 3; i <= words.Last(); ++i) {
+        const std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] == '"') {
             area.Desc = ctx.CodePages.OemToAnsi(word);
         } else if (IsFlagWord(word)) {
             const char flag = word.size() > 1 ? word[1] : '\0';
             int32_t level = 0;
             bool known = flag == 'V' || flag == 'R' ||
-                         (flag == 'L' && ParseConfigCount(std::string_view(word).substr(2), level));
+                         (flag == 'L' && ParseConfigCount(word.substr(2), level));
             if (!known) {
-                area.SqaFixExtra.push_back(word);
+                area.SqaFixExtra.emplace_back(word);
             }
         } else {
-            area.Passive.push_back(word);
+            area.Passive.emplace_back(word);
         }
     }
     // The tag and the group are never flags, whatever they begin with.
@@ -148,17 +133,16 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
         index.emplace(area->Name, area.get());
     }
 
-    Twords words;
+    TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitWords(line, " \t", words, false, true) < 0) {
+        if (SplitConfigLine(line, TLineCase::SqaFix, words) < 0) {
             continue;
         }
-        UpperCaseSqaFixWords(words);
-        const std::string& keyword = words.Words[0];
+        const std::string_view keyword = words.Words[0];
         TSqaFixContext ctx{codePages, d.Notices, cfg.CurrentFile, cfg.CurrentLine};
         if (keyword == "ECHOAREA") {
-            auto found = index.find(std::string_view(words.Word(1)));
+            auto found = index.find(words.Word(1));
             if (found != index.end()) {
                 ParseSqaFixStatement(*found->second, words, ctx);
             }

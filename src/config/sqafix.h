@@ -3,7 +3,7 @@
 #pragma once
 
 #include "areas/datas.h"
-#include "config/ewords.h"
+#include "config/squish.h"
 
 #include <string_view>
 #include <vector>
@@ -30,17 +30,12 @@ bool SameTag(std::string_view a, std::string_view b);
 // (TProgramEnd(1)); other input/output failures throw TIoError.
 void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host);
 
-// Upper-cases (a to z) the words of a split SqaFix line that are compared in upper case:
-// every word but the tag, the group and the fourth word; a quoted description keeps its
-// letter case wherever it stands.
-void UpperCaseSqaFixWords(Twords& words);
-
-// Applies one EchoArea statement (split, upper-cased as above) to area: group, description,
-// passive links, other flags, and the V, R and L flags.
-void ParseSqaFixStatement(TArea& area, const Twords& words, const TSqaFixContext& ctx);
+// Applies one EchoArea statement (split by SplitConfigLine, SqaFix rule) to area: group,
+// description, passive links, other flags, and the V, R and L flags.
+void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixContext& ctx);
 
 // The V, R and L flags among words first to Last; a value not given is 0. An L word whose
 // value is not a decimal number leaves the access level alone and is noted, when ctx is
 // given.
-TDefaultFlags ParseSqaFixFlags(const Twords& words, int first = 0,
+TDefaultFlags ParseSqaFixFlags(const TLineWords& words, int first = 0,
                                const TSqaFixContext* ctx = nullptr);

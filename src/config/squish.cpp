@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "settings/settings.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,7 +16,7 @@
 namespace {
 
 // The area type of an area keyword (already upper-cased), or -1 for any other word.
-int AreaTypeOf(const std::string& keyword) {
+int AreaTypeOf(std::string_view keyword) {
     if (keyword == "ECHOAREA") {
         return atEchoArea;
     }
@@ -36,6 +37,20 @@ bool IsShort(std::string_view node) {
     TFtnAddr a = ParseAddress(node);
     return a.Zone.empty() || a.Net.empty() || a.Node.empty();
 }
+
+// What the line splitter sees in a character.
+enum TCharClass : uint8_t { ccOther, ccLower, ccBlank, ccQuote };
+constexpr std::array<TCharClass, 256> MakeCharClasses() {
+    std::array<TCharClass, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c) {
+        classes[static_cast<size_t>(c)] = ccLower;
+    }
+    classes[' '] = ccBlank;
+    classes['\t'] = ccBlank;
+    classes['"'] = ccQuote;
+    return classes;
+}
+constexpr std::array<TCharClass, 256> CharClasses = MakeCharClasses();
 
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -65,27 +80,54 @@ bool ParseConfigCount(std::string_view text, int32_t& value) {
     return true;
 }
 
-int SplitSquishLine(std::string_view line, Twords& words) {
-    SplitWords(line, " \t", words, false, true);
-    for (int i = 0; i <= words.Last; ++i) {
-        if (i == 2) {
-            continue;
+int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words) {
+    words.Text.assign(line.data(), line.size());
+    words.Words.clear();
+    char* p = words.Text.data();
+    char* const end = p + words.Text.size();
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t')) {
+            ++p;
         }
-        // Every word begins outside quotes: a quote left open runs to the end of the line.
+        if (p == end) {
+            break;
+        }
+        const size_t index = words.Words.size();
+        const bool upper =
+            rule == TLineCase::Squish ? index != 2 : (index == 0 || index > 3) && *p != '"';
+        // Squish upper-cases outside quotes only, SqaFix the whole word.
+        const bool quotesProtect = rule == TLineCase::Squish;
+        const bool upperInQuotes = upper && !quotesProtect;
+        // A word runs to the next blank or tab outside quotes; quotes stay in it.
+        char* start = p;
         bool inQuotes = false;
-        for (char& c : words.Words[static_cast<size_t>(i)]) {
-            if (c == '"') {
+        for (; p < end; ++p) {
+            const TCharClass kind = CharClasses[static_cast<unsigned char>(*p)];
+            if (kind == ccOther) {
+                continue;
+            }
+            if (kind == ccLower) {
+                if (inQuotes ? upperInQuotes : upper) {
+                    *p = static_cast<char>(*p - 'a' + 'A');
+                }
+                continue;
+            }
+            if (kind == ccQuote) {
                 inQuotes = !inQuotes;
-            } else if (!inQuotes) {
-                c = UpperAscii(c);
+                continue;
+            }
+            if (!inQuotes) {
+                break; // a blank or tab ends the word
             }
         }
+        words.Words.emplace_back(start, static_cast<size_t>(p - start));
     }
-    return words.Last;
+    return words.Last();
 }
 
-void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
+void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                         const TAreaStatementContext& ctx) {
+    const int last = words.Last();
     const bool toFull = ctx.Settings.Config.ConvertShortAddressesToFull;
     const bool parma = ctx.Settings.Config.ParmaTosserCompatible;
 
@@ -93,18 +135,20 @@ void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
     if (type >= 0) {
         area.AreaType = static_cast<uint8_t>(type);
     }
-    area.Name = words.Word(1);
-    area.Path = words.Word(2);
+    area.Name.assign(words.Word(1));
+    area.Path.assign(words.Word(2));
 
-    // Every line starts its running reference at the area's primary address.
+    // Every line starts its running reference at the area's primary address. Within the line
+    // the reference views the primary address and the line's own words.
     TFtnAddr primary;
     SetAddress(primary, area.Flags.Aka);
-    d.CurrentAddress = primary;
+    auto viewOf = [](const TFtnAddr& a) { return TFtnAddrView{a.Zone, a.Net, a.Node}; };
+    TFtnAddrView ref = viewOf(primary);
     bool firstPlainNode = true;
 
     if (area.Links.empty()) {
         size_t plain = 0;
-        for (int i = 3; i <= words.Last; ++i) {
+        for (int i = 3; i <= last; ++i) {
             plain += words.Words[static_cast<size_t>(i)][0] != '-';
         }
         area.Links.reserve(plain);
@@ -116,28 +160,28 @@ void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
         if (!toFull) {
             return std::string(value);
         }
-        TFtnAddr ref = primary;
-        return ToFullAddress(ref, value);
+        TFtnAddrView fromPrimary = viewOf(primary);
+        return ToFullAddress(fromPrimary, value);
     };
 
-    for (int i = 3; i <= words.Last; ++i) {
-        const std::string& word = words.Words[static_cast<size_t>(i)];
+    for (int i = 3; i <= last; ++i) {
+        const std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] != '-') {
             if (toFull) {
-                area.Links.push_back(ToFullAddress(d.CurrentAddress, word));
+                area.Links.push_back(ToFullAddress(ref, word));
             } else if (firstPlainNode && ctx.Continuation && IsShort(word)) {
                 // Kept as one chain from the primary address, the area's links must still
                 // mean what this line meant: its first node is stored in full form.
-                area.Links.push_back(ToFullAddress(d.CurrentAddress, word));
+                area.Links.push_back(ToFullAddress(ref, word));
             } else {
-                area.Links.push_back(word);
+                area.Links.emplace_back(word);
             }
             firstPlainNode = false;
             continue;
         }
 
         const char flag = word.size() > 1 ? UpperAscii(word[1]) : '\0';
-        std::string_view value = std::string_view(word).substr(word.size() > 1 ? 2 : 1);
+        const std::string_view value = word.substr(word.size() > 1 ? 2 : 1);
         switch (flag) {
         case 'F':
             area.Flags.FidoFormat = 1;
@@ -181,22 +225,22 @@ void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
                 area.Desc = ctx.CodePages.OemToAnsi(rest);
                 break;
             default:
-                area.SquishExtra.push_back(word);
+                area.SquishExtra.emplace_back(word);
                 break;
             }
             if (count && !ParseConfigCount(rest, *count)) {
-                area.SquishExtra.push_back(word);
+                area.SquishExtra.emplace_back(word);
                 Notice(d, ctx,
-                       "Area " + area.Name + ": \"" + word + "\": the " + what +
+                       "Area " + area.Name + ": \"" + std::string(word) + "\": the " + what +
                            " is not a decimal number; the word is kept as written");
             }
             break;
         }
         case 'P': {
-            TFtnAddr ref = primary;
-            area.Flags.Aka = ToFullAddress(ref, value);
+            TFtnAddrView fromPrimary = viewOf(primary);
+            area.Flags.Aka = ToFullAddress(fromPrimary, value);
             SetAddress(primary, area.Flags.Aka);
-            d.CurrentAddress = primary;
+            ref = viewOf(primary);
             break;
         }
         case 'X':
@@ -205,9 +249,9 @@ void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
         case 'Y': {
             if (value.empty()) {
                 // A flag without its node names no link; it is written back as it was.
-                area.SquishExtra.push_back(word);
+                area.SquishExtra.emplace_back(word);
                 Notice(d, ctx,
-                       "Area " + area.Name + ": \"" + word +
+                       "Area " + area.Name + ": \"" + std::string(word) +
                            "\" names no node; the word is kept as written");
                 break;
             }
@@ -227,10 +271,15 @@ void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
             break;
         }
         default:
-            area.SquishExtra.push_back(word);
+            area.SquishExtra.emplace_back(word);
             break;
         }
     }
+    // The reference as the line leaves it.
+    d.CurrentAddress.Zone.assign(ref.Zone);
+    d.CurrentAddress.Net.assign(ref.Net);
+    d.CurrentAddress.Node.assign(ref.Node);
+    d.CurrentAddress.Point = primary.Point;
 }
 
 void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
@@ -250,35 +299,35 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     // A configuration without ADDRESS lines must not show the addresses of an earlier one.
     d.AddressList.clear();
 
-    Twords words;
+    TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitSquishLine(line, words) < 0) {
+        if (SplitConfigLine(line, TLineCase::Squish, words) < 0) {
             continue;
         }
-        const std::string& keyword = words.Words[0];
+        const std::string_view keyword = words.Words[0];
         if (keyword == "ADDRESS") {
             if (d.MainAddress.empty()) {
-                d.MainAddress = words.Word(1);
+                d.MainAddress.assign(words.Word(1));
                 d.AddressList.clear();
             }
-            for (int i = 1; i <= words.Last; ++i) {
-                d.AddressList.push_back(words.Words[static_cast<size_t>(i)]);
+            for (int i = 1; i <= words.Last(); ++i) {
+                d.AddressList.emplace_back(words.Words[static_cast<size_t>(i)]);
             }
             continue;
         }
         if (AreaTypeOf(keyword) < 0) {
             continue;
         }
-        if (words.Last < 1) {
-            d.Notices.push_back(
-                TNotice{cfg.CurrentFile, cfg.CurrentLine,
-                        "\"" + keyword + "\" without an area tag; the line is ignored"});
+        if (words.Last() < 1) {
+            d.Notices.push_back(TNotice{cfg.CurrentFile, cfg.CurrentLine,
+                                        "\"" + std::string(keyword) +
+                                            "\" without an area tag; the line is ignored"});
             continue;
         }
 
         TAreaStatementContext ctx{settings, codePages, false, cfg.CurrentFile, cfg.CurrentLine};
-        const std::string& tag = words.Words[1];
+        const std::string_view tag = words.Words[1];
         TArea* area;
         if (!d.AreaList.empty() && tag == d.LastAreaName) {
             area = d.AreaList.back().get();
@@ -289,6 +338,6 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
             area->SourceLine = cfg.CurrentLine;
         }
         ParseAreaStatement(d, *area, words, ctx);
-        d.LastAreaName = tag;
+        d.LastAreaName.assign(tag);
     }
 }

@@ -1,10 +1,10 @@
 // The Squish configuration reader: ADDRESS and area statements into the area table.
 #pragma once
 
-#include "config/ewords.h"
-
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct Datas;
 struct TArea;
@@ -27,10 +27,37 @@ struct TAreaStatementContext {
 // range. No sign is taken: a negative count would mean "not given" and be lost on saving.
 bool ParseConfigCount(std::string_view text, int32_t& value);
 
-// Splits a line of the Squish configuration at blanks and tabs, quotes kept, and upper-cases
-// a to z outside quotes in every word except word 2: the message base path keeps its letter
-// case, which the file system of this platform tells apart. Returns Last.
-int SplitSquishLine(std::string_view line, Twords& words);
+// Which words of a configuration line SplitConfigLine upper-cases (a to z only).
+enum class TLineCase : uint8_t {
+    // Squish: every word but word 2, outside quotes; the message base path keeps its letter
+    // case, which the file system of this platform tells apart.
+    Squish,
+    // SqaFix: every word but the tag, the group and the fourth word, quoted text included,
+    // except a description (a word that begins with a double quote), which keeps its case.
+    SqaFix,
+};
+
+// One configuration line split into words: each word views Text, the line upper-cased by
+// the rule of its configuration. Reused from line to line, it allocates nothing once warm.
+struct TLineWords {
+    TLineWords() = default;
+    TLineWords(const TLineWords&) = delete; // the words view Text
+    TLineWords& operator=(const TLineWords&) = delete;
+
+    std::string Text;
+    std::vector<std::string_view> Words;
+
+    int Last() const { return static_cast<int>(Words.size()) - 1; }
+    // Word i, or an empty word beyond Last.
+    std::string_view Word(int i) const {
+        return (i >= 0 && i <= Last()) ? Words[static_cast<size_t>(i)] : std::string_view();
+    }
+};
+
+// Splits line at blanks and tabs with quotes kept: a quoted stretch never splits, and each
+// word is the line's text as it stands (the words of SplitWords with KeepQuotes on), then
+// upper-cased by rule. Returns Last.
+int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words);
 
 // Reads the configuration named by SquishConfig, with every file it includes, into
 // d.AreaList (expected empty), d.MainAddress and d.AddressList. d.Notices is emptied first
@@ -39,10 +66,10 @@ int SplitSquishLine(std::string_view line, Twords& words);
 // throw TIoError, the areas read before staying in the table.
 void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host);
 
-// Applies one area statement, split by SplitSquishLine, to area: keyword, tag
+// Applies one area statement, split by SplitConfigLine (Squish rule), to area: keyword, tag
 // and path are assigned, flags and nodes add to the record. Node words are expanded as the
 // tosser reads them: each statement starts its running reference (d.CurrentAddress) at the
 // area's primary address (Aka); plain node words move it along; "-p" sets both; "-x", "-u",
 // "-+" and "-y" are expanded against the primary address alone.
-void ParseAreaStatement(Datas& d, TArea& area, const Twords& words,
+void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                         const TAreaStatementContext& ctx);

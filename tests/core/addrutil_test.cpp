@@ -121,6 +121,15 @@ TEST(ToFullAddress, SequencesMoveTheReference) {
         SCOPED_TRACE(c.Name);
         RunSequence(c.Start, c.Steps,
                     [](TFtnAddr& ref, const char* t) { return ToFullAddress(ref, t); });
+        // A reference of views gives the same, step by step.
+        SCOPED_TRACE("reference of views");
+        TFtnAddr start;
+        SetAddress(start, c.Start);
+        TFtnAddrView view{start.Zone, start.Net, start.Node};
+        for (const auto& step : c.Steps) {
+            SCOPED_TRACE(step.Text);
+            EXPECT_EQ(ToFullAddress(view, step.Text), step.Expected);
+        }
     }
 }
 

@@ -450,9 +450,30 @@ TEST(SameTag, IgnoresCaseOfLettersOnly) {
     }
 }
 
+TEST(SplitConfigLine, SqaFixRule) {
+    struct TCase {
+        const char* Line;
+        TList Words;
+    };
+    const TCase cases[] = {
+        {"echoArea ru.tag grp -v -l5 +x\"q\" 2:5020/1@fidonet",
+         {"ECHOAREA", "ru.tag", "grp", "-v", "-L5", "+X\"Q\"", "2:5020/1@FIDONET"}},
+        {"EchoArea T g \"Desc Kept\" +v \"Later Desc\" -r",
+         {"ECHOAREA", "T", "g", "\"Desc Kept\"", "+V", "\"Later Desc\"", "-R"}},
+        {"defaultareaflags -v +r", {"DEFAULTAREAFLAGS", "-v", "+r"}},
+    };
+    TLineWords w;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        ASSERT_EQ(SplitConfigLine(c.Line, TLineCase::SqaFix, w),
+                  static_cast<int>(c.Words.size()) - 1);
+        EXPECT_EQ(TList(w.Words.begin(), w.Words.end()), c.Words);
+    }
+}
+
 TEST(ParseSqaFixFlags, OverAllWordsFromTheFirstGiven) {
-    Twords w;
-    SplitWords("DEFAULTAREAFLAGS -V +R +L10 -X", " \t", w, false, true);
+    TLineWords w;
+    SplitConfigLine("DEFAULTAREAFLAGS -V +R +L10 -X", TLineCase::SqaFix, w);
     TDefaultFlags f = ParseSqaFixFlags(w);
     EXPECT_EQ(f.Visible, -1);
     EXPECT_EQ(f.Rescan, 1);

@@ -1,5 +1,8 @@
 #include "config/squish.h"
 
+#include "config/ewords.h"
+#include "config/sqafix.h"
+
 #include "areas/datas.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -420,7 +423,7 @@ TEST_F(SquishRead, MissingIncludeIsAnInputOutputError) {
     EXPECT_TRUE(Host.Errors.empty());
 }
 
-TEST(SplitSquishLine, UpperCaseOutsideQuotesExceptThePath) {
+TEST(SplitConfigLine, SquishRuleKeepsThePathAndQuotedText) {
     struct TCase {
         const char* Line;
         TList Words;
@@ -434,11 +437,43 @@ TEST(SplitSquishLine, UpperCaseOutsideQuotesExceptThePath) {
         {"EchoArea a b \"open quote runs on", {"ECHOAREA", "A", "b", "\"open quote runs on"}},
         {"   ", {}},
     };
-    Twords w;
+    TLineWords w;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
-        ASSERT_EQ(SplitSquishLine(c.Line, w), static_cast<int>(c.Words.size()) - 1);
-        EXPECT_EQ(TList(w.Words.begin(), w.Words.begin() + w.Count()), c.Words);
+        ASSERT_EQ(SplitConfigLine(c.Line, TLineCase::Squish, w),
+                  static_cast<int>(c.Words.size()) - 1);
+        EXPECT_EQ(TList(w.Words.begin(), w.Words.end()), c.Words);
+    }
+}
+
+// The word boundaries are those of the shared splitter with quotes kept.
+TEST(SplitConfigLine, SameWordsAsTheSplitterWithQuotesKept) {
+    const char* lines[] = {
+        "",
+        " \t ",
+        "a",
+        "  lead and trail  ",
+        "EchoArea \"My Area\" p",
+        "a\"b c\"d e",
+        "\"\"",
+        "x \"unbalanced quote runs to the end",
+        "\"one\"\"two\" three",
+        "tab\tseparated\t\twords",
+        "w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13",
+    };
+    Twords expected;
+    TLineWords got;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        for (TLineCase rule : {TLineCase::Squish, TLineCase::SqaFix}) {
+            int last = SplitWords(line, " \t", expected, false, true);
+            ASSERT_EQ(SplitConfigLine(line, rule, got), last);
+            for (int i = 0; i <= last; ++i) {
+                EXPECT_TRUE(SameTag(got.Word(i), expected.Word(i)))
+                    << got.Word(i) << " / " << expected.Word(i);
+            }
+            EXPECT_EQ(got.Word(last + 1), "");
+        }
     }
 }
 
@@ -449,10 +484,10 @@ TEST(ParseAreaStatement, AppliesToTheGivenArea) {
     s.Config.ConvertShortAddressesToFull = true;
     TCodePages cp;
     TArea* a = NewArea(d);
-    Twords w;
-    SplitSquishLine("EchoArea X p -p20 1 -$m3", w);
+    TLineWords w;
+    SplitConfigLine("EchoArea X p -p20 1 -$m3", TLineCase::Squish, w);
     ParseAreaStatement(d, *a, w, TAreaStatementContext{s, cp, false, "f", 1});
-    SplitSquishLine("DupeArea X q 2", w);
+    SplitConfigLine("DupeArea X q 2", TLineCase::Squish, w);
     ParseAreaStatement(d, *a, w, TAreaStatementContext{s, cp, true, "f", 2});
     EXPECT_EQ(a->AreaType, atDupeArea);
     EXPECT_EQ(a->Path, "q");
