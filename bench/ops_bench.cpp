@@ -1,60 +1,48 @@
 // Area operations on a large node: sorting the rows, the selection mask and the group links
-// operation, on 20,000 areas with 40 links each.
+// operation, on the generated set of 20,000 echo areas with 40 links each, read by the Squish
+// and SqaFix readers.
 #include "areas/datas.h"
+#include "areas/host.h"
 #include "areas/views.h"
+#include "config/sqafix.h"
+#include "config/squish.h"
 #include "dialogs/links.h"
+#include "gen/generator.h"
 #include "schemes/mask.h"
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
 
-constexpr int AreaCount = 20000;
-constexpr int LinksPerArea = 40;
+// Reading needs a host: errors go to standard error, questions are answered No.
+class TBenchHost : public THost {
+public:
+    bool Ask(const std::string&) override { return false; }
+    void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowInfo(const std::string&) override {}
+    void HideInfo() override {}
+    void ShowAll() override {}
+    void RefreshGrid() override {}
+};
 
-// A node's areas built in memory: echo names from a few hierarchies, links spread over a few
-// nets, some of them read-only or passive, groups, keep numbers and pass-through flags.
-void BuildAreas(Datas& d) {
-    std::mt19937 random(20000);
-    const char* const hierarchies[] = {"RU.", "SU.", "FIDO.", "N5020.", "R50.", "LOCAL."};
-    const char* const groups[] = {"A", "B", "C", "R", "S", "X"};
-    const int nets[] = {460, 463, 5020, 5030, 4500};
-    d.MainAddress = "2:5020/1";
-    for (int i = 0; i < AreaCount; ++i) {
-        d.AreaList.push_back(std::make_unique<TArea>());
-        TArea& a = *d.AreaList.back();
-        a.AreaType = i % 1000 == 0 ? atNetArea : atEchoArea;
-        a.Name =
-            std::string(hierarchies[random() % 6]) + "AREA" + std::to_string(random() % 100000);
-        a.Path = "/var/spool/fido/msgbase/" + std::to_string(i);
-        a.Flags.Aka = d.MainAddress;
-        a.Flags.SquishBase = 1;
-        a.Flags.PassThru = random() % 4 == 0;
-        a.Flags.KeepMsgs = random() % 3 == 0 ? -1 : static_cast<int32_t>(random() % 1000);
-        a.Group = groups[random() % 6];
-        a.Desc = "Area number " + std::to_string(i);
-        for (int l = 0; l < LinksPerArea; ++l) {
-            std::string link = "2:" + std::to_string(nets[random() % 5]) + "/" +
-                               std::to_string(l * 7 + static_cast<int>(random() % 7));
-            if (l % 10 == 9) {
-                a.Passive.push_back(link);
-            } else {
-                a.Links.push_back(link);
-            }
-            if (l % 8 == 0) {
-                a.ReadOnly.push_back(link);
-            }
-            if (l % 13 == 0) {
-                a.SeenBy.push_back(link);
-            }
-        }
-    }
-    ShowAll(d);
+// The mask of the mask benchmark: five criteria. The first four hold for nearly every area, so
+// every criterion is evaluated for nearly every area; the find criterion, tested last, scans
+// the links and holds for a part of them (the count is printed at the start).
+TMask FiveCriteria() {
+    TMask m;
+    m.NameMask = TextCriterion("*.*");
+    m.TypeMask = TypeCriterion(atEchoArea);
+    m.LinksCount = CountCriterion(OpGreater, 10);
+    m.LinksFind = TextCriterion("2:*/1*");
+    m.GroupMask = TextCriterion("?*");
+    return m;
 }
 
 void BM_SortViewListThreeKeys(benchmark::State& state, Datas& d) {
@@ -68,22 +56,16 @@ void BM_SortViewListThreeKeys(benchmark::State& state, Datas& d) {
     }
     d.SortScheme.Codes.clear();
     ShowAll(d);
-    state.SetItemsProcessed(state.iterations() * AreaCount);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
 void BM_ApplyMaskFiveCriteria(benchmark::State& state, Datas& d) {
-    // Criteria most areas meet, so every one of them is evaluated for most areas.
-    TMask m;
-    m.NameMask = TextCriterion("*.*");
-    m.LinksCount = CountCriterion(OpGreater, 10);
-    m.LinksFind = TextCriterion("2:5030/*");
-    m.PassiveCount = CountCriterion(OpNotEqual, 0);
-    m.DescMask = TextCriterion("area*");
+    const TMask m = FiveCriteria();
     for (auto _ : state) {
         ApplyMask(d, m, TMaskAction::Invert);
     }
     UnmarkAll(d);
-    state.SetItemsProcessed(state.iterations() * AreaCount);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
 void BM_ApplyGroupLinksAddOne(benchmark::State& state, Datas& d) {
@@ -103,7 +85,7 @@ void BM_ApplyGroupLinksAddOne(benchmark::State& state, Datas& d) {
         state.ResumeTiming();
     }
     UnmarkAll(d);
-    state.SetItemsProcessed(state.iterations() * AreaCount);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
 // Rebuilding all five lists of every area through the link rows (no mark changes).
@@ -118,16 +100,62 @@ void BM_ApplyGroupLinksChangeStatusAll(benchmark::State& state, Datas& d) {
         benchmark::DoNotOptimize(r.Touched);
     }
     UnmarkAll(d);
-    state.SetItemsProcessed(state.iterations() * AreaCount);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
 } // namespace
 
-// The areas are built once in main and shared by reference; each benchmark restores what it
-// changes (marks, added links, sort order).
+// The areas are read once and shared by reference; each benchmark restores what it changes
+// (marks, added links, sort order).
+void RunAll(Datas& d);
+
 int main(int argc, char** argv) {
-    Datas d;
-    BuildAreas(d);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    int rc = 0;
+    try {
+        TGenOptions options;
+        options.EchoAreas = 20000;
+        options.LinksPerArea = 40;
+        options.IncludeFiles = 8;
+        TGenResult set = GenerateConfigSet(dir, options);
+
+        TBenchHost host;
+        TSettings settings;
+        LoadSettings(settings, host, set.SettingsFile);
+        Datas d;
+        ReadSquishConfig(d, settings, host);
+        ReadSqaFixConfig(d, settings, host);
+        ShowAll(d);
+        UpdateOrphans(d, settings);
+        size_t links = 0;
+        size_t matching = 0;
+        for (const auto& area : d.AreaList) {
+            links += area->Links.size() + area->Passive.size();
+            matching += MaskMatches(FiveCriteria(), *area) ? 1 : 0;
+        }
+        std::printf("Areas: %zu, links: %zu, areas meeting the five criteria: %zu\n",
+                    d.AreaList.size(), links, matching);
+        RunAll(d);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    benchmark::Shutdown();
+    return rc;
+}
+
+void RunAll(Datas& d) {
     using TBench = void (*)(benchmark::State&, Datas&);
     const std::pair<const char*, TBench> benches[] = {
         {"SortViewListThreeKeys", BM_SortViewListThreeKeys},
@@ -140,8 +168,5 @@ int main(int argc, char** argv) {
             fn(s, d);
         })->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
