@@ -24,20 +24,37 @@ public:
         std::string NewContent; // its bytes as rewritten
     };
 
-    // Opens fileName. rewrite 1: every file of the set is written anew, each first kept as a
-    // backup (backupMode 0: name + backupExt; 1: extension replaced by backupExt). ops is the
-    // file-operation seam; nullptr means the real file system.
-    // Throws TIoError when the file cannot be opened, or when a backup name would equal the
-    // file's own name (the rewrite is refused before anything is touched).
+    // Opens fileName (read whole into memory). rewrite 1: every file of the set is written
+    // anew, each first kept as a backup (backupMode 0: name + backupExt; 1: extension
+    // replaced by backupExt, see BackupName). ops is the file-operation seam (every file
+    // operation of the pass goes through it, so a test can make any one fail); nullptr means
+    // the real file system.
+    // Throws TIoError when the file cannot be read, or when its backup name would be its own
+    // name (the rewrite is refused before anything is touched).
+    //
+    // Rewrite mode on disk: a file reached through a symbolic link is written at the link's
+    // target, its backup beside the target. Each file's new content goes to a temporary file
+    // beside it when its last line has been read. When the last file ends, every file gets
+    // its backup (an older backup replaced; a hard link where the file system allows, else a
+    // copy) and its new content, keeping its permissions and, where allowed, its owner. A
+    // failure before that (a missing include, a full disk, a file changed by another program
+    // since it was read, two files of the set with one backup name) leaves every original
+    // and backup as it was; a failure during it puts back the files already replaced. Either
+    // way no temporary file stays, and TIoError names the file and the reason. Destroying an
+    // unfinished rewrite removes its temporary files and changes nothing.
     TCfgFiles(const std::string& fileName, uint8_t rewrite, uint8_t backupMode,
               const std::string& backupExt, TFileOps* ops = nullptr);
     ~TCfgFiles();
     TCfgFiles(const TCfgFiles&) = delete;
     TCfgFiles& operator=(const TCfgFiles&) = delete;
 
-    // The next line the caller must handle, without its line end; false once every file has
-    // been read. In rewrite mode (unless Preview) the end of the last file commits the set;
-    // a failure of the commit throws TIoError with every original and backup as before.
+    // The next line the caller must handle, without its line end; false (and an empty line)
+    // once every file has been read. Lines may end in CR LF, LF or CR. Include files are read
+    // after the file naming them, in the order named (IncludeFifo), each file once: a file
+    // named again, or including itself directly or through others, is not read again. A
+    // missing include file throws TIoError when its turn comes. In rewrite mode (unless
+    // Preview) the end of the last file commits the set (see the constructor). After an
+    // error the pass is over: Finished is set and nothing of it is committed.
     bool ReadLine(std::string& line);
     // Rewrite mode: writes line with the line end the current file uses (LF when its first
     // line ends in LF alone, else CR LF; a file without any line end takes the main file's,
@@ -62,8 +79,8 @@ public:
     bool Finished = false;
     bool SkipEmptyLines = true;
     bool SkipCommentLines = true;
-    bool SkipIncludeLines = false;
-    std::string CommentChars = ";";
+    bool SkipIncludeLines = false;  // in rewrite mode a skipped include line is copied as is
+    std::string CommentChars = ";"; // only a line's first character counts
     std::string Delimiters = " \t";
     std::string IncludeKeyword = "INCLUDE";
     bool IncludeFifo = true;
@@ -73,10 +90,10 @@ public:
     uint8_t BackupMode = 1;
     std::string BackupExt;
     bool IgnoreIncludes = false;
-    bool IncludeRelative = true;
-    bool CopyEmptyLines = true;
+    bool IncludeRelative = true; // a name without "/", "\" or ":" is looked up beside MainFile
+    bool CopyEmptyLines = true;  // rewrite mode: skipped lines copied byte for byte
     bool CopyCommentLines = true;
-    bool Preview = false; // rewrite mode that touches no file: see Outputs()
+    bool Preview = false; // rewrite mode that writes nothing to disk: see Outputs()
 
     // Backup name of fileName under the given mode and extension. "/", "\" and ":" count as
     // folder separators.
