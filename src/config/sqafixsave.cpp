@@ -1,0 +1,189 @@
+#include "config/sqafixsave.h"
+
+#include "areas/datas.h"
+#include "areas/host.h"
+#include "config/ewords.h"
+#include "config/sqafix.h"
+#include "config/squish.h"
+#include "platform/codepage.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string TagKey(std::string_view tag) {
+    std::string key(tag);
+    std::transform(key.begin(), key.end(), key.begin(), UpperAscii);
+    return key;
+}
+
+// WriteSqaFixStatement's statement for one changed area, or nothing with problem set when it
+// would not read back as held.
+std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& codePages,
+                                           std::string& problem) {
+    auto check = [&problem](const std::string& word, const char* what) {
+        std::string p = WordProblem(word);
+        if (!p.empty()) {
+            problem = std::string(what) + " \"" + word + "\" " + p;
+        }
+        return p.empty();
+    };
+    if (!check(area.Name, "its tag")) {
+        return std::nullopt;
+    }
+    problem = GroupWordProblem(area.Group, false);
+    if (!problem.empty()) {
+        return std::nullopt;
+    }
+
+    std::string s = "EchoArea ";
+    s += area.Name;
+    s.append(area.Name.size() < 29 ? 29 - area.Name.size() : 0, ' ');
+    s += ' ';
+    s += area.Group;
+    s += ' ';
+    if (!area.Desc.empty()) {
+        std::string word;
+        problem = DescriptionWord(codePages.AnsiToOem(area.Desc), false, word);
+        if (!problem.empty()) {
+            return std::nullopt;
+        }
+        s += word;
+        s += ' ';
+    }
+    if (area.Visible == -1) {
+        s += "-V ";
+    } else if (area.Visible == 1) {
+        s += "+V ";
+    }
+    if (area.Rescan == -1) {
+        s += "-R ";
+    } else if (area.Rescan == 1) {
+        s += "+R ";
+    }
+    if (area.AccessLevel > 0) {
+        s += "-L" + std::to_string(area.AccessLevel) + " ";
+    }
+    for (const std::string& word : area.SqaFixExtra) {
+        if (!check(word, "the flag word")) {
+            return std::nullopt;
+        }
+        s += word;
+        s += ' ';
+    }
+    for (const std::string& node : area.Passive) {
+        if (!check(node, "the link")) {
+            return std::nullopt;
+        }
+        s += node;
+        s += ' ';
+    }
+    return s;
+}
+
+struct TSqaFixRun {
+    TSavePreview Preview;
+    std::vector<const TArea*> Refused;
+};
+
+// The SqaFix writer's pass over the set. A statement belongs to the first area whose tag is
+// the same (SameTag, as the reader matches them); every statement of that tag applies to it
+// when read, so a changed area's statement is written at the first of them and the others are
+// dropped. Every other line is copied byte for byte.
+TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview,
+                            TFileOps* ops) {
+    const Tconfig& config = settings.Config;
+    const TCodePages codePages(settings.OemCodePage, settings.AnsiCodePage);
+
+    std::unordered_map<std::string, const TArea*> byTag; // the first area of each tag
+    byTag.reserve(d.AreaList.size());
+    for (const auto& area : d.AreaList) {
+        byTag.emplace(TagKey(area->Name), area.get());
+    }
+
+    TCfgFiles cfg(config.SqaFixConfig, 1, config.AddBackupExtension ? 0 : 1, config.BackupExtension,
+                  ops);
+    cfg.CommentChars = "%;";
+    cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
+    cfg.Preview = preview;
+
+    TSqaFixRun run;
+    std::unordered_set<const TArea*> written;
+    std::unordered_set<const TArea*> refused;
+    TLineWords words;
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        if (SplitConfigLine(line, TLineCase::SqaFix, words) < 0) {
+            cfg.CopyLine();
+            continue;
+        }
+        const TArea* area = nullptr;
+        if (words.Words[0] == "ECHOAREA") {
+            auto found = byTag.find(TagKey(words.Word(1)));
+            if (found != byTag.end() && SameTag(found->second->Name, words.Word(1))) {
+                area = found->second;
+            }
+        }
+        if (!area || !area->Changed || refused.count(area) != 0) {
+            cfg.CopyLine();
+            continue;
+        }
+        if (written.count(area) != 0) {
+            continue; // the area's statement stands at the first of its statements
+        }
+        std::string problem;
+        std::optional<std::string> statement = SqaFixStatement(*area, codePages, problem);
+        if (!statement) {
+            run.Preview.Refusals.push_back({area->Name, problem, cfg.CurrentFile, cfg.CurrentLine});
+            run.Refused.push_back(area);
+            refused.insert(area);
+            cfg.CopyLine();
+            continue;
+        }
+        cfg.WriteLine(*statement);
+        written.insert(area);
+    }
+    run.Preview.Outputs = cfg.Outputs();
+    return run;
+}
+
+} // namespace
+
+TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
+    return RunSqaFixRewrite(d, settings, true, ops).Preview;
+}
+
+TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host, TFileOps* ops) {
+    if (!settings.SqaFixInUse()) {
+        return TSaveResult::NothingToSave;
+    }
+    if (std::none_of(d.AreaList.begin(), d.AreaList.end(),
+                     [](const auto& area) { return area->Changed != 0; })) {
+        return TSaveResult::NothingToSave;
+    }
+    if (!host.Ask("Save SqaFix Config with all changes?")) {
+        return TSaveResult::Declined;
+    }
+    host.ShowInfo("Saving SqaFix Config...");
+    host.ShowAll();
+
+    TSqaFixRun run;
+    if (!RunSave(host, "SqaFix Config", [&] { run = RunSqaFixRewrite(d, settings, false, ops); })) {
+        return TSaveResult::Failed;
+    }
+    host.HideInfo();
+    d.SqaFixSaved = true;
+    ClearChanged(d, settings, host);
+    KeepRefusedChanged(d, host, run.Refused);
+    ReportRefusals(host, "SqaFix Config", run.Preview.Refusals);
+    return TSaveResult::Saved;
+}

@@ -1,0 +1,27 @@
+// Writing the SqaFix side of the changed areas back into the SqaFix configuration set.
+#pragma once
+
+#include "config/squishsave.h"
+
+struct Datas;
+struct TSettings;
+class THost;
+class TFileOps;
+
+// The new content of every file of the SqaFix configuration set (settings.Config.SqaFixConfig
+// and its include files) as SaveSqaFixConfig would write it now; no file is touched. Throws
+// TIoError when a file cannot be read or a backup name would equal its file's name, and
+// std::invalid_argument for an unknown code page setting. Not to be called when no SqaFix
+// configuration is in use (settings.SqaFixInUse() false): there is then no set to preview.
+TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings,
+                                 TFileOps* ops = nullptr);
+
+// Saves the changed areas into the SqaFix configuration set: nothing when no SqaFix
+// configuration is in use or no area is changed; else asks "Save SqaFix Config with all
+// changes?", shows "Saving SqaFix Config...", calls host.ShowAll() and rewrites every file of
+// the set, each kept as a backup. The EchoArea statements of changed areas are written
+// afresh, every other line byte for byte; a changed area without a statement gets none. On
+// success sets d.SqaFixSaved and calls ClearChanged. Any failure is shown once through
+// host.ShowError with the file and the reason. ops: the file-operation seam.
+TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host,
+                             TFileOps* ops = nullptr);

@@ -1,0 +1,556 @@
+#include "config/squishsave.h"
+
+#include "areas/datas.h"
+#include "areas/host.h"
+#include "config/ewords.h"
+#include "config/squish.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Squish's parser takes at most 127 words a line.
+constexpr int MaxWordsPerLine = 127;
+
+int AreaTypeOf(std::string_view keyword) {
+    if (keyword == "ECHOAREA") {
+        return atEchoArea;
+    }
+    if (keyword == "NETAREA") {
+        return atNetArea;
+    }
+    if (keyword == "BADAREA") {
+        return atBadArea;
+    }
+    if (keyword == "DUPEAREA") {
+        return atDupeArea;
+    }
+    return -1;
+}
+
+const char* KeywordOf(uint8_t areaType) {
+    switch (areaType) {
+    case atNetArea:
+        return "NetArea ";
+    case atBadArea:
+        return "BadArea ";
+    case atDupeArea:
+        return "DupeArea ";
+    default:
+        return "EchoArea ";
+    }
+}
+
+// The lines of one statement as they are built: every line begins with the head; with a
+// limit above 256 a node word that would make its line reach the limit, or hold a 128th word,
+// begins a new line.
+class TStatementLines {
+public:
+    TStatementLines(std::string head, int32_t limit)
+        : Head(std::move(head)), Split(limit > 256), Limit(static_cast<size_t>(limit)), Line(Head),
+          Words(3) {}
+
+    // A word that is no node: flags and the words kept from the old statement.
+    void AppendWord(std::string_view word) {
+        Line.append(word);
+        Line += ' ';
+        ++Words;
+    }
+
+    // Whether a node word of this length still fits on the current line.
+    bool Fits(size_t length) const {
+        if (!Split || Line.size() == Head.size()) {
+            return true; // a new line would gain nothing
+        }
+        return Line.size() + length < Limit && Words < MaxWordsPerLine;
+    }
+
+    // The current line is ended and a continuation line begun with the head.
+    void Break() {
+        Lines.push_back(std::move(Line));
+        Line = Head;
+        Words = 3;
+    }
+
+    bool AtLineStart() const { return Line.size() == Head.size(); }
+    bool IsContinuation() const { return !Lines.empty(); }
+    size_t LineIndex() const { return Lines.size(); }
+
+    std::vector<std::string> Finish() {
+        Lines.push_back(std::move(Line));
+        return std::move(Lines);
+    }
+
+private:
+    std::string Head;
+    bool Split;
+    size_t Limit;
+    std::string Line;
+    int Words;
+    std::vector<std::string> Lines;
+};
+
+// Builds the statement of one changed area (WriteAreaStatement's step 1.3 to 1.10), with the
+// node words shortened by the rule the tosser reads them with: a "-x", "-u", "-+" or "-y"
+// node against the primary address alone, plain links as one chain that starts again at the
+// primary address on every line.
+class TSquishStatement {
+public:
+    TSquishStatement(const TArea& area, const std::string& mainAddress, const Tconfig& config,
+                     const TCodePages* codePages)
+        : Area(area), MainAddress(mainAddress), Config(config), CodePages(codePages),
+          Out(Head(area), config.SquishConfigMaxStringLength) {}
+
+    // The lines, or nothing with Problem set when the statement would not read back as held.
+    std::optional<std::vector<std::string>> Build() {
+        if (!CheckWord(Area.Name, "its tag") || !CheckWord(Area.Path, "its path")) {
+            return std::nullopt;
+        }
+        const TFlagsRec& f = Area.Flags;
+        const bool writeAka = !f.Aka.empty() && f.Aka != MainAddress;
+        SetAddress(Primary, writeAka ? f.Aka : MainAddress);
+        if (writeAka) {
+            if (!CheckWord(f.Aka, "its address")) {
+                return std::nullopt;
+            }
+            Out.AppendWord("-p" + f.Aka);
+        }
+        if (f.StripPvt) {
+            Out.AppendWord("-s");
+        }
+        if (f.HideMsgs) {
+            Out.AppendWord("-h");
+        }
+        if (f.PassThru) {
+            Out.AppendWord("-0");
+        }
+        if (f.SquishBase) {
+            bool any = false;
+            auto count = [&](const char* flag, int32_t value) {
+                if (value >= 0) {
+                    Out.AppendWord(flag + std::to_string(value));
+                    any = true;
+                }
+            };
+            count("-$m", f.KeepMsgs);
+            count("-$s", f.SkipMsgs);
+            count("-$d", f.KeepDays);
+            if (!any) {
+                Out.AppendWord("-$");
+            }
+        }
+        const bool parma = Config.ParmaTosserCompatible;
+        if (parma && !Area.Desc.empty()) {
+            std::string word;
+            Problem = DescriptionWord(CodePages->AnsiToOem(Area.Desc), true, word);
+            if (!Problem.empty()) {
+                return std::nullopt;
+            }
+            Out.AppendWord("-$n" + word);
+        }
+        if (parma && !Area.Group.empty()) {
+            Problem = GroupWordProblem(Area.Group, true);
+            if (!Problem.empty()) {
+                return std::nullopt;
+            }
+            Out.AppendWord("-$g" + Area.Group);
+        }
+        for (const std::string& word : Area.SquishExtra) {
+            if (!CheckWord(word, "a flag word")) {
+                return std::nullopt;
+            }
+            Out.AppendWord(word);
+        }
+
+        if (!AppendStatusNodes("-x", Area.ReadOnly) || !AppendStatusNodes("-u", Area.Update) ||
+            !AppendStatusNodes("-+", Area.SeenBy)) {
+            return std::nullopt;
+        }
+        if (!AppendLinks(parma)) {
+            return std::nullopt;
+        }
+        if (parma && !AppendStatusNodes("-y", Area.Passive)) {
+            return std::nullopt;
+        }
+        if (Area.Path.empty() && !(Out.AtLineStart() && !Out.IsContinuation())) {
+            // The first word after the tag would be read as the path.
+            Problem = "it has no path";
+            return std::nullopt;
+        }
+        return Out.Finish();
+    }
+
+    std::string Problem;
+
+private:
+    static std::string Head(const TArea& area) {
+        std::string head = KeywordOf(area.AreaType);
+        head += area.Name;
+        head.append(area.Name.size() < 29 ? 29 - area.Name.size() : 0, ' ');
+        head += ' ';
+        head += area.Path;
+        head.append(area.Path.size() < 19 ? 19 - area.Path.size() : 0, ' ');
+        head += ' ';
+        return head;
+    }
+
+    bool CheckWord(const std::string& word, const char* what) {
+        std::string problem = WordProblem(word);
+        if (!problem.empty()) {
+            Problem = std::string(what) + " \"" + word + "\" " + problem;
+            return false;
+        }
+        return true;
+    }
+
+    // AppendNode for a node whose form does not depend on its place.
+    void AppendNode(const char* prefix, const std::string& node) {
+        const size_t length = std::char_traits<char>::length(prefix) + node.size();
+        if (!Out.Fits(length)) {
+            Out.Break();
+        }
+        Out.AppendWord(prefix + node);
+    }
+
+    bool AppendStatusNodes(const char* prefix, const TStringList& nodes) {
+        for (const std::string& node : nodes) {
+            if (!CheckWord(node, "the node")) {
+                return false;
+            }
+            if (Config.ConvertFullAddressesToShort) {
+                TFtnAddr ref = Primary;
+                std::string full = ToFullAddress(ref, node);
+                ref = Primary;
+                AppendNode(prefix, ToShortAddress(ref, full));
+            } else {
+                AppendNode(prefix, node);
+            }
+        }
+        return true;
+    }
+
+    // The plain links. Their full forms come from expanding them as one chain from the
+    // primary address (what the held words mean however they were read); each line's chain
+    // starts again at the primary address, so a continuation line's first link is written in
+    // a form that the primary address alone completes.
+    bool AppendLinks(bool parma) {
+        std::unordered_set<std::string_view> readOnly;
+        if (parma) {
+            // A read-only link is a link too in this mode: written once, as "-x".
+            readOnly.insert(Area.ReadOnly.begin(), Area.ReadOnly.end());
+        }
+        TFtnAddr meaning = Primary; // the chain as held
+        TFtnAddr chain = Primary;   // the chain of the line being written
+        size_t chainLine = Out.LineIndex();
+        bool firstOnLine = true;
+        for (const std::string& node : Area.Links) {
+            if (parma && readOnly.count(node) != 0) {
+                continue;
+            }
+            if (!CheckWord(node, "the link")) {
+                return false;
+            }
+            const std::string full = ToFullAddress(meaning, node);
+            auto form = [&](TFtnAddr& ref) {
+                if (Config.ConvertFullAddressesToShort) {
+                    return ToShortAddress(ref, full);
+                }
+                return firstOnLine && Out.IsContinuation() ? full : node;
+            };
+            if (Out.LineIndex() != chainLine) {
+                chain = Primary;
+                chainLine = Out.LineIndex();
+                firstOnLine = true;
+            }
+            TFtnAddr ref = chain;
+            std::string word = form(ref);
+            if (!Out.Fits(word.size())) {
+                Out.Break();
+                chain = Primary;
+                chainLine = Out.LineIndex();
+                firstOnLine = true;
+                ref = chain;
+                word = form(ref);
+            }
+            Out.AppendWord(word);
+            chain = ref;
+            firstOnLine = false;
+        }
+        return true;
+    }
+
+    const TArea& Area;
+    const std::string& MainAddress;
+    const Tconfig& Config;
+    const TCodePages* CodePages;
+    TFtnAddr Primary;
+    TStatementLines Out;
+};
+
+struct TSquishRun {
+    TSavePreview Preview;
+    std::vector<const TArea*> Refused;
+    std::string LastAreaName;
+};
+
+// The Squish writer's pass over the set: the reader's grouping of area statements is
+// replayed (a statement with the tag of the one before continues its area), so the n-th area
+// of a tag in the file is the n-th area of that tag in the table. A changed area's statement
+// is written where its first line stood and its other lines are dropped; every other line is
+// copied byte for byte.
+TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
+                            TFileOps* ops) {
+    const Tconfig& config = settings.Config;
+    std::unique_ptr<TCodePages> codePages;
+    if (config.ParmaTosserCompatible) {
+        codePages = std::make_unique<TCodePages>(settings.OemCodePage, settings.AnsiCodePage);
+    }
+
+    struct TTagAreas {
+        std::vector<const TArea*> Areas;
+        size_t Next = 0;
+    };
+    std::unordered_map<std::string_view, TTagAreas> byTag;
+    byTag.reserve(d.AreaList.size());
+    for (const auto& area : d.AreaList) {
+        byTag[area->Name].Areas.push_back(area.get());
+    }
+
+    TCfgFiles cfg(config.SquishConfig, 1, config.AddBackupExtension ? 0 : 1, config.BackupExtension,
+                  ops);
+    cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
+    cfg.Preview = preview;
+
+    TSquishRun run;
+    enum class TState { Copy, Pending, Written };
+    TState state = TState::Copy;
+    const TArea* current = nullptr;
+    std::string lastTag;
+    bool anyArea = false;
+    std::string mainAddress; // as the reader knows it at this line
+    TLineWords words;
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        if (SplitConfigLine(line, TLineCase::Squish, words) < 0) {
+            cfg.CopyLine();
+            continue;
+        }
+        const std::string_view keyword = words.Words[0];
+        if (keyword == "ADDRESS") {
+            if (mainAddress.empty()) {
+                mainAddress.assign(words.Word(1));
+            }
+            cfg.CopyLine();
+            continue;
+        }
+        if (AreaTypeOf(keyword) < 0 || words.Last() < 1) {
+            cfg.CopyLine();
+            continue;
+        }
+        const std::string_view tag = words.Words[1];
+        if (!anyArea || tag != lastTag) {
+            current = nullptr;
+            auto found = byTag.find(tag);
+            if (found != byTag.end() && found->second.Next < found->second.Areas.size()) {
+                current = found->second.Areas[found->second.Next++];
+            }
+            state = current && current->Changed ? TState::Pending : TState::Copy;
+        }
+        anyArea = true;
+        lastTag.assign(tag);
+
+        if (state == TState::Copy) {
+            cfg.CopyLine();
+            continue;
+        }
+        if (state == TState::Written) {
+            continue; // the area's statement stands at its first line
+        }
+        TSquishStatement statement(*current, mainAddress, config, codePages.get());
+        std::optional<std::vector<std::string>> lines = statement.Build();
+        if (!lines) {
+            run.Preview.Refusals.push_back(
+                {current->Name, statement.Problem, cfg.CurrentFile, cfg.CurrentLine});
+            run.Refused.push_back(current);
+            state = TState::Copy;
+            cfg.CopyLine();
+            continue;
+        }
+        for (const std::string& out : *lines) {
+            cfg.WriteLine(out);
+        }
+        run.LastAreaName = current->Name;
+        state = TState::Written;
+    }
+    run.Preview.Outputs = cfg.Outputs();
+    return run;
+}
+
+size_t QuoteCount(std::string_view text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '"'));
+}
+
+// The text reads back as one word equal to itself.
+bool ReadsBackAsItself(const std::string& text, bool upperCase) {
+    if (WordProblem(text).size() != 0 || text.empty()) {
+        return false;
+    }
+    Twords words;
+    return SplitWords(text, " \t", words, upperCase, true) == 0 && words.Words[0] == text;
+}
+
+bool AnyChanged(const Datas& d) {
+    return std::any_of(d.AreaList.begin(), d.AreaList.end(),
+                       [](const auto& area) { return area->Changed != 0; });
+}
+
+} // namespace
+
+TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
+    return RunSquishRewrite(d, settings, true, ops).Preview;
+}
+
+TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host, TFileOps* ops) {
+    if (!AnyChanged(d)) {
+        return TSaveResult::NothingToSave;
+    }
+    if (!host.Ask("Save Squish Config with all changes?")) {
+        return TSaveResult::Declined;
+    }
+    host.ShowInfo("Saving Squish Config...");
+    d.LastAreaName.clear();
+    host.ShowAll();
+
+    TSquishRun run;
+    if (!RunSave(host, "Squish Config", [&] { run = RunSquishRewrite(d, settings, false, ops); })) {
+        return TSaveResult::Failed;
+    }
+    host.HideInfo();
+    d.LastAreaName = run.LastAreaName;
+    d.SquishSaved = true;
+    ClearChanged(d, settings, host);
+    KeepRefusedChanged(d, host, run.Refused);
+    ReportRefusals(host, "Squish Config", run.Preview.Refusals);
+    return TSaveResult::Saved;
+}
+
+void ClearChanged(Datas& d, const TSettings& settings, THost& host) {
+    if (!d.SquishSaved) {
+        return;
+    }
+    if (!d.SqaFixSaved && settings.SqaFixInUse()) {
+        return;
+    }
+    for (const auto& area : d.AreaList) {
+        area->Changed = 0;
+    }
+    d.SquishSaved = false;
+    d.SqaFixSaved = false;
+    host.RefreshGrid();
+}
+
+std::string WordProblem(std::string_view word) {
+    bool quoted = false;
+    bool blank = false;
+    for (char c : word) {
+        if (c == '\r' || c == '\n') {
+            return "holds a line break";
+        }
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            blank = true;
+        }
+    }
+    if (quoted) {
+        return "holds a double quote left open";
+    }
+    return blank ? "holds a blank or tab" : std::string();
+}
+
+std::string DescriptionWord(const std::string& desc, bool squishWord, std::string& word) {
+    const bool quotedAlready = !desc.empty() && desc[0] == '"';
+    if ((squishWord || quotedAlready) && ReadsBackAsItself(desc, squishWord)) {
+        word = desc;
+        return std::string();
+    }
+    if (desc.find_first_of("\r\n") != std::string::npos) {
+        return "its description holds a line break";
+    }
+    if (QuoteCount(desc) != 0) {
+        return "its description holds a double quote that would end it early";
+    }
+    word = '"' + desc + '"';
+    return std::string();
+}
+
+std::string GroupWordProblem(const std::string& group, bool emptyAllowed) {
+    if (group.empty()) {
+        return emptyAllowed ? std::string() : "its group is empty";
+    }
+    std::string problem;
+    if (group.find_first_of("\r\n") != std::string::npos) {
+        problem = "holds a line break";
+    } else if (group.find_first_of(" \t") != std::string::npos) {
+        problem = "holds a blank or tab";
+    } else if (QuoteCount(group) % 2 != 0) {
+        problem = "holds a double quote left open";
+    }
+    return problem.empty() ? problem : "its group \"" + group + "\" " + problem;
+}
+
+bool RunSave(THost& host, const std::string& what, const std::function<void()>& rewrite) {
+    std::string failure;
+    try {
+        rewrite();
+        return true;
+    } catch (const TIoError& e) {
+        failure = e.FileName + ": " + e.Reason;
+    } catch (const std::invalid_argument& e) {
+        failure = e.what(); // a code page setting no conversion can be built for
+    }
+    host.HideInfo();
+    host.ShowError(what + " not saved.\n" + failure);
+    return false;
+}
+
+void KeepRefusedChanged(Datas& d, THost& host, const std::vector<const TArea*>& refused) {
+    if (refused.empty()) {
+        return;
+    }
+    const std::unordered_set<const TArea*> set(refused.begin(), refused.end());
+    bool marked = false;
+    for (const auto& area : d.AreaList) {
+        if (set.count(area.get()) != 0 && !area->Changed) {
+            area->Changed = 1;
+            marked = true;
+        }
+    }
+    if (marked) {
+        host.RefreshGrid();
+    }
+}
+
+void ReportRefusals(THost& host, const std::string& what,
+                    const std::vector<TSaveRefusal>& refusals) {
+    if (refusals.empty()) {
+        return;
+    }
+    std::string text = "These areas were not saved to the " + what +
+                       " (their statements were left as they stood, and they stay marked "
+                       "as changed):";
+    for (const TSaveRefusal& r : refusals) {
+        text += "\n" + r.FileName + ":" + std::to_string(r.Line) + ": " + r.Tag + ": " + r.Reason;
+    }
+    host.ShowError(text);
+}

@@ -1,0 +1,96 @@
+// Writing the changed areas back into the Squish configuration set, and ClearChanged, which
+// clears the Changed marks once every configuration in use has been saved. The SqaFix writer
+// (sqafixsave.h) shares the result type, the preview record and the word rules declared here.
+//
+// A save never loses a byte: the new content of every file is built first (the same function
+// serves the preview), then TCfgFiles commits the whole set or nothing.
+#pragma once
+
+#include "config/cfgfiles.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Datas;
+struct TArea;
+struct TSettings;
+class THost;
+class TFileOps;
+
+// How a save ended.
+enum class TSaveResult {
+    NothingToSave, // no area changed, or no configuration of this kind in use: nothing asked
+    Declined,      // the operator answered No: nothing written, no flag changed
+    Saved,         // the set was written; the save flag is set and ClearChanged has run
+    Failed,        // the error was shown; the files are as they were, the Changed marks stay
+};
+
+// A changed area whose statement could not be written so that it reads back as held; its old
+// statement is kept as it stood and the save reports it.
+struct TSaveRefusal {
+    std::string Tag;
+    std::string Reason;   // "its group is empty", ...
+    std::string FileName; // where the statement stands
+    int Line = 0;
+};
+
+// What a save would write now.
+struct TSavePreview {
+    std::vector<TCfgFiles::TOutput> Outputs; // every file of the set, in reading order
+    std::vector<TSaveRefusal> Refusals;      // in file order
+};
+
+// The new content of every file of the Squish configuration set (settings.Config.SquishConfig
+// and its include files) as SaveSquishConfig would write it now; no file is touched. Throws
+// TIoError when a file cannot be read or a backup name would equal its file's name, and
+// std::invalid_argument for an unknown code page setting.
+TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings,
+                                 TFileOps* ops = nullptr);
+
+// Saves the changed areas into the Squish configuration set: asks "Save Squish Config with
+// all changes?", shows "Saving Squish Config...", calls host.ShowAll() and rewrites every file
+// of the set, each kept as a backup (BackupExtension appended when AddBackupExtension is on,
+// else replacing the extension). The statements of changed areas are written afresh, every
+// other line byte for byte. On success sets d.SquishSaved and calls ClearChanged. Any failure
+// is shown once through host.ShowError with the file and the reason. ops: the file-operation
+// seam (nullptr: the real file system).
+TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host,
+                             TFileOps* ops = nullptr);
+
+// Clears every Changed mark and both save flags, and refreshes the grid, once the Squish
+// configuration has been saved and, when a SqaFix configuration is in use, the SqaFix
+// configuration too (in either order); otherwise does nothing.
+void ClearChanged(Datas& d, const TSettings& settings, THost& host);
+
+// Shared by the two writers.
+
+// Why a word cannot be written so that it reads back as one word equal to itself: a line
+// break, a blank or tab outside double quotes, or a double quote left open. Empty when it can.
+std::string WordProblem(std::string_view word);
+
+// The word that writes a description (OEM code page) so that it reads back: the text as it
+// stands when it reads back as itself, else enclosed in double quotes. squishWord: the text
+// follows "-$n" in a Squish statement (split with upper-casing outside quotes); otherwise it
+// stands alone in a SqaFix statement (where only a leading double quote makes a description).
+// Returns why neither form reads back (a double quote of its own in a text not already
+// quoted, a quote left open, a line break), empty when word was set.
+std::string DescriptionWord(const std::string& desc, bool squishWord, std::string& word);
+
+// Why a group cannot be written as one word that reads back to it (empty when it can).
+// emptyAllowed: an empty group writes no word ("-$g" of ParmaTosser mode) instead of leaving
+// a SqaFix statement without its group word.
+std::string GroupWordProblem(const std::string& group, bool emptyAllowed);
+
+// Runs the rewrite of a set. A failure (TIoError, or a bad code page setting) hides the info
+// popup and is shown once through host.ShowError as "<what> not saved." with the file and
+// the reason; false then.
+bool RunSave(THost& host, const std::string& what, const std::function<void()>& rewrite);
+
+// After a save: the areas whose statements were left as they stood keep their Changed mark
+// (set again if ClearChanged has cleared it; the grid is then refreshed), and the operator is
+// told which they are and why.
+void KeepRefusedChanged(Datas& d, THost& host, const std::vector<const TArea*>& refused);
+void ReportRefusals(THost& host, const std::string& what,
+                    const std::vector<TSaveRefusal>& refusals);

@@ -1,0 +1,492 @@
+// The Squish writer: the layout of written statements byte for byte, the questions and the
+// order of the host calls, ClearChanged, the preview, and what is refused.
+#include "config/squishsave.h"
+
+#include "areas/datas.h"
+#include "areas/views.h"
+#include "config/cfgfiles.h"
+#include "config/diff.h"
+#include "config/sqafix.h"
+#include "config/sqafixsave.h"
+#include "config/squish.h"
+#include "platform/errors.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string SaveData = std::string(MORVANE_TEST_DATA) + "/save/";
+
+// A node set up from a case folder of tests/data/save: in/ copied to a temporary folder and
+// read as the program reads it at start-up.
+class TNode {
+public:
+    explicit TNode(const std::string& caseName, const std::function<void(TSettings&)>& configure) {
+        CaseDir = SaveData + caseName;
+        for (const auto& entry : fs::directory_iterator(CaseDir + "/in")) {
+            const std::string name = entry.path().filename().string();
+            Inputs.push_back(name);
+            Dir.Write(name, ReadFileBytes(entry.path().string()));
+        }
+        Settings.Config.SquishConfig = Dir.File("squish.cfg");
+        if (FileExists(Dir.File("sqafix.cfg"))) {
+            Settings.Config.SqaFixConfig = Dir.File("sqafix.cfg");
+            Settings.SqaFixPresent = true;
+        }
+        configure(Settings);
+        Host.OnShowAll = [this] { ShowAll(D); };
+        Read();
+    }
+
+    void Read() {
+        FreeAreas(D);
+        ReadSquishConfig(D, Settings, Host);
+        if (Settings.SqaFixPresent) {
+            ReadSqaFixConfig(D, Settings, Host);
+        }
+        ShowAll(D);
+    }
+
+    // The first area of the tag.
+    TArea& Find(const std::string& tag) {
+        for (const auto& area : D.AreaList) {
+            if (area->Name == tag) {
+                return *area;
+            }
+        }
+        ADD_FAILURE() << "no area " << tag;
+        static TArea none;
+        return none;
+    }
+    // The same, marked as changed.
+    TArea& Change(const std::string& tag) {
+        TArea& area = Find(tag);
+        area.Changed = 1;
+        return area;
+    }
+
+    std::string Backup(const std::string& name) const {
+        return TCfgFiles::BackupName(Dir.File(name), Settings.Config.AddBackupExtension ? 0 : 1,
+                                     Settings.Config.BackupExtension);
+    }
+
+    // Every file of out/ as written, every file of in/ in its backup, and nothing else.
+    void ExpectFilesOfCase() const {
+        std::set<std::string> expected;
+        for (const auto& entry : fs::directory_iterator(CaseDir + "/out")) {
+            const std::string name = entry.path().filename().string();
+            SCOPED_TRACE(name);
+            EXPECT_EQ(ReadFileBytes(Dir.File(name)), ReadFileBytes(entry.path().string()));
+            expected.insert(name);
+        }
+        for (const std::string& name : Inputs) {
+            expected.insert(name);
+        }
+        for (const std::string& name : Inputs) {
+            if (!FileExists(Backup(name))) {
+                continue; // a set not saved
+            }
+            SCOPED_TRACE("backup of " + name);
+            EXPECT_EQ(ReadFileBytes(Backup(name)), ReadFileBytes(CaseDir + "/in/" + name));
+            expected.insert(fs::path(Backup(name)).filename().string());
+        }
+        std::set<std::string> present;
+        for (const auto& entry : fs::directory_iterator(Dir.Path())) {
+            present.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(present, expected);
+    }
+
+    std::string CaseDir;
+    std::vector<std::string> Inputs;
+    TTempDir Dir;
+    TSettings Settings;
+    TScriptedHost Host;
+    Datas D;
+};
+
+void BothConversions(TSettings& s) {
+    s.Config.ConvertShortAddressesToFull = true;
+    s.Config.ConvertFullAddressesToShort = true;
+}
+
+struct TLayoutCase {
+    const char* Name; // the case folder
+    std::function<void(TSettings&)> Configure;
+    std::function<void(TNode&)> Edit;
+    size_t Refusals;
+};
+
+TEST(SquishSave, LayoutOfWrittenStatements) {
+    const TLayoutCase cases[] = {
+        {"squish_basic", BothConversions,
+         [](TNode& n) {
+             TArea& a = n.Change("LOCAL.TALK");
+             a.Flags.Aka = "2:400/20";
+             a.Flags.StripPvt = 1;
+             a.Flags.SquishBase = 1;
+             a.Flags.KeepMsgs = 500;
+             a.Flags.SkipMsgs = -1;
+             a.Flags.KeepDays = 30;
+             a.ReadOnly = {"2:400/30"};
+             a.Links = {"2:400/100", "2:410/1", "2:410/2"};
+             TArea& none = n.Change("LOCAL.NONUM");
+             none.Flags.KeepMsgs = none.Flags.SkipMsgs = none.Flags.KeepDays = -1;
+             TArea& below = n.Change("LOCAL.BELOW");
+             below.Flags.KeepMsgs = -5;
+             below.Flags.SkipMsgs = 0;
+             TArea& net = n.Change("NETMAIL");
+             net.Flags.HideMsgs = 1;
+             net.Flags.PassThru = 1;
+             TArea& bad = n.Change("BAD_MSGS");
+             bad.Flags.SquishBase = 1;
+             n.Change("DUPES");
+             n.Change("A.TAG.LONGER.THAN.TWENTY.NINE.CHARS");
+         },
+         0},
+        {"squish_split",
+         [](TSettings& s) {
+             BothConversions(s);
+             s.Config.SquishConfigMaxStringLength = 300;
+         },
+         [](TNode& n) {
+             n.Change("SPLIT.AREA").Flags.KeepMsgs = 20;
+             n.Change("MANY.LINKS");
+         },
+         0},
+        {"squish_words",
+         [](TSettings& s) {
+             BothConversions(s);
+             s.Config.SquishConfigMaxStringLength = 4095;
+         },
+         [](TNode& n) { n.Change("WORDS"); }, 0},
+        {"squish_oneline",
+         [](TSettings& s) {
+             BothConversions(s);
+             s.Config.SquishConfigMaxStringLength = 256;
+         },
+         [](TNode& n) { n.Change("ONE.LINE"); }, 0},
+        {"squish_parma",
+         [](TSettings& s) {
+             BothConversions(s);
+             s.Config.ParmaTosserCompatible = true;
+         },
+         [](TNode& n) {
+             TArea& a = n.Change("PARMA.ECHO");
+             a.Flags.KeepMsgs = 60;
+             a.Links.push_back("2:400/400");
+             a.Links.push_back("2:400/500");
+             a.ReadOnly.push_back("2:400/500");
+             TArea& typed = n.Change("PARMA.TYPED");
+             typed.Desc = "Local talks";
+             typed.Group = "LOC";
+             n.Change("PARMA.UPPER").Desc = "\xCF\xD0\xC8\xC2\xC5\xD2"; // in CP1251
+             n.Change("PARMA.BADGROUP").Group = "MY GROUP";
+         },
+         1},
+        {"squish_quoted", BothConversions,
+         [](TNode& n) { n.Change("\"Quoted Tag\"").Flags.KeepMsgs = 6; }, 0},
+        {"squish_abbrev", BothConversions,
+         [](TNode& n) {
+             for (const char* tag : {"A", "B", "C", "D"}) {
+                 n.Change(tag);
+             }
+         },
+         0},
+        {"squish_chain_off", [](TSettings& s) { s.Config.SquishConfigMaxStringLength = 300; },
+         [](TNode& n) { n.Change("CHAIN"); }, 0},
+    };
+    for (const TLayoutCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNode node(c.Name, c.Configure);
+        c.Edit(node);
+        node.Host.Answers = {true};
+        EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        node.ExpectFilesOfCase();
+        EXPECT_EQ(node.Host.Errors.size(), c.Refusals);
+    }
+}
+
+TEST(SquishSave, ReadingTheWrittenFileGivesTheSameAreas) {
+    TNode node("squish_split", [](TSettings& s) {
+        BothConversions(s);
+        s.Config.SquishConfigMaxStringLength = 300;
+    });
+    node.Change("MANY.LINKS");
+    const TStringList links = node.D.AreaList.at(2)->Links;
+    ASSERT_EQ(links.size(), 110u);
+    node.Host.Answers = {true};
+    ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+    node.Read();
+    ASSERT_EQ(node.D.AreaList.size(), 3u);
+    EXPECT_EQ(node.D.AreaList[2]->Name, "MANY.LINKS");
+    EXPECT_EQ(node.D.AreaList[2]->Links, links);
+}
+
+TEST(SquishSave, HostCallsInOrder) {
+    TNode node("squish_quoted", BothConversions);
+    node.Change("PLAIN.TAG");
+    node.D.ViewList.clear(); // a filtered view: the save shows all areas again
+    node.Host.Answers = {true};
+    EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+    const std::vector<std::string> calls = {"Ask: Save Squish Config with all changes?",
+                                            "ShowInfo: Saving Squish Config...", "ShowAll",
+                                            "HideInfo", "RefreshGrid"};
+    EXPECT_EQ(node.Host.Calls, calls);
+    EXPECT_EQ(node.D.ViewList.size(), node.D.AreaList.size());
+    EXPECT_EQ(node.D.LastAreaName, "PLAIN.TAG");
+    EXPECT_FALSE(node.D.SquishSaved); // cleared again by ClearChanged
+    for (const auto& area : node.D.AreaList) {
+        EXPECT_EQ(area->Changed, 0);
+    }
+}
+
+TEST(SquishSave, NothingChangedAsksNothingAndTouchesNothing) {
+    TNode node("squish_basic", BothConversions);
+    EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::NothingToSave);
+    EXPECT_TRUE(node.Host.Calls.empty());
+    EXPECT_FALSE(FileExists(node.Backup("squish.cfg")));
+    EXPECT_EQ(ReadFileBytes(node.Dir.File("squish.cfg")),
+              ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
+}
+
+TEST(SquishSave, AnsweringNoWritesNothingAndChangesNoFlag) {
+    TNode node("squish_basic", BothConversions);
+    node.Change("LOCAL.TALK").Flags.KeepMsgs = 1;
+    node.D.LastAreaName = "BEFORE";
+    node.Host.Answers = {false};
+    EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Declined);
+    EXPECT_EQ(node.Host.Calls,
+              std::vector<std::string>{"Ask: Save Squish Config with all changes?"});
+    EXPECT_FALSE(FileExists(node.Backup("squish.cfg")));
+    EXPECT_EQ(ReadFileBytes(node.Dir.File("squish.cfg")),
+              ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
+    EXPECT_FALSE(node.D.SquishSaved);
+    EXPECT_EQ(node.D.LastAreaName, "BEFORE");
+    EXPECT_EQ(node.D.AreaList.at(0)->Changed, 1);
+}
+
+TEST(SquishSave, BackupNamesFollowTheSettings) {
+    struct TCase {
+        bool Append;
+        const char* Ext;
+        const char* MainBackup;
+        const char* IncludeBackup;
+    };
+    const TCase cases[] = {
+        {false, ".mv", "squish.mv", "areas.mv"},
+        {true, ".mv", "squish.cfg.mv", "areas.inc.mv"},
+        {false, ".old", "squish.old", "areas.old"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.MainBackup);
+        TNode node("squish_basic", [&](TSettings& s) {
+            s.Config.AddBackupExtension = c.Append;
+            s.Config.BackupExtension = c.Ext;
+        });
+        node.Change("DUPES");
+        node.Host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        EXPECT_EQ(ReadFileBytes(node.Dir.File(c.MainBackup)),
+                  ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
+        // The include file holds no changed area and is backed up all the same.
+        EXPECT_EQ(ReadFileBytes(node.Dir.File(c.IncludeBackup)),
+                  ReadFileBytes(node.CaseDir + "/in/areas.inc"));
+    }
+}
+
+TEST(SquishSave, BackupNameEqualToTheFileIsRefusedAndShownOnce) {
+    TNode node("squish_basic", [](TSettings& s) {
+        s.Config.AddBackupExtension = true;
+        s.Config.BackupExtension = "";
+    });
+    node.Change("DUPES");
+    node.Host.Answers = {true};
+    EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Failed);
+    ASSERT_EQ(node.Host.Errors.size(), 1u);
+    EXPECT_NE(node.Host.Errors[0].find("Squish Config not saved."), std::string::npos);
+    EXPECT_NE(node.Host.Errors[0].find(node.Dir.File("squish.cfg")), std::string::npos);
+    EXPECT_EQ(node.Host.Calls.back(), "ShowError: " + node.Host.Errors[0]);
+    EXPECT_EQ(node.Host.Calls[node.Host.Calls.size() - 2], "HideInfo");
+    EXPECT_FALSE(node.D.SquishSaved);
+    EXPECT_EQ(node.Find("DUPES").Changed, 1);
+    EXPECT_EQ(ReadFileBytes(node.Dir.File("squish.cfg")),
+              ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
+}
+
+TEST(SquishSave, MissingIncludeFileFailsWithNothingWritten) {
+    TNode node("squish_basic", BothConversions);
+    fs::remove(node.Dir.File("areas.inc"));
+    node.Change("DUPES");
+    node.Host.Answers = {true};
+    EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Failed);
+    ASSERT_EQ(node.Host.Errors.size(), 1u);
+    EXPECT_NE(node.Host.Errors[0].find("areas.inc"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(node.Dir.File("squish.cfg")),
+              ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
+    EXPECT_FALSE(FileExists(node.Backup("squish.cfg")));
+    EXPECT_EQ(node.Find("DUPES").Changed, 1);
+}
+
+// ClearChanged needs both saves when a SqaFix configuration is in use, in either order.
+TEST(ClearChanged, BothSavesInEitherOrder) {
+    struct TCase {
+        const char* Name;
+        bool SqaFixPresent;
+        bool Parma;
+        bool SqaFixFirst;
+        bool ClearedAfterFirst;
+    };
+    const TCase cases[] = {
+        {"no SqaFix: the Squish save clears", false, false, false, true},
+        {"ParmaTosser: the Squish save clears", true, true, false, true},
+        {"Squish then SqaFix", true, false, false, false},
+        {"SqaFix then Squish", true, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNode node("sqafix_basic", [&](TSettings& s) {
+            s.SqaFixPresent = c.SqaFixPresent;
+            s.Config.ParmaTosserCompatible = c.Parma;
+        });
+        node.Change("LOCAL.SAME");
+        auto squish = [&] {
+            node.Host.Answers.push_back(true);
+            EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        };
+        auto sqafix = [&] {
+            node.Host.Answers.push_back(true);
+            EXPECT_EQ(SaveSqaFixConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        };
+        if (c.SqaFixFirst) {
+            sqafix();
+            EXPECT_TRUE(node.D.SqaFixSaved);
+        } else {
+            squish();
+        }
+        EXPECT_EQ(node.Find("LOCAL.SAME").Changed, c.ClearedAfterFirst ? 0 : 1);
+        if (c.ClearedAfterFirst) {
+            EXPECT_FALSE(node.D.SquishSaved);
+            continue;
+        }
+        if (c.SqaFixFirst) {
+            squish();
+        } else {
+            sqafix();
+        }
+        EXPECT_EQ(node.Find("LOCAL.SAME").Changed, 0);
+        EXPECT_FALSE(node.D.SquishSaved);
+        EXPECT_FALSE(node.D.SqaFixSaved);
+        EXPECT_EQ(node.Host.Calls.back(), "RefreshGrid");
+    }
+}
+
+TEST(SquishPreview, NewContentWithoutTouchingAFile) {
+    TNode node("squish_split", [](TSettings& s) {
+        BothConversions(s);
+        s.Config.SquishConfigMaxStringLength = 300;
+    });
+    node.Change("SPLIT.AREA").Flags.KeepMsgs = 20;
+    node.Change("MANY.LINKS");
+    const TSavePreview preview = PreviewSquishConfig(node.D, node.Settings);
+    ASSERT_EQ(preview.Outputs.size(), 1u);
+    EXPECT_EQ(preview.Outputs[0].NewContent, ReadFileBytes(node.CaseDir + "/out/squish.cfg"));
+    EXPECT_EQ(preview.Outputs[0].OldContent, ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
+    EXPECT_FALSE(FileExists(node.Backup("squish.cfg")));
+    EXPECT_EQ(ReadFileBytes(node.Dir.File("squish.cfg")),
+              ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
+    EXPECT_TRUE(node.Host.Calls.empty());
+    EXPECT_EQ(node.D.AreaList.at(0)->Changed, 1);
+
+    const std::string diff = DiffOutputs(preview.Outputs);
+    const std::string file = node.Dir.File("squish.cfg");
+    EXPECT_EQ(diff.substr(0, diff.find("@@")), "--- " + file + "\n+++ " + file + "\n");
+    EXPECT_NE(diff.find("-EchoArea SPLIT.AREA /msg/split 102 103\n"), std::string::npos);
+}
+
+// Statements that would not read back as held are kept as they stood and reported.
+TEST(SquishSave, StatementsThatWouldNotReadBackAreKeptAndReported) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TArea&)> Edit;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"a group with a blank", [](TArea& a) { a.Group = "MY GROUP"; }, "blank or tab"},
+        {"a description with a double quote of its own",
+         [](TArea& a) { a.Desc = "Dad's \"best\" echo"; }, "double quote"},
+        {"a description with an unbalanced quote", [](TArea& a) { a.Desc = "\"open"; },
+         "double quote"},
+        {"a link holding a blank", [](TArea& a) { a.Links.push_back("2:400/1 2:400/2"); },
+         "blank or tab"},
+        {"a link with a line break", [](TArea& a) { a.Links.push_back("2:400/1\n"); },
+         "line break"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNode node("squish_parma", [](TSettings& s) {
+            BothConversions(s);
+            s.Config.ParmaTosserCompatible = true;
+        });
+        c.Edit(node.Change("PARMA.TYPED"));
+        node.Change("PARMA.UPPER").Flags.KeepMsgs = 9;
+        node.Host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        const std::string written = ReadFileBytes(node.Dir.File("squish.cfg"));
+        EXPECT_NE(written.find("EchoArea PARMA.TYPED C:\\MSG\\TYPED -$ 100\r\n"),
+                  std::string::npos);
+        EXPECT_NE(written.find("-$m9 "), std::string::npos); // the other area is saved
+        ASSERT_EQ(node.Host.Errors.size(), 1u);
+        EXPECT_NE(node.Host.Errors[0].find("PARMA.TYPED"), std::string::npos);
+        EXPECT_NE(node.Host.Errors[0].find(c.Reason), std::string::npos);
+        EXPECT_NE(node.Host.Errors[0].find("squish.cfg:3"), std::string::npos);
+        // Its change is not lost: it stays marked, the saved one does not.
+        EXPECT_EQ(node.Find("PARMA.TYPED").Changed, 1);
+        EXPECT_EQ(node.Find("PARMA.UPPER").Changed, 0);
+    }
+}
+
+TEST(DescriptionWord, WrittenSoItReadsBack) {
+    struct TCase {
+        const char* Desc;
+        bool Squish;
+        const char* Word; // nullptr: refused
+    };
+    const TCase cases[] = {
+        {"\"Local talks\"", false, "\"Local talks\""},
+        {"\"Local talks\"", true, "\"Local talks\""},
+        {"Local talks", false, "\"Local talks\""},
+        {"Local talks", true, "\"Local talks\""},
+        {"LOCAL", true, "LOCAL"},                 // reads back as it stands
+        {"Local", true, "\"Local\""},             // upper-casing would change it
+        {"LOCAL", false, "\"LOCAL\""},            // SqaFix needs the quote
+        {"\"a\"b\"c\"", false, "\"a\"b\"c\""},    // as read from a file
+        {"Dad's \"best\" echo", false, nullptr},  // its own quotes
+        {"\"open", false, nullptr},               // left open
+        {"\"closed\" tail words", true, nullptr}, // the tail would split
+        {"two\nlines", false, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Desc);
+        std::string word;
+        const std::string problem = DescriptionWord(c.Desc, c.Squish, word);
+        if (c.Word) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(word, c.Word);
+        } else {
+            EXPECT_NE(problem, "");
+        }
+    }
+}
+
+} // namespace
