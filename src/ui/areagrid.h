@@ -1,0 +1,121 @@
+// The area grid: a table model over the cell texts RefreshGrid fills, the painter of every
+// cell (header silver, marked rows yellow, the current row blue, orphans red, the check mark
+// and the cross drawn as lines), and the view with its fixed 24-pixel rows.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Datas;
+struct TArea;
+struct TSettings;
+class TScreenText;
+
+// What a cell shows besides plain text.
+enum TCellKind : uint8_t { ckText = 0, ckCheck = 1, ckCross = 2 };
+
+inline constexpr int GridRowHeight = 24;
+inline constexpr int GridHeightFits = 352;    // every column fully visible
+inline constexpr int GridHeightScrolls = 343; // the columns are wider than the grid
+inline constexpr int UnknownColumnWidth = 40; // a view-order entry that names no tag
+
+class TAreaGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TAreaGridModel(QObject* parent = nullptr);
+
+    // Takes the rows of d.ViewList and the columns of d.ViewScheme.Codes and makes every cell
+    // text. The model keeps the row pointers until the next Fill or Clear: a command that
+    // frees areas clears the model first.
+    void Fill(const Datas& d, const TSettings& settings, const TScreenText& text);
+    // No rows; the columns and their heads stay.
+    void Clear();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // For the painter: nothing here converts or compares.
+    QStringView CellText(int row, int column) const;
+    TCellKind CellKind(int row, int column) const;
+    const TArea* Area(int row) const { return Rows[static_cast<size_t>(row)]; }
+    uint8_t Code(int column) const { return Codes[static_cast<size_t>(column)]; }
+    const QString& Head(int column) const { return Heads[static_cast<size_t>(column)]; }
+    // The default width of each column (GridHeads), before the last one is fitted.
+    const std::vector<int>& DefaultWidths() const { return Widths; }
+
+private:
+    size_t Cell(int row, int column) const {
+        return static_cast<size_t>(row) * Codes.size() + static_cast<size_t>(column);
+    }
+
+    std::vector<const TArea*> Rows;
+    std::vector<uint8_t> Codes;
+    std::vector<QString> Heads;
+    std::vector<int> Widths;
+    // Every cell text, row by row, in one buffer: cell i is Pool[Starts[i], Starts[i + 1]).
+    QString Pool;
+    std::vector<uint32_t> Starts;
+    std::vector<uint8_t> Kinds;
+};
+
+class TAreaGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static void PaintHeaderCell(QPainter* painter, const QRect& rect, const QString& text,
+                                const QFont& font);
+    // The check mark and the cross, with their top-left corner at origin, about 16 pixels.
+    static void PaintCheck(QPainter* painter, QPoint origin, const QColor& colour);
+    static void PaintCross(QPainter* painter, QPoint origin, const QColor& colour);
+};
+
+// The header row: painted like the grid's fixed cells, silver even without a column.
+class TAreaGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TAreaGridHeader(QWidget* parent);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class TAreaGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TAreaGrid(QWidget* parent);
+
+    TAreaGridModel* Model() const { return GridModel; }
+
+    // Sets every column to its default width, the grid's height to 343 pixels when the columns
+    // are wider than the grid and to 352 otherwise, and then widens the last column when the
+    // columns leave room (FitLastColumn). Runs at every refresh and when the grid's width
+    // changes.
+    void LayoutColumns();
+    // The width inside the grid's frame.
+    int ClientWidth() const;
+    // The pixel width the columns take.
+    int ColumnsWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TAreaGridModel* GridModel;
+    int LaidOutWidth = -1;
+};

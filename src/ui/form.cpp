@@ -1,0 +1,624 @@
+#include "ui/form.h"
+
+#include "areas/views.h"
+#include "config/sqafix.h"
+#include "config/squish.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/fileops.h"
+#include "schemes/schemes.h"
+#include "settings/settings.h"
+#include "ui/areagrid.h"
+#include "ui/messagebox.h"
+#include "ui/panels.h"
+#include "ui/smallwindows.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// The hourglass while the window reads; a message box on the way gets the ordinary cursor.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+class TBoxCursor {
+public:
+    TBoxCursor() : Active(QApplication::overrideCursor() != nullptr) {
+        if (Active) {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+    }
+    ~TBoxCursor() {
+        if (Active) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    TBoxCursor(const TBoxCursor&) = delete;
+    TBoxCursor& operator=(const TBoxCursor&) = delete;
+
+private:
+    bool Active;
+};
+
+// First run: a scheme file the folder lacks is created with the built-in schemes, so that
+// start-up finds one. An existing file is never touched.
+void CreateMissingSchemeFile(const std::string& fileName, TSchemeKind kind) {
+    std::error_code ec;
+    if (std::filesystem::exists(fileName, ec)) {
+        return;
+    }
+    TRealFileOps ops;
+    int fd = -1;
+    int rc = ops.CreateExclusive(fileName, 0666, fd);
+    if (rc == EEXIST) {
+        return;
+    }
+    if (rc != 0) {
+        throw TIoError(fileName, std::strerror(rc));
+    }
+    const std::string text = DefaultSchemeFileText(kind);
+    rc = ops.Write(fd, text.data(), text.size());
+    const int closeRc = ops.Close(fd);
+    if (rc == 0) {
+        rc = closeRc;
+    }
+    if (rc != 0) {
+        ops.Remove(fileName);
+        throw TIoError(fileName, std::strerror(rc));
+    }
+}
+
+constexpr size_t MaxNoticesShown = 30;
+
+} // namespace
+
+TForm1::TForm1(Datas& d, TSettings& settings, QWidget* parent)
+    : QMainWindow(parent), D(d), Config(settings) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Morvane"));
+    // The window's font: 8 points at 96 dots an inch, whatever the desktop's default.
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    AreaGrid = new TAreaGrid(central);
+    layout->addWidget(AreaGrid);
+    layout->addStretch(1);
+    setCentralWidget(central);
+    CreatePanels();
+    layout->addWidget(LowerPanel);
+    CreateMenus();
+
+    connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (!Refreshing && current.isValid()) {
+                    AreaGridSelectCell(current.column(), current.row());
+                }
+            });
+    // A click on the row that is already current shows its links as well.
+    connect(AreaGrid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (!Refreshing && index.isValid()) {
+            FillSideLists(index.column(), index.row());
+        }
+    });
+    connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->popup(AreaGrid->viewport()->mapToGlobal(pos));
+    });
+
+    // FormCreate.
+    move(0, 0);
+    resize(FormWidth, FormHeight);
+    AreaGrid->setFixedHeight(GridHeightFits);
+    D.AddressList.clear();
+    AreaGrid->Model()->Fill(D, Config, ScreenText);
+    WriteStatistics();
+
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+    // The grid must not outlive the areas it points at, nor the areas the grid.
+    AreaGrid->Model()->Clear();
+}
+
+void TForm1::CreatePanels() {
+    LowerPanel = new QSplitter(Qt::Horizontal, centralWidget());
+    LowerPanel->setObjectName(QStringLiteral("LowerPanel"));
+    LowerPanel->setOpaqueResize(false);
+    LowerPanel->setHandleWidth(1);
+    LowerPanel->setChildrenCollapsible(false);
+    LowerPanel->setFixedHeight(LowerPanelHeight);
+
+    Memo1 = new QPlainTextEdit;
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFont memoFont = font();
+    memoFont.setPixelSize(13);
+    memoFont.setBold(true);
+    Memo1->setFont(memoFont);
+    QPalette memoPal = Memo1->palette();
+    memoPal.setColor(QPalette::Base, Qt::white);
+    memoPal.setColor(QPalette::Text, Qt::black);
+    Memo1->setPalette(memoPal);
+    {
+        // Tab stops where the colons of the six lines meet: " Total " takes two tabs, the
+        // longer names one.
+        const QFontMetrics fm(memoFont);
+        const int total = fm.horizontalAdvance(QStringLiteral(" Total "));
+        int shortest = INT_MAX;
+        int longest = 0;
+        for (const char* name : {" Selected ", " Orphaned ", " PassThru ", " Changed "}) {
+            const int w = fm.horizontalAdvance(QString::fromLatin1(name));
+            shortest = std::min(shortest, w);
+            longest = std::max(longest, w);
+        }
+        int stop = std::max(total + 1, longest / 2 + 1);
+        if (stop > shortest) {
+            stop = 8 * fm.averageCharWidth();
+        }
+        Memo1->setTabStopDistance(stop);
+    }
+
+    NodeBox = new TListBox(QStringLiteral("NodeBox"), 2, nullptr);
+    ROBox = new TListBox(QStringLiteral("ROBox"), 1, nullptr);
+    UpdateBox = new TListBox(QStringLiteral("UpdateBox"), 1, nullptr);
+    SeenByBox = new TListBox(QStringLiteral("SeenByBox"), 1, nullptr);
+    PassiveBox = new TListBox(QStringLiteral("PassiveBox"), 1, nullptr);
+
+    struct TBoxDef {
+        const char* Title;
+        QWidget* Content;
+        int Width;
+    };
+    const TBoxDef boxes[] = {
+        {"Statistic", Memo1, 185},  {"Links", NodeBox, 201},        {"Read Only", ROBox, 100},
+        {"Update", UpdateBox, 100}, {"Add SeenBy", SeenByBox, 100}, {"Passive", PassiveBox, 100},
+    };
+    QList<int> sizes;
+    for (const TBoxDef& box : boxes) {
+        auto* titled =
+            new TTitledBox(QString::fromLatin1(box.Title), box.Content, box.Width, LowerPanel);
+        LowerPanel->addWidget(titled);
+        sizes.append(box.Width);
+    }
+    for (int i = 0; i < LowerPanel->count(); ++i) {
+        LowerPanel->setStretchFactor(i, i == LowerPanel->count() - 1 ? 1 : 0);
+        LowerPanel->handle(i)->setCursor(Qt::SplitHCursor);
+    }
+    LowerPanel->setSizes(sizes);
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    QFont barFont = font();
+    barFont.setBold(true);
+    bar->setFont(barFont);
+    StatusPanel0 = new QLabel(bar);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(250);
+    StatusPanel1 = new QLabel(bar);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setFixedWidth(450);
+    for (QLabel* panel : {StatusPanel0, StatusPanel1}) {
+        panel->setFont(barFont);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText);
+        bar->addWidget(panel);
+    }
+}
+
+void TForm1::CreateMenus() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    const auto item = [this](QWidget* menu, const char* text, const char* name,
+                             const QKeySequence& shortcut = QKeySequence(), bool enabled = true) {
+        auto* action = new QAction(QString::fromLatin1(text), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        action->setEnabled(enabled);
+        menu->addAction(action);
+        return action;
+    };
+    const auto submenu = [this](QMenu* into, const char* text, const char* name) {
+        QMenu* menu = into ? into->addMenu(QString::fromLatin1(text))
+                           : MainMenu1->addMenu(QString::fromLatin1(text));
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+
+    File1 = submenu(nullptr, "&File", "File1");
+    ReRead1 = item(File1, "ReRead", "ReRead1", QKeySequence(Qt::Key_F3));
+    File1->addSeparator();
+    SaveAll1 = item(File1, "Save All", "SaveAll1", QKeySequence(Qt::Key_F2), false);
+    SaveSquish1 = item(File1, "Save Squish", "SaveSquish1", {}, false);
+    SaveSqaFix1 = item(File1, "Save SqaFix", "SaveSqaFix1", {}, false);
+    File1->addSeparator();
+    Report1 = item(File1, "Report", "Report1", {}, false); // never enabled
+    File1->addSeparator();
+    Exit1 = item(File1, "Exit", "Exit1", QKeySequence(Qt::ALT | Qt::Key_X));
+
+    QuickSearch1 = item(MainMenu1, "&Quick search", "QuickSearch1", {}, false);
+
+    Edit1 = submenu(nullptr, "&Edit", "Edit1");
+    SetFlags1 = item(Edit1, "Set &Flags..", "SetFlags1", QKeySequence(Qt::CTRL | Qt::Key_F), false);
+    EditLinks1 =
+        item(Edit1, "Edit &Links...", "EditLinks1", QKeySequence(Qt::CTRL | Qt::Key_L), false);
+    Edit1->addSeparator();
+    CurrentArea1 = submenu(Edit1, "Current Area", "CurrentArea1");
+    CurSetFlags1 = item(CurrentArea1, "Set Flags...", "CurSetFlags1",
+                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), false);
+    CurEditLinks1 = item(CurrentArea1, "Edit Links...", "CurEditLinks1",
+                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), false);
+    Edit1->addSeparator();
+    SquishConfig1 = item(Edit1, "S&quish config...", "SquishConfig1", {}, false);
+    SqaFixConfig1 = item(Edit1, "SqaFi&x config...", "SqaFixConfig1", {}, false);
+
+    Mask1 = item(MainMenu1, "&Mask", "Mask1", {}, false);
+    Sort1 = item(MainMenu1, "&Sort", "Sort1", {}, false);
+
+    View1 = submenu(nullptr, "&View", "View1");
+    ViewSchemes1 =
+        item(View1, "View Schemes...", "ViewSchemes1", QKeySequence(Qt::CTRL | Qt::Key_V), false);
+    ShowGroup = new QActionGroup(this);
+    ShowGroup->setExclusive(true);
+    ShowAll1 = item(View1, "Show all", "ShowAll1", QKeySequence(Qt::CTRL | Qt::Key_A));
+    ShowMarked1 =
+        item(View1, "Show marked", "ShowMarked1", QKeySequence(Qt::CTRL | Qt::Key_M), false);
+    ShowChanged1 =
+        item(View1, "Show changed", "ShowChanged1", QKeySequence(Qt::CTRL | Qt::Key_C), false);
+    for (QAction* show : {ShowAll1, ShowMarked1, ShowChanged1}) {
+        show->setCheckable(true);
+        ShowGroup->addAction(show);
+    }
+    ShowAll1->setChecked(true);
+
+    Options1 = submenu(nullptr, "&Options", "Options1");
+    Setup1 = item(Options1, "Setup...", "Setup1", QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    Components1 = item(Options1, "Components...", "Components1", {}, false); // never enabled
+
+    Help1 = submenu(nullptr, "&Help", "Help1");
+    Contents1 = item(Help1, "Contents", "Contents1", {}, false);
+    About1 = item(Help1, "About...", "About1", {}, false);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PMarkAll = item(PopupMenu1, "Mark All", "PMarkAll", {}, false);
+    PUnmarkAll = item(PopupMenu1, "Unmark All", "PUnmarkAll", {}, false);
+    PInvertAll = item(PopupMenu1, "Invert All", "PInvertAll", {}, false);
+    PopupMenu1->addSeparator();
+    PSelectionMask = item(PopupMenu1, "Selection Mask...", "PSelectionMask", {}, false);
+    PopupMenu1->addSeparator();
+    PSetFlags = item(PopupMenu1, "Set Flags...", "PSetFlags", {}, false);
+    PEditLinks = item(PopupMenu1, "Edit Links...", "PEditLinks", {}, false);
+    PopupMenu1->addSeparator();
+    PSortSchemes = item(PopupMenu1, "Sort Schemes...", "PSortSchemes", {}, false);
+    PViewSchemes = item(PopupMenu1, "View Schemes...", "PViewSchemes", {}, false);
+    PopupMenu1->addSeparator();
+    PShowAll = item(PopupMenu1, "Show all", "PShowAll");
+    PShowMarked = item(PopupMenu1, "Show Marked", "PShowMarked", {}, false);
+    PShowChanged = item(PopupMenu1, "Show changed", "PShowChanged", {}, false);
+
+    const auto command = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    command(ReRead1, &TForm1::ReRead1Click);
+    command(Exit1, &TForm1::Exit1Click);
+    command(ShowAll1, &TForm1::ShowAll1Click);
+    command(PShowAll, &TForm1::ShowAll1Click);
+    command(Setup1, &TForm1::Setup1Click);
+    command(About1, &TForm1::About1Click);
+}
+
+void TForm1::SetSetupDialog(QDialog* setup) {
+    FSetup = setup;
+    Setup1->setEnabled(FSetup != nullptr);
+}
+
+void TForm1::SetAboutBox(TFAbout* about) {
+    FAbout = about;
+    About1->setEnabled(FAbout != nullptr);
+}
+
+// ---- THost ---------------------------------------------------------------------------------
+
+bool TForm1::Ask(const std::string& text) {
+    TBoxCursor cursor;
+    return TMessageBox::Ask(this, ScreenText.Message(text));
+}
+
+void TForm1::ShowError(const std::string& text) {
+    TBoxCursor cursor;
+    TMessageBox::Error(this, ScreenText.Message(text));
+}
+
+void TForm1::ShowInfo(const std::string& text) {
+    if (FInfo) {
+        FInfo->ShowInfo(ScreenText.Message(text));
+    }
+    AreaGrid->viewport()->repaint();
+}
+
+void TForm1::HideInfo() {
+    if (FInfo) {
+        FInfo->HideInfo();
+    }
+}
+
+void TForm1::ShowAll() {
+    ::ShowAll(D);
+    RefreshGrid();
+    ShowAll1->setChecked(true);
+}
+
+void TForm1::RefreshGrid() {
+    SortViewList(D);
+    CountAreas(D);
+    WriteStatistics();
+
+    // The refresh keeps the current row (within the new row count) and the scroll position.
+    const QModelIndex current = AreaGrid->currentIndex();
+    int row = current.isValid() ? current.row() : 0;
+    int column = current.isValid() ? current.column() : 0;
+    const int top = AreaGrid->verticalScrollBar()->value();
+    const int left = AreaGrid->horizontalScrollBar()->value();
+
+    Refreshing = true;
+    TAreaGridModel* model = AreaGrid->Model();
+    model->Fill(D, Config, ScreenText);
+    AreaGrid->LayoutColumns();
+    if (model->rowCount() > 0 && model->columnCount() > 0) {
+        row = std::clamp(row, 0, model->rowCount() - 1);
+        column = std::clamp(column, 0, model->columnCount() - 1);
+        AreaGrid->selectionModel()->setCurrentIndex(model->index(row, column),
+                                                    QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+    }
+    AreaGrid->doItemsLayout();
+    AreaGrid->verticalScrollBar()->setValue(top);
+    AreaGrid->horizontalScrollBar()->setValue(left);
+    Refreshing = false;
+    AreaGrid->viewport()->update();
+}
+
+// ---- life cycle ----------------------------------------------------------------------------
+
+void TForm1::StartUp() {
+    std::error_code ec;
+    if (!std::filesystem::exists("mvsetup.ini", ec)) {
+        // First run. (No help viewer is reached for topic 9.)
+        if (!FSetup || FSetup->exec() != QDialog::Accepted) {
+            throw TProgramEnd(255);
+        }
+        if (!SaveSettings(Config, *this)) {
+            throw TProgramEnd(1);
+        }
+        CreateMissingSchemeFile(SortSchemeFileName, TSchemeKind::Sort);
+        CreateMissingSchemeFile(ViewSchemeFileName, TSchemeKind::View);
+    }
+
+    FreeAllAreas();
+    if (!LoadSettings(Config, *this)) {
+        // The settings file was reported missing: reading the configurations with the
+        // built-in defaults would only bring further messages.
+        throw TProgramEnd(1);
+    }
+    ScreenText.Reset(TCodePages(Config.OemCodePage, Config.AnsiCodePage));
+
+    std::vector<TNotice> notices = LoadStartupSchemes(D);
+    ReadConfigs(std::move(notices));
+}
+
+void TForm1::ReadConfigs(std::vector<TNotice> notices) {
+    const auto show = [this] {
+        D.ViewList.assign(D.AreaList.size(), nullptr);
+        std::transform(D.AreaList.begin(), D.AreaList.end(), D.ViewList.begin(),
+                       [](const std::unique_ptr<TArea>& area) { return area.get(); });
+        UpdateOrphans(D, Config);
+        RefreshGrid();
+    };
+    try {
+        ReadSquishConfig(D, Config, *this);
+        if (Config.SqaFixPresent) {
+            ReadSqaFixConfig(D, Config, *this);
+        }
+    } catch (const TIoError&) {
+        // The areas read before the failure are shown, then the failure is reported.
+        show();
+        throw;
+    }
+    show();
+    notices.insert(notices.end(), D.Notices.begin(), D.Notices.end());
+    ShowNotices(notices);
+}
+
+void TForm1::ShowNotices(const std::vector<TNotice>& notices) {
+    if (notices.empty()) {
+        return;
+    }
+    QString text = notices.size() == 1 ? QStringLiteral("A note on reading the configuration:\n\n")
+                                       : QStringLiteral("Notes on reading the configuration:\n\n");
+    for (size_t i = 0; i < notices.size() && i < MaxNoticesShown; ++i) {
+        const TNotice& n = notices[i];
+        text += ScreenText.Message(n.FileName);
+        if (n.Line > 0) {
+            text += QStringLiteral("(%1)").arg(n.Line);
+        }
+        text += QStringLiteral(": ") + ScreenText.Message(n.Text) + QLatin1Char('\n');
+    }
+    if (notices.size() > MaxNoticesShown) {
+        text += QStringLiteral("... and %1 more.\n").arg(notices.size() - MaxNoticesShown);
+    }
+    TBoxCursor cursor;
+    TMessageBox::Error(this, text.trimmed());
+}
+
+void TForm1::ReRead() {
+    if (!Ask("ReRead Squish and SqaFix configs?")) {
+        return;
+    }
+    AreaGrid->viewport()->repaint();
+    TWaitCursor wait;
+    FreeAllAreas();
+    // Defaults of a SqaFix configuration no longer in use must not linger in the grid.
+    D.DefaultFlags = TDefaultFlags{};
+    ReadConfigs({});
+    FillSideLists(-1, -1);
+}
+
+void TForm1::FreeAllAreas() {
+    AreaGrid->Model()->Clear();
+    FreeAreas(D);
+}
+
+void TForm1::EndProgram(int code) {
+    Ended = code;
+    FreeAllAreas();
+    hide();
+    QCoreApplication::exit(code);
+}
+
+// ---- panels --------------------------------------------------------------------------------
+
+void TForm1::WriteStatistics() {
+    Memo1->setPlainText(QString::fromStdString(StatisticsText(D.AreaCounters)));
+}
+
+void TForm1::AreaGridSelectCell(int column, int row) {
+    FillSideLists(column, row);
+}
+
+void TForm1::FillSideLists(int column, int row) {
+    if (column == -1) {
+        const QModelIndex current = AreaGrid->currentIndex();
+        row = current.isValid() ? current.row() : -1;
+    }
+    const TAreaGridModel* model = AreaGrid->Model();
+    if (row < 0 || row >= model->rowCount()) {
+        for (TListBox* box : {NodeBox, ROBox, UpdateBox, SeenByBox, PassiveBox}) {
+            box->clear();
+        }
+        StatusPanel0->clear();
+        StatusPanel1->clear();
+        return;
+    }
+    const TArea& area = *model->Area(row);
+    const auto texts = [this](const TStringList& list) {
+        QStringList out;
+        out.reserve(static_cast<qsizetype>(list.size()));
+        for (const std::string& s : list) {
+            out.append(ScreenText.Oem(s));
+        }
+        return out;
+    };
+    NodeBox->SetItems(texts(area.Links));
+    ROBox->SetItems(texts(area.ReadOnly));
+    SeenByBox->SetItems(texts(area.SeenBy));
+    UpdateBox->SetItems(texts(area.Update));
+    PassiveBox->SetItems(texts(area.Passive));
+    StatusPanel0->setText(ScreenText.Oem(area.Name));
+    StatusPanel1->setText(ScreenText.Ansi(area.Desc));
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const TProgramEnd& end) {
+        EndProgram(end.ExitCode);
+    } catch (const TIoError& error) {
+        ShowError(error.what());
+    } catch (const std::exception& error) {
+        ShowError(std::string("Unexpected error: ") + error.what());
+    }
+}
+
+void TForm1::ReRead1Click() {
+    ReRead();
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::ShowAll1Click() {
+    ShowAll();
+}
+
+void TForm1::Setup1Click() {
+    if (!FSetup || FSetup->exec() != QDialog::Accepted) {
+        return;
+    }
+    if (!SaveSettings(Config, *this)) {
+        return;
+    }
+    ReRead();
+}
+
+void TForm1::About1Click() {
+    if (FAbout) {
+        FAbout->ShowModal();
+    }
+}
+
+bool TForm1::FormKeyDown(QKeyEvent* key) {
+    Q_UNUSED(key);
+    // The splash closes on the first key that reaches the window; the key then goes on.
+    if (FAbout && FAbout->isVisible() && !FAbout->isModal()) {
+        FAbout->close();
+    }
+    return false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        // Only the first delivery of a key (to the focused control, or to the window itself
+        // when nothing has the focus), not its way up to the parents.
+        if (widget->window() == this && widget == (focus ? focus : this)) {
+            return FormKeyDown(static_cast<QKeyEvent*>(event));
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // FormClose: every area is released when the window closes.
+    FreeAllAreas();
+    event->accept();
+}
