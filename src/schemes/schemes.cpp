@@ -1,6 +1,5 @@
 #include "schemes/schemes.h"
 
-#include "config/ewords.h"
 #include "platform/errors.h"
 #include "settings/settings.h"
 
@@ -89,6 +88,32 @@ std::vector<std::string> SplitLines(const std::string& content) {
         lines.emplace_back(content, start, std::string::npos);
     }
     return lines;
+}
+
+// Splits a scheme file line into words at blanks and commas. A stretch in double quotes belongs
+// to one word and the quotes are dropped; unlike the configuration splitter, an empty quoted
+// stretch is a word of its own, so the header the editor writes for a scheme without a name
+// ([Scheme] "" Default) reads back as that scheme.
+std::vector<std::string> SplitSchemeLine(std::string_view line) {
+    std::vector<std::string> words;
+    bool inQuotes = false;
+    bool inWord = false;
+    for (char c : line) {
+        if (!inQuotes && (c == ' ' || c == ',')) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            words.emplace_back();
+            inWord = true;
+        }
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else {
+            words.back().push_back(c);
+        }
+    }
+    return words;
 }
 
 // Byte order of two strings as unsigned 8-bit values; a prefix sorts first.
@@ -260,20 +285,20 @@ std::vector<TNotice> LoadSchemeFile(TScheme& scheme, const std::string& fileName
     scheme.DefaultName.clear();
     bool defaultMarked = false;
 
-    Twords words;
     int lineNo = 0;
     for (const std::string& line : SplitLines(content)) {
         ++lineNo;
         if (line.empty()) {
             continue;
         }
-        SplitWords(line, " ,", words, false);
-        if (words.Word(0) == SchemeHeader) {
-            if (words.Count() == 3) {
-                scheme.DefaultName = words.Word(1);
+        const std::vector<std::string> words = SplitSchemeLine(line);
+        if (!words.empty() && words[0] == SchemeHeader) {
+            const std::string name = words.size() > 1 ? words[1] : std::string();
+            if (words.size() == 3) {
+                scheme.DefaultName = name;
                 defaultMarked = true;
             }
-            scheme.Schemes.push_back(TNamedScheme{words.Word(1), {}});
+            scheme.Schemes.push_back(TNamedScheme{name, {}});
         } else if (scheme.Schemes.empty()) {
             notices.push_back({fileName, lineNo,
                                "line \"" + line + "\" before the first [Scheme] header ignored"});
@@ -311,11 +336,18 @@ std::vector<TNotice> LoadStartupSchemes(Datas& d, const std::string& sortFile,
     BuildTagCodes(d.SortScheme, d.SortScheme.Order);
     std::vector<TNotice> viewNotices = LoadSchemeFile(d.ViewScheme, viewFile);
     notices.insert(notices.end(), viewNotices.begin(), viewNotices.end());
-    if (d.ViewScheme.Order.empty()) {
-        // The grid needs at least one column.
-        d.ViewScheme.Order = BuiltInViewOrder();
-    }
     BuildTagCodes(d.ViewScheme, d.ViewScheme.Order);
+    // The grid needs at least one column that shows something.
+    if (std::none_of(d.ViewScheme.Codes.begin(), d.ViewScheme.Codes.end(),
+                     [](uint8_t code) { return IsTagCode(code); })) {
+        notices.push_back({viewFile, 0,
+                           d.ViewScheme.Order.empty()
+                               ? "no view scheme with tags; the built-in view order is used"
+                               : "the default view scheme holds no known tag; the built-in "
+                                 "view order is used"});
+        d.ViewScheme.Order = BuiltInViewOrder();
+        BuildTagCodes(d.ViewScheme, d.ViewScheme.Order);
+    }
     return notices;
 }
 
@@ -357,6 +389,10 @@ void SortViewList(Datas& d) {
     for (size_t i = 0; i < rows.size(); ++i) {
         d.ViewList[i] = rows[i].first;
     }
+}
+
+bool SchemeNameWritable(std::string_view name) {
+    return name.find_first_of("\"\r\n") == std::string_view::npos;
 }
 
 std::string SchemeFileText(const TScheme& scheme) {

@@ -94,8 +94,9 @@ std::vector<TNotice> LoadSchemeFile(TScheme& scheme, const std::string& fileName
 void BuildTagCodes(TScheme& scheme, const TStringList& tags);
 
 // Start-up: loads both scheme files and builds their codes. The view order in force always has
-// at least one entry: when the view file's default scheme has no tags (or the file has no
-// scheme), the built-in view order is taken. Returns the notices of both files.
+// a column that shows something: when the view file's default scheme holds no known tag (or
+// the file has no scheme), the built-in view order is taken, with a notice. Returns the notices
+// of both files.
 std::vector<TNotice> LoadStartupSchemes(Datas& d, const std::string& sortFile = SortSchemeFileName,
                                         const std::string& viewFile = ViewSchemeFileName);
 
@@ -110,6 +111,10 @@ int CompareAreas(const Datas& d, const TArea& a, const TArea& b);
 // compare equal keep their AreaList order, so the rows never change order from one refresh to
 // the next.
 void SortViewList(Datas& d);
+
+// True when a scheme of this name is read back from its file under the same name: the name
+// holds no double quote (the header's quotes cannot be escaped) and no line break.
+bool SchemeNameWritable(std::string_view name);
 
 // The bytes of a scheme file holding scheme.Schemes in order (CR LF line ends): each scheme as
 // a header line, its tag texts and an empty line; the header of the scheme whose name equals

@@ -103,6 +103,8 @@ TEST(LoadSchemeFile, FileFormat) {
         {"trailing_blank.ini", {"T"}, "T", {"Name ", "Type"}, 0},
         // A header without a name gives an empty name; commas split like blanks.
         {"noname.ini", {"", "With, comma"}, "With, comma", {"AKA"}, 0},
+        // An empty quoted name is a word: the nameless default scheme as the editor writes it.
+        {"empty_quoted.ini", {"", "Other", ""}, "", {"Type"}, 0},
     };
     for (const TLoadCase& c : cases) {
         SCOPED_TRACE(c.File);
@@ -167,25 +169,28 @@ TEST(BuildTagCodes, OneCodePerTextZeroForUnknown) {
 
 TEST(LoadStartupSchemes, ViewOrderNeverEmptySortOrderMayBe) {
     TTempDir dir;
-    const std::string emptyDefault = dir.Write("DrawOrd.ini", "[Scheme] Bare Default\r\n");
+    const std::string emptyDefault = dir.Write("empty.ini", "[Scheme] Bare Default\r\n");
+    const std::string noKnownTag =
+        dir.Write("unknown.ini", "[Scheme] Typos Default\r\nName \r\nnamE\r\n");
+    const std::vector<uint8_t> builtIn = {tcName, tcType, tcAka, tcLinks, tcGroup, tcDesc};
     struct {
         std::string SortFile, ViewFile;
         std::vector<uint8_t> SortCodes, ViewCodes;
+        size_t Notices;
     } cases[] = {
-        {Fixture("sort_quick.ini"), Fixture("trailing_blank.ini"), {tcType, tcName}, {0, tcType}},
-        {Fixture("no_schemes.ini"),
-         Fixture("no_schemes.ini"),
-         {},
-         {tcName, tcType, tcAka, tcLinks, tcGroup, tcDesc}},
-        {Fixture("no_schemes.ini"),
-         emptyDefault,
-         {},
-         {tcName, tcType, tcAka, tcLinks, tcGroup, tcDesc}},
+        {Fixture("sort_quick.ini"),
+         Fixture("trailing_blank.ini"),
+         {tcType, tcName},
+         {0, tcType},
+         0},
+        {Fixture("no_schemes.ini"), Fixture("no_schemes.ini"), {}, builtIn, 1},
+        {Fixture("no_schemes.ini"), emptyDefault, {}, builtIn, 1},
+        {noKnownTag, noKnownTag, {0, 0}, builtIn, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ViewFile);
         Datas d;
-        LoadStartupSchemes(d, c.SortFile, c.ViewFile);
+        EXPECT_EQ(LoadStartupSchemes(d, c.SortFile, c.ViewFile).size(), c.Notices);
         EXPECT_THAT(d.SortScheme.Codes, ElementsAreArray(c.SortCodes));
         EXPECT_THAT(d.ViewScheme.Codes, ElementsAreArray(c.ViewCodes));
         EXPECT_EQ(d.ViewScheme.Order.size(), d.ViewScheme.Codes.size());
@@ -367,6 +372,30 @@ TEST(SaveSchemeFile, WritesAndReadsBackTheSameSchemes) {
         EXPECT_EQ(back.Schemes[i].Tags, s.Schemes[i].Tags);
     }
     EXPECT_THAT(back.Order, ElementsAre("Links", "Name "));
+}
+
+TEST(SchemeNameWritable, NamesThatReadBackUnchanged) {
+    TTempDir dir;
+    const std::pair<const char*, bool> names[] = {
+        {"By links", true}, {"With, comma", true},  {"", true},      {"Default", true},
+        {"a\"b", false},    {"line\nbreak", false}, {"cr\r", false},
+    };
+    for (const auto& [name, writable] : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SchemeNameWritable(name), writable);
+        if (!writable) {
+            continue;
+        }
+        // What is writable reads back under its own name.
+        TScheme s;
+        s.Schemes = {{name, {"Name"}}};
+        const std::string file = dir.File("names.ini");
+        SaveSchemeFile(s, file);
+        TScheme back;
+        LoadSchemeFile(back, file);
+        ASSERT_EQ(back.Schemes.size(), 1u);
+        EXPECT_EQ(back.Schemes[0].Name, name);
+    }
 }
 
 TEST(SaveSchemeFile, KeepsPermissionsFollowsLinksLeavesNoTemporaryFile) {
