@@ -36,7 +36,7 @@ std::ostream& operator<<(std::ostream& os, const TRow& r) {
               << (r.SB ? " sb" : "");
 }
 
-// The spec's example area: two links, the second read-only, and one passive link.
+// Two links, the second read-only, and one passive link.
 TArea ExampleArea() {
     TArea a;
     a.Links = {"2:460/10", "2:460/11"};
