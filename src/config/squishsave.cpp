@@ -546,9 +546,8 @@ void ReportRefusals(THost& host, const std::string& what,
     if (refusals.empty()) {
         return;
     }
-    std::string text = "These areas were not saved to the " + what +
-                       " (their statements were left as they stood, and they stay marked "
-                       "as changed):";
+    std::string text =
+        "These areas were not saved to the " + what + "; their statements were left as they stood:";
     for (const TSaveRefusal& r : refusals) {
         text += "\n" + r.FileName + ":" + std::to_string(r.Line) + ": " + r.Tag + ": " + r.Reason;
     }

@@ -89,8 +89,8 @@ std::string GroupWordProblem(const std::string& group, bool emptyAllowed);
 bool RunSave(THost& host, const std::string& what, const std::function<void()>& rewrite);
 
 // After a save: the areas whose statements were left as they stood keep their Changed mark
-// (set again if ClearChanged has cleared it; the grid is then refreshed), and the operator is
-// told which they are and why.
+// (set again if this save's ClearChanged has cleared it; the grid is then refreshed), and the
+// operator is told which they are, where, and why.
 void KeepRefusedChanged(Datas& d, THost& host, const std::vector<const TArea*>& refused);
 void ReportRefusals(THost& host, const std::string& what,
                     const std::vector<TSaveRefusal>& refusals);

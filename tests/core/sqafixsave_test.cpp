@@ -1,0 +1,272 @@
+// The SqaFix writer: the layout of written statements byte for byte, when it does nothing,
+// the tag comparison shared with the reader, and what is refused.
+#include "config/sqafixsave.h"
+
+#include "areas/datas.h"
+#include "areas/views.h"
+#include "config/cfgfiles.h"
+#include "config/sqafix.h"
+#include "config/squish.h"
+#include "config/squishsave.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CaseDir = std::string(MORVANE_TEST_DATA) + "/save/sqafix_basic";
+
+class SqaFixSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"squish.cfg", "sqafix.cfg", "sqaecho.inc"}) {
+            Dir.Write(name, In(name));
+        }
+        Settings.Config.SquishConfig = Dir.File("squish.cfg");
+        Settings.Config.SqaFixConfig = Dir.File("sqafix.cfg");
+        Settings.SqaFixPresent = true;
+        Settings.Config.AddBackupExtension = true;
+        Host.OnShowAll = [this] { ShowAll(D); };
+        Read();
+    }
+
+    void Read() {
+        FreeAreas(D);
+        ReadSquishConfig(D, Settings, Host);
+        ReadSqaFixConfig(D, Settings, Host);
+        ShowAll(D);
+    }
+
+    static std::string In(const std::string& name) {
+        return ReadFileBytes(CaseDir + "/in/" + name);
+    }
+    static std::string Out(const std::string& name) {
+        return ReadFileBytes(CaseDir + "/out/" + name);
+    }
+
+    TArea& Find(const std::string& tag) {
+        for (const auto& area : D.AreaList) {
+            if (area->Name == tag) {
+                return *area;
+            }
+        }
+        ADD_FAILURE() << "no area " << tag;
+        static TArea none;
+        return none;
+    }
+    TArea& Change(const std::string& tag) {
+        TArea& area = Find(tag);
+        area.Changed = 1;
+        return area;
+    }
+
+    void EditEveryCase() {
+        TArea& talk = Change("LOCAL.TALK");
+        talk.Group = "LOC";
+        talk.Desc = "\"Local talks\"";
+        talk.Visible = 1;
+        talk.Rescan = -1;
+        talk.AccessLevel = 5;
+        talk.SqaFixExtra.clear();
+        talk.Passive = {"2:400/100", "2:410/1"};
+        TArea& zero = Change("LOCAL.ZERO");
+        zero.Visible = zero.Rescan = zero.AccessLevel = 0;
+        Change("LOCAL.DUP");
+        Change("LOCAL.LOWER");
+        Change("LOCAL.TYPED").Desc = "Typed without quotes";
+        Change("LOCAL.CYR").Desc = "\"\xCF\xF0\xE8\xE2\xE5\xF2\""; // in CP1251
+        Change("LOCAL.NOGROUP").Group = "";
+        Change("LOCAL.QUOTE").Desc = "Dad's \"best\" echo";
+        Change("LOCAL.NOSTMT").Group = "NEW";
+    }
+
+    TTempDir Dir;
+    TSettings Settings;
+    TScriptedHost Host;
+    Datas D;
+};
+
+TEST_F(SqaFixSave, LayoutOfWrittenStatements) {
+    EditEveryCase();
+    Host.Answers = {true};
+    ASSERT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Saved);
+    for (const char* name : {"sqafix.cfg", "sqaecho.inc"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFileBytes(Dir.File(name)), Out(name));
+        // AddBackupExtension on: the extension is appended.
+        EXPECT_EQ(ReadFileBytes(Dir.File(std::string(name) + ".mv")), In(name));
+    }
+    // The Squish configuration is not touched by this save.
+    EXPECT_EQ(ReadFileBytes(Dir.File("squish.cfg")), In("squish.cfg"));
+    EXPECT_FALSE(FileExists(Dir.File("squish.cfg.mv")));
+    const std::vector<std::string> calls = {"Ask: Save SqaFix Config with all changes?",
+                                            "ShowInfo: Saving SqaFix Config...", "ShowAll",
+                                            "HideInfo", "ShowError: " + Host.Errors.at(0)};
+    EXPECT_EQ(Host.Calls, calls);
+    EXPECT_TRUE(D.SqaFixSaved); // the Squish save is still to come
+}
+
+TEST_F(SqaFixSave, GroupAndDescriptionThatWouldNotReadBackAreReportedOnce) {
+    EditEveryCase();
+    // Save All: the Squish configuration first, then the SqaFix configuration.
+    Host.Answers = {true, true};
+    ASSERT_EQ(SaveSquishConfig(D, Settings, Host), TSaveResult::Saved);
+    EXPECT_TRUE(Host.Errors.empty());
+    ASSERT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Saved);
+    ASSERT_EQ(Host.Errors.size(), 1u);
+    const std::string& report = Host.Errors[0];
+    EXPECT_NE(report.find("sqaecho.inc:4: LOCAL.NOGROUP: its group is empty"), std::string::npos);
+    EXPECT_NE(report.find("sqaecho.inc:5: LOCAL.QUOTE: its description holds a double quote"),
+              std::string::npos);
+    EXPECT_EQ(report.find("LOCAL.TALK"), std::string::npos);
+
+    // The refused areas keep their mark, so their change is offered again; the others lose it.
+    EXPECT_EQ(Find("LOCAL.NOGROUP").Changed, 1);
+    EXPECT_EQ(Find("LOCAL.QUOTE").Changed, 1);
+    EXPECT_EQ(Find("LOCAL.TALK").Changed, 0);
+    EXPECT_FALSE(D.SquishSaved);
+    EXPECT_FALSE(D.SqaFixSaved);
+    EXPECT_EQ(Host.Calls[Host.Calls.size() - 2], "RefreshGrid");
+}
+
+TEST_F(SqaFixSave, WrittenStatementsReadBackToTheSameRecords) {
+    EditEveryCase();
+    Host.Answers = {true};
+    ASSERT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Saved);
+    struct TExpect {
+        const char* Tag;
+        std::string Group;
+        std::string Desc;
+        int32_t Visible, Rescan, AccessLevel;
+        TStringList Extra;
+        TStringList Passive;
+    };
+    const TExpect expected[] = {
+        {"LOCAL.TALK", "LOC", "\"Local talks\"", 1, -1, 5, {}, {"2:400/100", "2:410/1"}},
+        {"LOCAL.ZERO", "LOC", "\"Zero\"", 0, 0, 0, {"+X"}, {"2:400/6"}},
+        {"LOCAL.DUP", "LOC", "\"Second\"", 0, 0, 0, {}, {"2:400/7", "2:400/9"}},
+        {"LOCAL.LOWER", "LOC", "\"lower case tag\"", 0, 0, 0, {}, {"2:400/10"}},
+        {"LOCAL.TYPED", "LOC", "\"Typed without quotes\"", 0, 0, 0, {}, {}},
+        {"LOCAL.CYR", "LOC", "\"\xCF\xF0\xE8\xE2\xE5\xF2\"", 0, 0, 0, {}, {}},
+    };
+    Read();
+    for (const TExpect& e : expected) {
+        SCOPED_TRACE(e.Tag);
+        const TArea& a = Find(e.Tag);
+        EXPECT_EQ(a.Group, e.Group);
+        EXPECT_EQ(a.Desc, e.Desc);
+        EXPECT_EQ(a.Visible, e.Visible);
+        EXPECT_EQ(a.Rescan, e.Rescan);
+        EXPECT_EQ(a.AccessLevel, e.AccessLevel);
+        EXPECT_EQ(a.SqaFixExtra, e.Extra);
+        EXPECT_EQ(a.Passive, e.Passive);
+    }
+    // The area without a statement got none.
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")).find("LOCAL.NOSTMT"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqaecho.inc")).find("LOCAL.NOSTMT"), std::string::npos);
+}
+
+TEST_F(SqaFixSave, DoesNothingWithoutASqaFixConfigurationInUse) {
+    struct TCase {
+        const char* Name;
+        bool Present;
+        bool Parma;
+    };
+    const TCase cases[] = {{"SqaFixPresent off", false, false}, {"ParmaTosser mode", true, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host.Calls.clear();
+        Settings.SqaFixPresent = c.Present;
+        Settings.Config.ParmaTosserCompatible = c.Parma;
+        Change("LOCAL.TALK").Group = "X";
+        EXPECT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::NothingToSave);
+        EXPECT_TRUE(Host.Calls.empty());
+        EXPECT_FALSE(D.SqaFixSaved);
+        EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")), In("sqafix.cfg"));
+        EXPECT_FALSE(FileExists(Dir.File("sqafix.cfg.mv")));
+    }
+}
+
+TEST_F(SqaFixSave, NothingChangedOrNoMeansNothingWritten) {
+    EXPECT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::NothingToSave);
+    EXPECT_TRUE(Host.Calls.empty());
+
+    Change("LOCAL.TALK").Group = "X";
+    Host.Answers = {false};
+    EXPECT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Declined);
+    EXPECT_EQ(Host.Calls, std::vector<std::string>{"Ask: Save SqaFix Config with all changes?"});
+    EXPECT_FALSE(D.SqaFixSaved);
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")), In("sqafix.cfg"));
+    EXPECT_FALSE(FileExists(Dir.File("sqafix.cfg.mv")));
+    EXPECT_EQ(Find("LOCAL.TALK").Changed, 1);
+}
+
+// A statement is replaced only for the area the reader gave its data to: the first area of a
+// tag that is the same but for letter case.
+TEST_F(SqaFixSave, OnlyTheFirstAreaOfATagOwnsItsStatement) {
+    const std::string squish = "Address 2:400/10\n"
+                               "EchoArea TWICE /msg/a -$ 1\n"
+                               "EchoArea OTHER /msg/o -$ 2\n"
+                               "EchoArea TWICE /msg/b -$ 3\n";
+    const std::string sqafix = "EchoArea twice LOC \"Read into the first\" 2:400/5\r\n";
+    Dir.Write("squish.cfg", squish);
+    Dir.Write("sqafix.cfg", sqafix);
+    Read();
+    ASSERT_EQ(D.AreaList.size(), 3u);
+    TArea& second = *D.AreaList[2];
+    second.Changed = 1;
+    second.Group = "SECOND";
+    Host.Answers = {true};
+    ASSERT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Saved);
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")), sqafix);
+
+    D.AreaList[0]->Changed = 1;
+    Host.Answers = {true};
+    ASSERT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Saved);
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")),
+              "EchoArea TWICE                         LOC \"Read into the first\" 2:400/5 \r\n");
+}
+
+TEST_F(SqaFixSave, PreviewGivesTheNewContentAndTouchesNothing) {
+    EditEveryCase();
+    const TSavePreview preview = PreviewSqaFixConfig(D, Settings);
+    ASSERT_EQ(preview.Outputs.size(), 2u);
+    EXPECT_EQ(preview.Outputs[0].FileName, Dir.File("sqafix.cfg"));
+    EXPECT_EQ(preview.Outputs[0].NewContent, Out("sqafix.cfg"));
+    EXPECT_EQ(preview.Outputs[1].NewContent, Out("sqaecho.inc"));
+    EXPECT_EQ(preview.Refusals.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")), In("sqafix.cfg"));
+    EXPECT_FALSE(FileExists(Dir.File("sqafix.cfg.mv")));
+    EXPECT_TRUE(Host.Calls.empty());
+}
+
+TEST(GroupWordProblem, WhatCannotBeAGroupWord) {
+    struct TCase {
+        const char* Group;
+        bool EmptyAllowed;
+        bool Writable;
+    };
+    const TCase cases[] = {
+        {"LOC", false, true},
+        {"", false, false},
+        {"", true, true},
+        {"MY GROUP", false, false},
+        {"TAB\tGROUP", true, false},
+        {"A\"B", false, false},
+        {"\"AB\"", false, true},
+        {"LINE\nBREAK", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Group);
+        EXPECT_EQ(GroupWordProblem(c.Group, c.EmptyAllowed).empty(), c.Writable);
+    }
+}
+
+} // namespace
