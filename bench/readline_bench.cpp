@@ -61,6 +61,23 @@ void ReadAndSplit(benchmark::State& state, const TGenResult& set) {
     state.counters["words"] = static_cast<double>(words);
 }
 
+// A writer's pass that changes nothing, in preview: every line read, split and copied.
+void RewritePreview(benchmark::State& state, const TGenResult& set) {
+    for (auto _ : state) {
+        TCfgFiles cfg(set.SquishConfig, 1, 1, ".mv");
+        cfg.Preview = true;
+        cfg.KeepQuotes = true;
+        std::string line;
+        Twords w;
+        while (cfg.ReadLine(line)) {
+            SplitWords(line, " \t", w, true, true);
+            cfg.CopyLine();
+        }
+        benchmark::DoNotOptimize(cfg.Outputs().data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(set.SquishBytes));
+}
+
 // `LC_ALL=C wc -w` over the same files, started without a shell, output discarded.
 void WordCount(benchmark::State& state, const TGenResult& set) {
     std::vector<std::string> args = {"wc", "-w"};
@@ -123,6 +140,9 @@ int main(int argc, char** argv) {
         const std::string reader = "ReadLine+SplitWords/20000x40";
         const std::string wc = "wc -w (LC_ALL=C)/20000x40";
         benchmark::RegisterBenchmark(reader.c_str(), ReadAndSplit, set)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("Rewrite preview+CopyLine/20000x40", RewritePreview, set)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(wc.c_str(), WordCount, set)

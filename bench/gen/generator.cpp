@@ -282,7 +282,6 @@ TGenResult GenerateConfigSet(const std::string& dir, const TGenOptions& o) {
         includes[0].Line("include echo" + std::to_string(files) + ".cfg");
         includes[0].Empty();
     }
-    main.Line("; end of the main file");
 
     for (int i = 0; i < o.EchoAreas; ++i) {
         TWriter& w = files == 0 ? main
@@ -336,6 +335,7 @@ TGenResult GenerateConfigSet(const std::string& dir, const TGenOptions& o) {
         ++r.SquishAreas;
     }
 
+    main.Line("; end of the main file");
     r.SquishFiles.push_back(r.SquishConfig);
     r.SquishBytes += main.Save();
     // Reading order: the main file's includes in turn, the nested one last.
