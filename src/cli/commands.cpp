@@ -379,8 +379,13 @@ private:
         if (!std::filesystem::is_regular_file(O.SettingsFile, ec)) {
             throw TConfigError(O.SettingsFile + ": settings file not found");
         }
-        if (!LoadSettings(Settings, Host, O.SettingsFile)) {
-            throw TConfigError(O.SettingsFile + ": settings file not found");
+        try {
+            if (!LoadSettings(Settings, Host, O.SettingsFile)) {
+                throw TConfigError(O.SettingsFile + ": settings file not found");
+            }
+        } catch (const TProgramEnd&) {
+            // The reason has been shown; say where it stands.
+            throw TConfigError(O.SettingsFile + ": the settings cannot be used");
         }
         if (O.SquishFile) {
             Settings.Config.SquishConfig = *O.SquishFile;
@@ -515,32 +520,36 @@ private:
         if (Settings.SqaFixInUse()) {
             results.push_back(SaveSqaFixConfig(D, Settings, Host));
         }
-        bool failed = false, notWritten = false;
+        if (Host.Refused) {
+            // No terminal to ask on: neither question was put, nothing is written.
+            std::cerr << "morvane-cli: nothing written (" << AreasText(changed)
+                      << " in memory): standard input is no terminal to ask on; pass --yes to "
+                         "save\n";
+            return ExitNotWritten;
+        }
+        bool failed = false, notWritten = false, written = false;
         for (size_t i = 0; i < results.size(); ++i) {
             if (results[i] == TSaveResult::Saved) {
+                written = true;
                 for (const TCfgFiles::TOutput& out : previews[i].second.Outputs) {
                     std::cout << "wrote " << out.FileName << " (backup " << BackupOf(out.FileName)
                               << ")\n";
                 }
             } else if (results[i] == TSaveResult::Failed) {
                 failed = true;
+                std::cerr << "morvane-cli: " << previews[i].first << " not written\n";
             } else if (results[i] == TSaveResult::Declined) {
                 notWritten = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written\n";
+                std::cerr << "morvane-cli: " << previews[i].first << " not written (answered No)\n";
             }
         }
-        std::cout << AreasText(changed) << '\n';
+        if (written) {
+            std::cout << AreasText(changed) << '\n';
+        }
         if (failed) {
             return ExitConfig;
         }
-        if (notWritten) {
-            if (Host.Refused) {
-                std::cerr << "morvane-cli: nothing written: standard input is no terminal to ask "
-                             "on; pass --yes to save\n";
-            }
-            return ExitNotWritten;
-        }
-        return ExitDone;
+        return notWritten ? ExitNotWritten : ExitDone;
     }
 
     TCliOptions O;

@@ -230,8 +230,22 @@ public:
         TRaw& raw = Raws.emplace_back();
         raw.Name = name;
         raw.Opt = app->add_option(name, raw.Values, help)->type_name("OP N")->expected(2);
+        // Every occurrence is kept, so that a repeated criterion is reported as such.
+        raw.Opt->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         raw.Arity = 2;
         raw.Store = [store](const std::vector<std::string>& v) { store(v[0], v[1]); };
+        return raw.Opt;
+    }
+
+    // An option of min to max values, given once.
+    CLI::Option* AddValues(CLI::App* app, const std::string& name, const std::string& typeName,
+                           int min, int max,
+                           std::function<void(const std::vector<std::string>&)> store) {
+        TRaw& raw = Raws.emplace_back();
+        raw.Name = name;
+        raw.Opt = app->add_option(name, raw.Values)->type_name(typeName)->expected(min, max);
+        raw.Arity = 0;
+        raw.Store = std::move(store);
         return raw.Opt;
     }
 
@@ -241,7 +255,7 @@ public:
             if (raw.Opt->count() == 0) {
                 continue;
             }
-            if (raw.Values.size() != raw.Arity) {
+            if (raw.Arity != 0 && raw.Values.size() != raw.Arity) {
                 throw TUsageError(raw.Name + " is given more than once");
             }
             raw.Store(raw.Values);
@@ -253,7 +267,7 @@ private:
         std::string Name;
         CLI::Option* Opt = nullptr;
         std::vector<std::string> Values;
-        size_t Arity = 1;
+        size_t Arity = 1; // 0: any number, checked by Store
         std::function<void(const std::vector<std::string>&)> Store;
     };
     std::deque<TRaw> Raws; // stable addresses: CLI11 keeps pointers to Values
@@ -333,15 +347,17 @@ void AddSetValues(CLI::App* app, TOptionTable& table, TSetArgs& set) {
     for (const auto& [name, field] : numbers) {
         std::string n = name;
         auto f = field;
+        // Two values are taken only to say why they are wrong: in set this is the value.
         table
-            .Add(app, n, "N", "",
-                 [&set, n, f](const std::string& v) {
-                     if (v == "eq" || v == "lt" || v == "gt" || v == "ne") {
-                         throw TUsageError(n + " in set is the value to set (one number), not a "
-                                               "criterion; see \"morvane-cli set --help\"");
-                     }
-                     set.*f = ParseNumber(n, v);
-                 })
+            .AddValues(app, n, "N", 1, 2,
+                       [&set, n, f](const std::vector<std::string>& v) {
+                           if (v.size() != 1) {
+                               throw TUsageError(n + " in set takes one number, the value to "
+                                                     "set; it selects nothing here (see "
+                                                     "\"morvane-cli set --help\")");
+                           }
+                           set.*f = ParseNumber(n, v[0]);
+                       })
             ->group(group);
     }
     const std::pair<const char*, std::optional<TTriState> TSetArgs::*> tri[] = {

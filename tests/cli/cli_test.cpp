@@ -1,0 +1,687 @@
+// morvane-cli end to end: the executable on fixture nodes in temporary folders.
+#include "cliutil.h"
+
+#include "dialogs/flags.h"
+#include "dialogs/links.h"
+#include "platform/codepage.h"
+#include "schemes/mask.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// A fresh copy of the node fixture.
+struct TNode {
+    TNode() { CopyFixture("node", Dir.Path() + "/."); }
+    std::string Path() const { return Dir.Path(); }
+    TTempDir Dir;
+};
+
+std::vector<std::string> Words(std::initializer_list<const char*> args) {
+    return std::vector<std::string>(args.begin(), args.end());
+}
+
+// The names "list --format tsv --columns Name" prints for the selection args.
+std::vector<std::string> SelectedNames(const std::string& dir, std::vector<std::string> args) {
+    std::vector<std::string> cmd{"list", "--format", "tsv", "--columns", "Name"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    const TCliRun run = RunCliIn(dir, cmd);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    std::vector<std::string> names;
+    size_t pos = run.Out.find('\n'); // past the head
+    while (pos != std::string::npos && pos + 1 < run.Out.size()) {
+        const size_t end = run.Out.find('\n', pos + 1);
+        names.push_back(run.Out.substr(pos + 1, end - pos - 1));
+        pos = end;
+    }
+    return names;
+}
+
+const char* const SavedAllOut = "wrote squish.cfg (backup squish.mv)\n"
+                                "wrote areas.cfg (backup areas.mv)\n"
+                                "wrote sqafix.cfg (backup sqafix.mv)\n";
+
+} // namespace
+
+TEST(CliSelection, EachCriterionFamilySelectsTheAreasItNames) {
+    TNode node;
+    const std::vector<std::string> all{"NETMAIL",    "BAD_MSGS", "DUPES",    "R50.SYSOP",
+                                       "LOCAL.TALK", "RU.CHAT",  "SU.FILES", "EMPTY.ECHO"};
+    struct TCase {
+        std::vector<std::string> Args;
+        std::vector<std::string> Names;
+    };
+    const TCase cases[] = {
+        {{}, all},
+        {{"--name", "r50.*"}, {"R50.SYSOP"}}, // letter case ignored
+        {{"--name", "*CHAT"}, {"RU.CHAT"}},
+        {{"--type", "mail"}, {"NETMAIL"}},
+        {{"--type", "dupe"}, {"DUPES"}},
+        {{"--type", "bad"}, {"BAD_MSGS"}},
+        {{"--type", "echo"}, {"R50.SYSOP", "LOCAL.TALK", "RU.CHAT", "SU.FILES", "EMPTY.ECHO"}},
+        {{"--aka", "*.1"}, {"RU.CHAT"}},
+        {{"--group", "ru"}, {"RU.CHAT"}},
+        {{"--group", "RU"}, {}}, // letter case significant
+        {{"--desc", "*r50*"}, {"R50.SYSOP"}},
+        {{"--desc", "\"Болт*"}, {"RU.CHAT"}}, // UTF-8 to the ANSI page
+        {{"--links", "gt", "1"}, {"R50.SYSOP", "RU.CHAT", "SU.FILES"}},
+        {{"--links", "eq", "0"}, {"NETMAIL", "BAD_MSGS", "DUPES", "EMPTY.ECHO"}},
+        {{"--links", "lt", "2"}, {"NETMAIL", "BAD_MSGS", "DUPES", "LOCAL.TALK", "EMPTY.ECHO"}},
+        {{"--links", "ne", "2"},
+         {"NETMAIL", "BAD_MSGS", "DUPES", "R50.SYSOP", "LOCAL.TALK", "EMPTY.ECHO"}},
+        {{"--read-only", "eq", "1"}, {"R50.SYSOP"}},
+        {{"--seen-by", "gt", "0"}, {"RU.CHAT"}},
+        {{"--update", "eq", "1"}, {"RU.CHAT"}},
+        {{"--passive", "eq", "2"}, {"RU.CHAT"}},
+        {{"--find-link", "2:50/*"}, {"SU.FILES"}},
+        {{"--find-link", "1?"}, {"R50.SYSOP"}},
+        {{"--find-read-only", "*/12"}, {"R50.SYSOP"}},
+        {{"--find-seen-by", "*"}, {"RU.CHAT"}},
+        {{"--find-update", "2:5020/30"}, {"RU.CHAT"}},
+        {{"--find-passive", "*/70"}, {"R50.SYSOP"}},
+        {{"--pass-thru", "on"}, {"LOCAL.TALK"}},
+        {{"--pass-thru", "off"},
+         {"NETMAIL", "BAD_MSGS", "DUPES", "R50.SYSOP", "RU.CHAT", "SU.FILES", "EMPTY.ECHO"}},
+        {{"--hide", "on"}, {"R50.SYSOP"}},
+        {{"--strip", "on"}, {"R50.SYSOP"}},
+        {{"--visible", "on"}, {"R50.SYSOP"}},
+        {{"--visible", "off"}, {"LOCAL.TALK"}}, // neither +V nor -V matches neither
+        {{"--rescan", "on"}, {"R50.SYSOP"}},
+        {{"--rescan", "off"}, {"RU.CHAT"}},
+        {{"--orphan", "on"}, {"LOCAL.TALK", "EMPTY.ECHO"}},
+        {{"--keep-msgs", "eq", "-1"},
+         {"NETMAIL", "BAD_MSGS", "LOCAL.TALK", "SU.FILES", "EMPTY.ECHO"}},
+        {{"--keep-msgs", "gt", "150"}, {"DUPES", "R50.SYSOP"}},
+        {{"--keep-days", "eq", "14"}, {"EMPTY.ECHO"}},
+        {{"--skip-msgs", "eq", "5"}, {"RU.CHAT"}},
+        {{"--access", "gt", "0"}, {"R50.SYSOP"}},
+        // Every criterion must hold.
+        {{"--type", "echo", "--links", "gt", "1", "--keep-msgs", "ne", "-1"},
+         {"R50.SYSOP", "RU.CHAT"}},
+        // Global options may follow the command.
+        {{"--name", "DUPES", "--settings", "mvsetup.ini"}, {"DUPES"}},
+    };
+    for (const TCase& c : cases) {
+        std::string label;
+        for (const std::string& a : c.Args) {
+            label += a + " ";
+        }
+        SCOPED_TRACE(label);
+        EXPECT_EQ(SelectedNames(node.Path(), c.Args), c.Names);
+    }
+}
+
+TEST(CliList, TextTableIsAlignedUnderTheHeads) {
+    TNode node;
+    const TCliRun run =
+        RunCliIn(node.Path(), Words({"list", "--columns", "Name,Links,Desc", "--type", "echo"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name        Links  Desc\n"
+                       "R50.SYSOP       3  \"Сисопы R50\"\n"
+                       "LOCAL.TALK      1  \"Local talks\"\n"
+                       "RU.CHAT         2  \"Болтовня\"\n"
+                       "SU.FILES        2  \"Files\"\n"
+                       "EMPTY.ECHO      0\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST(CliList, TsvWritesGridTextsWithMarksAsPlusAndMinus) {
+    TNode node;
+    const TCliRun run = RunCliIn(
+        node.Path(), Words({"list", "--format", "tsv", "--columns",
+                            "Name,Type,AKA,Pass-Thru,Visible,Rescan,Keep Msgs,Skip Msgs,Orphan,"
+                            "R/O Nodes,Passive Nodes,Group",
+                            "--name", "*.*"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name\tType\tAKA\tPT\tVis\tRsc\tMsgs\tSkip\tOrp\tRO\tPsv\tGrp\n"
+                       "R50.SYSOP\tEcho\t2:5020/1042\t\t+\t+\t500\t---\t\t1\t1\tR50\n"
+                       "LOCAL.TALK\tEcho\t2:5020/1042\t+\t-\t\t---\t---\t+\t0\t0\tLOCAL\n"
+                       "RU.CHAT\tEcho\t2:5020/1042.1\t\t\t-\t100\t5\t\t0\t2\tru\n"
+                       "SU.FILES\tEcho\t2:5020/1042\t\t\t\t---\t---\t\t0\t0\tSU\n"
+                       "EMPTY.ECHO\tEcho\t2:5020/1042\t\t\t\t---\t---\t+\t0\t0\t\n");
+}
+
+TEST(CliList, SortAndColumnsComeFromOptionsOrSchemeFilesOrDefaults) {
+    TNode node;
+    // No scheme files: the built-in columns and file order.
+    TCliRun run = RunCliIn(node.Path(), Words({"list", "--format", "tsv", "--name", "R*"}));
+    EXPECT_EQ(run.Out, "Name\tType\tAKA\tLinks\tGrp\tDesc\n"
+                       "R50.SYSOP\tEcho\t2:5020/1042\t3\tR50\t\"Сисопы R50\"\n"
+                       "RU.CHAT\tEcho\t2:5020/1042.1\t2\tru\t\"Болтовня\"\n");
+
+    run = RunCliIn(node.Path(), Words({"list", "--format", "tsv", "--columns", "Name", "--sort",
+                                       "Links,Name", "--type", "echo"}));
+    EXPECT_EQ(run.Out, "Name\nEMPTY.ECHO\nLOCAL.TALK\nRU.CHAT\nSU.FILES\nR50.SYSOP\n");
+
+    // The default schemes of DrawOrd.ini (Name, Links) and SortOrd.ini (Links, Name).
+    CopyFixture("schemes", node.Path() + "/.");
+    run = RunCliIn(node.Path(), Words({"list", "--format", "tsv", "--type", "echo"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name\tLinks\nEMPTY.ECHO\t0\nLOCAL.TALK\t1\nRU.CHAT\t2\nSU.FILES\t2\n"
+                       "R50.SYSOP\t3\n");
+    // Options win over the scheme files.
+    run = RunCliIn(node.Path(), Words({"list", "--format", "tsv", "--type", "echo", "--columns",
+                                       "Name", "--sort", "Name"}));
+    EXPECT_EQ(run.Out, "Name\nEMPTY.ECHO\nLOCAL.TALK\nR50.SYSOP\nRU.CHAT\nSU.FILES\n");
+}
+
+TEST(CliList, JsonHoldsEveryFieldOfEveryArea) {
+    TNode node;
+    const TCliRun run = RunCliIn(node.Path(), Words({"list", "--format", "json"}));
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const nlohmann::ordered_json areas = nlohmann::ordered_json::parse(run.Out);
+    ASSERT_TRUE(areas.is_array());
+    ASSERT_EQ(areas.size(), 8u);
+
+    const std::vector<std::string> fields{
+        "AreaType",    "Name",       "Path",      "Flags",  "Links",       "ReadOnly",
+        "Update",      "SeenBy",     "Marked",    "Orphan", "Changed",     "Group",
+        "Desc",        "Passive",    "Visible",   "Rescan", "AccessLevel", "SquishExtra",
+        "SqaFixExtra", "SourceFile", "SourceLine"};
+    for (const auto& area : areas) {
+        std::vector<std::string> keys;
+        for (const auto& item : area.items()) {
+            keys.push_back(item.key());
+        }
+        EXPECT_EQ(keys, fields);
+    }
+
+    const nlohmann::ordered_json& r50 = areas[3];
+    EXPECT_EQ(r50["AreaType"], 1);
+    EXPECT_EQ(r50["Name"], "R50.SYSOP");
+    EXPECT_EQ(r50["Path"], "/var/spool/fido/r50sysop");
+    const nlohmann::ordered_json flags = {
+        {"FidoFormat", 0}, {"Aka", "2:5020/1042"}, {"StripPvt", 1},
+        {"HideMsgs", 1},   {"PassThru", 0},        {"SquishBase", 1},
+        {"KeepMsgs", 500}, {"SkipMsgs", -1},       {"KeepDays", 30}};
+    EXPECT_EQ(r50["Flags"], flags);
+    EXPECT_EQ(r50["Links"], nlohmann::ordered_json({"2:5020/10", "11", "12"}));
+    EXPECT_EQ(r50["ReadOnly"], nlohmann::ordered_json({"2:5020/12"}));
+    EXPECT_EQ(r50["Update"], nlohmann::ordered_json::array());
+    EXPECT_EQ(r50["Marked"], 1);
+    EXPECT_EQ(r50["Orphan"], 0);
+    EXPECT_EQ(r50["Changed"], 0);
+    EXPECT_EQ(r50["Group"], "R50");
+    EXPECT_EQ(r50["Desc"], "\"Сисопы R50\"");
+    EXPECT_EQ(r50["Passive"], nlohmann::ordered_json({"2:5020/70"}));
+    EXPECT_EQ(r50["Visible"], 1);
+    EXPECT_EQ(r50["Rescan"], 1);
+    EXPECT_EQ(r50["AccessLevel"], 5);
+    EXPECT_EQ(r50["SourceFile"], "squish.cfg");
+    EXPECT_EQ(r50["SourceLine"], 11);
+
+    const nlohmann::ordered_json& chat = areas[5];
+    EXPECT_EQ(chat["Flags"]["Aka"], "2:5020/1042.1");
+    EXPECT_EQ(chat["Flags"]["SkipMsgs"], 5);
+    EXPECT_EQ(chat["Update"], nlohmann::ordered_json({"2:5020/30"}));
+    EXPECT_EQ(chat["SeenBy"], nlohmann::ordered_json({"2:5020/99"}));
+    EXPECT_EQ(chat["Desc"], "\"Болтовня\"");
+    EXPECT_EQ(chat["Rescan"], -1);
+    EXPECT_EQ(chat["SqaFixExtra"], nlohmann::ordered_json({"+X"}));
+    EXPECT_EQ(chat["Passive"], nlohmann::ordered_json({"2:5020/31", "2:5020/32"}));
+
+    EXPECT_EQ(areas[0]["AreaType"], 0);
+    EXPECT_EQ(areas[1]["AreaType"], 2);
+    EXPECT_EQ(areas[2]["AreaType"], 3);
+    EXPECT_EQ(areas[4]["Orphan"], 1);
+    EXPECT_EQ(areas[6]["Flags"]["FidoFormat"], 1);
+    EXPECT_EQ(areas[6]["SourceFile"], "areas.cfg");
+    EXPECT_EQ(areas[6]["SourceLine"], 2);
+    EXPECT_EQ(areas[7]["Desc"], "");
+}
+
+namespace {
+
+// One writing command run through the tool on one copy and through the core on another.
+struct TWriteCase {
+    const char* Label;
+    std::vector<std::string> Args;
+    std::function<void(TCoreNode&)> Core;
+    size_t Changed;
+};
+
+std::string AnsiOf(const std::string& utf8) {
+    return TCodePages().Utf8ToAnsi(utf8);
+}
+
+void ExpectSameAsCore(const TWriteCase& c) {
+    SCOPED_TRACE(c.Label);
+    TNode viaCli, viaCore;
+    const TSnapshot before = Snapshot(viaCli.Path());
+    const TCliRun run = RunCliIn(viaCli.Path(), c.Args);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string(SavedAllOut) + std::to_string(c.Changed) +
+                           (c.Changed == 1 ? " area changed\n" : " areas changed\n"));
+    {
+        TCoreNode core(viaCore.Path());
+        c.Core(core);
+        core.SaveAll();
+    }
+    const TSnapshot after = Snapshot(viaCli.Path());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.size(), before.size() + 3); // a backup of each file of both sets
+    EXPECT_EQ(after, Snapshot(viaCore.Path()));
+}
+
+TMask NameMask(const std::string& text) {
+    TMask m;
+    m.NameMask = TextCriterion(text);
+    return m;
+}
+
+} // namespace
+
+TEST(CliSet, WritesWhatTheCoreWritersWrite) {
+    const TWriteCase cases[] = {
+        {"numbers and a flag",
+         Words({"set", "--name", "r50.*", "--keep-msgs", "300", "--skip-msgs", "10", "--hide",
+                "off", "--yes"}),
+         [](TCoreNode& n) {
+             n.Select(NameMask("r50.*"));
+             TSetFlagsValues v;
+             v.KeepMsgs = {true, "300"};
+             v.SkipMsgs = {true, "10"};
+             v.HideMsgs = {true, TFlagChoice::Off};
+             ASSERT_TRUE(ApplySetFlags(n.D, n.Settings, v, true, 0).Ok());
+         },
+         1},
+        {"SqaFix values, the description quoted and in the ANSI page",
+         Words({"--yes", "set", "--type", "echo", "--links", "gt", "1", "--group", "NEWGRP",
+                "--desc", "Новое описание", "--visible", "none", "--access", "7"}),
+         [](TCoreNode& n) {
+             TMask m;
+             m.TypeMask = TypeCriterion(atEchoArea);
+             m.LinksCount = CountCriterion(OpGreater, 1);
+             n.Select(m);
+             TSetFlagsValues v;
+             v.Group = {true, "NEWGRP"};
+             v.Desc = {true, AnsiOf("\"Новое описание\"")};
+             v.Visible = {true, TFlagChoice::None};
+             v.Access = {true, "7"};
+             ASSERT_TRUE(ApplySetFlags(n.D, n.Settings, v, true, 0).Ok());
+         },
+         3},
+        {"address, pass-through off and a keep number removed",
+         Words({"set", "--orphan", "on", "--pass-thru", "off", "--aka", "2:5020/1042.1",
+                "--keep-days", "-1", "-y"}),
+         [](TCoreNode& n) {
+             TMask m;
+             m.OrphanMask = FlagCriterion(true);
+             n.Select(m);
+             TSetFlagsValues v;
+             v.PassThru = {true, TFlagChoice::Off};
+             v.Aka = {true, "2:5020/1042.1"};
+             v.KeepDays = {true, "-1"};
+             ASSERT_TRUE(ApplySetFlags(n.D, n.Settings, v, true, 0).Ok());
+         },
+         2},
+    };
+    for (const TWriteCase& c : cases) {
+        ExpectSameAsCore(c);
+    }
+}
+
+TEST(CliLink, EachOperationWritesWhatTheCoreWritersWrite) {
+    using TItems = std::array<TCheckState, 4>;
+    const auto G = TCheckState::Grayed, C = TCheckState::Checked, U = TCheckState::Unchecked;
+    auto group = [](TGroupLinkOp op, std::string text, TItems items) {
+        TGroupLinkParams p;
+        p.Op = op;
+        p.Text = std::move(text);
+        p.Items = items;
+        return p;
+    };
+    const TWriteCase cases[] = {
+        {"add a read-only link to every echo area",
+         Words({"link", "--type", "echo", "add", "2:5020/500", "--read-only", "--yes"}),
+         [&](TCoreNode& n) {
+             TMask m;
+             m.TypeMask = TypeCriterion(atEchoArea);
+             n.Select(m);
+             ASSERT_TRUE(ApplyGroupLinks(n.D, n.Settings,
+                                         group(TGroupLinkOp::Add, "2:5020/500", {G, C, G, G}))
+                             .Ok());
+         },
+         5},
+        {"delete by mask in every area", Words({"link", "delete", "2:5020/3?", "--yes"}),
+         [&](TCoreNode& n) {
+             n.Select(TMask{});
+             ASSERT_TRUE(ApplyGroupLinks(n.D, n.Settings,
+                                         group(TGroupLinkOp::Delete, "2:5020/3?", {G, G, G, G}))
+                             .Ok());
+         },
+         1},
+        {"delete with a count criterion after the operation word",
+         Words({"link", "delete", "*", "--passive", "gt", "0", "--yes"}),
+         [&](TCoreNode& n) {
+             TMask m;
+             m.PassiveCount = CountCriterion(OpGreater, 0);
+             n.Select(m);
+             ASSERT_TRUE(
+                 ApplyGroupLinks(n.D, n.Settings, group(TGroupLinkOp::Delete, "*", {G, G, G, G}))
+                     .Ok());
+         },
+         2},
+        {"status: update on, passive off, the rest left",
+         Words({"link", "--links", "gt", "0", "status", "*", "--update", "on", "--passive", "off",
+                "--yes"}),
+         [&](TCoreNode& n) {
+             TMask m;
+             m.LinksCount = CountCriterion(OpGreater, 0);
+             n.Select(m);
+             ASSERT_TRUE(ApplyGroupLinks(n.D, n.Settings,
+                                         group(TGroupLinkOp::ChangeStatus, "*", {U, G, C, G}))
+                             .Ok());
+         },
+         4},
+    };
+    for (const TWriteCase& c : cases) {
+        ExpectSameAsCore(c);
+    }
+}
+
+TEST(CliLink, AddingALinkEveryAreaHasWritesNothing) {
+    TNode node;
+    const TSnapshot before = Snapshot(node.Path());
+    const TCliRun run = RunCliIn(
+        node.Path(), Words({"link", "add", "2:5020/31", "--passive", "--name", "RU.CHAT", "-y"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "0 areas changed\n");
+    EXPECT_EQ(Snapshot(node.Path()), before);
+}
+
+TEST(CliSave, DryRunWithDiffPrintsTheWritersPreviewAndWritesNothing) {
+    TNode viaCli, viaCore;
+    const TSnapshot before = Snapshot(viaCli.Path());
+    const auto args = Words({"-n", "--diff", "set", "--name", "R50.SYSOP", "--keep-msgs", "300",
+                             "--desc", "\"Сисопы\""});
+    const TCliRun run = RunCliIn(viaCli.Path(), args); // no --yes and no terminal: no question
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    std::string diff;
+    {
+        TCoreNode core(viaCore.Path());
+        core.Select(NameMask("R50.SYSOP"));
+        TSetFlagsValues v;
+        v.KeepMsgs = {true, "300"};
+        v.Desc = {true, AnsiOf("\"Сисопы\"")};
+        ASSERT_TRUE(ApplySetFlags(core.D, core.Settings, v, true, 0).Ok());
+        diff = core.PreviewDiff();
+    }
+    ASSERT_THAT(diff, HasSubstr("-$m300"));
+    EXPECT_EQ(run.Out, diff + "would write squish.cfg (backup squish.mv)\n"
+                              "would write areas.cfg (backup areas.mv)\n"
+                              "would write sqafix.cfg (backup sqafix.mv)\n"
+                              "1 area changed (dry run: nothing written)\n");
+    EXPECT_EQ(Snapshot(viaCli.Path()), before);
+
+    // The same with --yes and without --dry-run: the same diff, then the files are written.
+    std::vector<std::string> write(args.begin() + 1, args.end());
+    write.push_back("--yes");
+    const TCliRun saved = RunCliIn(viaCli.Path(), write);
+    EXPECT_EQ(saved.Code, 0) << saved.Err;
+    EXPECT_EQ(saved.Out, diff + SavedAllOut + "1 area changed\n");
+    EXPECT_NE(Snapshot(viaCli.Path()), before);
+}
+
+TEST(CliSave, WithoutYesAndWithoutATerminalNothingIsWritten) {
+    TNode node;
+    const TSnapshot before = Snapshot(node.Path());
+    const TCliRun run =
+        RunCliIn(node.Path(), Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "300"}));
+    EXPECT_EQ(run.Code, 3);
+    EXPECT_THAT(run.Err, HasSubstr("--yes"));
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Snapshot(node.Path()), before);
+}
+
+TEST(CliSave, OnATerminalTheQuestionsAreAsked) {
+    const auto args = Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "300"});
+    {
+        SCOPED_TRACE("answered No twice");
+        TNode node;
+        const TSnapshot before = Snapshot(node.Path());
+        const TCliRun run = RunCliIn(node.Path(), args, std::string("n\nno\n"));
+        EXPECT_EQ(run.Code, 3);
+        EXPECT_THAT(run.Err, HasSubstr("Save Squish Config with all changes?"));
+        EXPECT_THAT(run.Err, HasSubstr("Save SqaFix Config with all changes?"));
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
+    {
+        SCOPED_TRACE("answered Yes twice, after a stray answer");
+        TNode viaCli, viaCore;
+        const TCliRun run = RunCliIn(viaCli.Path(), args, std::string("maybe\ny\nYES\n"));
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Out, std::string(SavedAllOut) + "1 area changed\n");
+        {
+            TCoreNode core(viaCore.Path());
+            core.Select(NameMask("R50.SYSOP"));
+            TSetFlagsValues v;
+            v.KeepMsgs = {true, "300"};
+            ASSERT_TRUE(ApplySetFlags(core.D, core.Settings, v, true, 0).Ok());
+            core.SaveAll();
+        }
+        EXPECT_EQ(Snapshot(viaCli.Path()), Snapshot(viaCore.Path()));
+    }
+}
+
+TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
+    TNode node;
+    const TSnapshot before = Snapshot(node.Path());
+    struct TCase {
+        std::vector<std::string> Args;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {{}, "A subcommand is required"},
+        {{"list", "--bogus"}, "--bogus"},
+        {{"list", "--format", "xml"}, "'xml' is not text, tsv or json"},
+        {{"list", "--columns", "Name,Bogus"}, "unknown tag 'Bogus'"},
+        {{"list", "--sort", "Name,"}, "--sort: empty tag"},
+        {{"list", "--type", "news"}, "--type: 'news'"},
+        {{"list", "--links", "eq", "x"}, "--links: 'x' is not a valid integer value"},
+        {{"list", "--links", "about", "3"}, "--links: 'about' is no operator"},
+        {{"list", "--links", "eq"}, "--links"},
+        {{"list", "--links", "eq", "1", "--links", "gt", "2"}, "--links is given more than once"},
+        {{"list", "--pass-thru", "yes"}, "--pass-thru: 'yes' is neither on nor off"},
+        {{"list", "--name", "€*"}, "--name: '€*' holds characters the OEM code page"},
+        {{"--no-sqafix", "list", "--group", "R50"}, "--group needs SqaFix"},
+        {{"--no-sqafix", "--sqafix", "x.cfg", "list"}, "--no-sqafix"},
+        {{"set", "--name", "R50.SYSOP"}, "no value to set"},
+        {{"set", "--visible", "maybe", "-y"}, "--visible: 'maybe' is not on, off or none"},
+        {{"set", "--keep-msgs", "gt", "5", "-y"}, "--keep-msgs in set takes one number"},
+        {{"set", "--keep-msgs", "-2", "-y"}, "--keep-msgs: -2 is below -1"},
+        {{"set", "--skip-msgs", "5", "-y"}, "--skip-msgs is set only together with --keep-msgs"},
+        {{"set", "--access", "x", "-y"}, "--access: 'x' is not a valid integer value"},
+        {{"set", "--aka", "5020/1", "-y"}, "--aka: '5020/1' is no full address"},
+        {{"set", "--aka", "2:5020/9999", "-y"}, "not one of this node's addresses"},
+        {{"set", "--group", "two words", "-y"}, "Group must be one word without blanks"},
+        {{"set", "--desc", "a \"b\" c", "-y"}, "--desc: a description cannot hold a double quote"},
+        {{"link"}, "A subcommand is required"},
+        {{"link", "add", "*", "-y"}, "link add: '*' is no full address"},
+        {{"link", "add", "-y"}, "ADDR is required"},
+        {{"link", "delete", "", "-y"}, "you must enter link or link mask"},
+        {{"link", "status", "*", "-y"}, "give at least one of"},
+        {{"link", "status", "*", "--update", "gt", "0", "-y"}, "--update: At Most 1"},
+    };
+    for (const TCase& c : cases) {
+        std::string label;
+        for (const std::string& a : c.Args) {
+            label += a + " ";
+        }
+        SCOPED_TRACE(label);
+        const TCliRun run = RunCliIn(node.Path(), c.Args);
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_THAT(run.Err, HasSubstr(c.Message));
+        EXPECT_EQ(run.Out, "");
+    }
+    EXPECT_EQ(Snapshot(node.Path()), before);
+}
+
+TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
+    struct TCase {
+        const char* Label;
+        std::function<void(const TTempDir&)> Prepare;
+        std::vector<std::string> Args;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"missing settings file", [](const TTempDir&) {}, Words({"-s", "nothere.ini", "list"}),
+         "nothere.ini: settings file not found"},
+        {"missing Squish configuration", [](const TTempDir&) {},
+         Words({"--squish", "missing.cfg", "list"}), "Can't open Squish config \"missing.cfg\""},
+        {"missing SqaFix configuration", [](const TTempDir&) {},
+         Words({"--sqafix", "missing.sqf", "list"}), "Can't open Sqafix config \"missing.sqf\""},
+        {"missing include file",
+         [](const TTempDir& d) {
+             std::ofstream(d.File("areas.cfg"), std::ios::app) << "Include nothere.cfg\n";
+         },
+         Words({"list"}), "nothere.cfg"},
+        {"bad number in the settings",
+         [](const TTempDir& d) {
+             std::ofstream(d.File("mvsetup.ini"), std::ios::app)
+                 << "SquishConfigMaxStringLength=abc\r\n";
+         },
+         Words({"list"}), "'abc' is not a valid integer value"},
+        {"backup name equal to the file's own name",
+         [](const TTempDir& d) {
+             std::ofstream(d.File("mvsetup.ini"), std::ios::app) << "BackupExtension=.cfg\r\n";
+         },
+         Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "1", "--yes"}), "squish.cfg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TNode node;
+        c.Prepare(node.Dir);
+        const TSnapshot before = Snapshot(node.Path());
+        const TCliRun run = RunCliIn(node.Path(), c.Args);
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_THAT(run.Err, HasSubstr(c.Message));
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
+}
+
+TEST(CliCheck, ReportsFindingsWithFileAndLine) {
+    TNode node;
+    const TCliRun run = RunCliIn(node.Path(), Words({"check"}));
+    EXPECT_EQ(run.Code, 4);
+    // R50.SYSOP's read-only 2:5020/12 is its link "12" read after 2:5020/10: no finding.
+    EXPECT_EQ(run.Out,
+              "squish.cfg:12: orphaned echo LOCAL.TALK: a pass-through echo whose only link is "
+              "its feed\n"
+              "squish.cfg:13: node 2:5020/31 is both an active and a passive link of echo area "
+              "RU.CHAT\n"
+              "squish.cfg:13: seen-by node 2:5020/99 is no link of echo area RU.CHAT\n"
+              "areas.cfg:3: orphaned echo EMPTY.ECHO: it has no links\n"
+              "areas.cfg:3: echo area EMPTY.ECHO has no SqaFix statement\n");
+}
+
+TEST(CliCheck, ReportsLinesTheTosserCannotParseAndTheReadersNotices) {
+    TTempDir dir;
+    std::string words;
+    for (int i = 0; i < 124; ++i) {
+        words += " " + std::to_string(i + 1);
+    }
+    const std::string longPath = "/var/spool/fido/" + std::string(48, 'p'); // 64 characters
+    dir.Write("mvsetup.ini", "[Files]\r\nSquishConfig=sq.cfg\r\nSqaFixPresent=1\r\n"
+                             "SqaFixConfig=sf.cfg\r\n");
+    dir.Write("sq.cfg", "Address 2:5020/1\n"
+                        "EchoArea A /a -$ 2:5020/10 10 -u2:5020/11\n"
+                        "EchoArea B " +
+                            longPath +
+                            " -$mMANY 2:5020/2\n"
+                            "EchoArea C /c -$" +
+                            words + "\n; " + std::string(4094, 'x') + "\n");
+    dir.Write("sf.cfg", "EchoArea a G 2:5020/12\nEchoArea B G\nEchoArea C G\nEchoArea D G\n");
+    const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
+    EXPECT_EQ(run.Code, 4);
+    EXPECT_EQ(run.Out,
+              "sq.cfg:3: Area B: \"-$MMANY\": the number of messages to keep is not a decimal "
+              "number; the word is kept as written\n"
+              "sq.cfg:3: word of 64 characters (the tosser takes 63): " +
+                  longPath +
+                  "\n"
+                  "sq.cfg:4: line of 128 words (the tosser takes 127)\n"
+                  "sq.cfg:5: line of 4096 characters (the tosser takes 4095)\n"
+                  "sq.cfg:2: node 10 (2:5020/10) stands twice among the links of A\n"
+                  "sq.cfg:2: update node 2:5020/11 is no link of echo area A\n"
+                  "sf.cfg:4: SqaFix statement for D names no Squish area\n");
+}
+
+TEST(CliCheck, ACleanNodeReportsNothing) {
+    TTempDir dir;
+    dir.Write("mvsetup.ini",
+              "[Files]\nSquishConfig=sq.cfg\nSqaFixPresent=1\nSqaFixConfig=sf.cfg\n");
+    dir.Write("sq.cfg", "Address 2:5020/1\nNetArea N /n\nEchoArea A /a -$ 2:5020/10 11 -x11\n");
+    dir.Write("sf.cfg", "EchoArea A G \"Desc\"\n");
+    const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
+    EXPECT_EQ(run.Code, 0) << run.Out << run.Err;
+    EXPECT_EQ(run.Out, "");
+    // Without SqaFix, the SqaFix findings go too.
+    dir.Write("sf.cfg", "EchoArea Z G\n");
+    EXPECT_EQ(RunCliIn(dir.Path(), Words({"check"})).Code, 4);
+    EXPECT_EQ(RunCliIn(dir.Path(), Words({"--no-sqafix", "check"})).Code, 0);
+}
+
+TEST(CliHelp, ExplainsEveryCommandOptionAndExitCode) {
+    TNode node;
+    const TCliRun run = RunCliIn(node.Path(), Words({"--help"}));
+    EXPECT_EQ(run.Code, 0);
+    for (const char* text : {"list",
+                             "set",
+                             "link",
+                             "check",
+                             "--settings",
+                             "--squish",
+                             "--sqafix",
+                             "--no-sqafix",
+                             "--yes",
+                             "--dry-run",
+                             "--diff",
+                             "--version",
+                             "--name",
+                             "--type",
+                             "--aka",
+                             "--group",
+                             "--desc",
+                             "--links",
+                             "--read-only",
+                             "--seen-by",
+                             "--update",
+                             "--passive",
+                             "--find-link",
+                             "--find-read-only",
+                             "--find-seen-by",
+                             "--find-update",
+                             "--find-passive",
+                             "--pass-thru",
+                             "--hide",
+                             "--strip",
+                             "--visible",
+                             "--rescan",
+                             "--orphan",
+                             "--keep-msgs",
+                             "--keep-days",
+                             "--skip-msgs",
+                             "--access",
+                             "eq, lt, gt or ne",
+                             "Exit codes",
+                             "3 nothing written for want of --yes",
+                             "4 check found something"}) {
+        EXPECT_THAT(run.Out, HasSubstr(text));
+    }
+    const TCliRun set = RunCliIn(node.Path(), Words({"set", "--help"}));
+    EXPECT_EQ(set.Code, 0);
+    EXPECT_THAT(set.Out, HasSubstr("these names never select"));
+    const TCliRun link = RunCliIn(node.Path(), Words({"link", "--help"}));
+    EXPECT_THAT(link.Out, HasSubstr("go before\nthe operation word"));
+    const TCliRun version = RunCliIn(node.Path(), Words({"--version"}));
+    EXPECT_EQ(version.Code, 0);
+    EXPECT_THAT(version.Out, HasSubstr("morvane-cli "));
+}

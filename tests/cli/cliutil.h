@@ -1,0 +1,54 @@
+// Helpers of the morvane-cli tests: running the executable in a folder, fixture copies, folder
+// snapshots, and the same node loaded through the core for comparison.
+#pragma once
+
+#include "areas/datas.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TCliRun {
+    int Code = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs morvane-cli with args in dir. Standard input is /dev/null, or a terminal that is
+// given ttyInput when set.
+TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
+                 const std::optional<std::string>& ttyInput = std::nullopt);
+
+// Copies the fixture folder tests/data/cli/<name> into dest (which exists).
+void CopyFixture(const std::string& name, const std::string& dest);
+
+// Every regular file under dir (relative path -> bytes).
+using TSnapshot = std::map<std::string, std::string>;
+TSnapshot Snapshot(const std::string& dir);
+
+// The node in dir read through the core as the tool reads it (working directory dir while the
+// object lives): settings, Squish and SqaFix configurations, all areas rows, orphans computed.
+class TCoreNode {
+public:
+    explicit TCoreNode(const std::string& dir);
+    ~TCoreNode();
+    TCoreNode(const TCoreNode&) = delete;
+    TCoreNode& operator=(const TCoreNode&) = delete;
+
+    // Marks the areas the mask selects.
+    void Select(const TMask& mask);
+    // "Save All" answered Yes: Squish, then SqaFix when in use.
+    void SaveAll();
+    // The unified diff of both sets as a save would write them now.
+    std::string PreviewDiff();
+
+    TSettings Settings;
+    Datas D;
+    TScriptedHost Host;
+
+private:
+    std::string OldDir;
+};
