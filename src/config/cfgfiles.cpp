@@ -155,7 +155,11 @@ struct TCfgFiles::TImpl {
                 break;
             }
             if (e != EEXIST || attempt >= 100) {
-                throw TIoError(forFile, "cannot create the new file " + name + ": " + ErrnoText(e));
+                throw TIoError(forFile, "cannot create the new file " + name + ": " + ErrnoText(e) +
+                                            (e == EACCES ? " (the new content is written "
+                                                           "beside the file first, so its "
+                                                           "folder must allow creating files)"
+                                                         : ""));
             }
         }
         Garbage.push_back(name);
@@ -199,7 +203,13 @@ struct TCfgFiles::TImpl {
         TFileStat bs;
         int e = Ops->Stat(f.Backup, bs);
         if (e == 0 && bs.SameFile(f.Stat)) {
-            return; // the backup already is the original under its other name
+            if (EqualNoCase(BaseOf(f.Backup), BaseOf(f.Target))) {
+                // A file system that ignores letter case: the backup would be the file itself.
+                throw TIoError(f.Name, "refused to rewrite: its backup name " + f.Backup +
+                                           " differs from its own name only in letter case, "
+                                           "and this file system takes both for one file");
+            }
+            return; // the backup already is the original under a second name
         }
         if (e != 0 && e != ENOENT) {
             throw TIoError(f.Name, "cannot look at the backup " + f.Backup + ": " + ErrnoText(e));

@@ -754,6 +754,49 @@ TEST(CfgFilesRewrite, WithoutHardLinksTheBackupIsACopy) {
     EXPECT_EQ(ModeOf(dir.File("areas.mv")), 0640u);
 }
 
+// A file system that ignores letter case, as far as the backup of SQUISH.MV is concerned.
+class TCaseBlindOps : public TRealFileOps {
+public:
+    int Stat(const std::string& path, TFileStat& st) override {
+        std::string p = path;
+        if (p.size() >= 9 && p.compare(p.size() - 9, 9, "SQUISH.mv") == 0) {
+            p.replace(p.size() - 2, 2, "MV");
+        }
+        return TRealFileOps::Stat(p, st);
+    }
+};
+
+TEST(CfgFilesRewrite, BackupNameThatIsTheFileItselfInAnotherCaseIsRefused) {
+    TTempDir dir;
+    std::string main = dir.Write("SQUISH.MV", "a\n");
+    TCaseBlindOps ops;
+    try {
+        RewriteSet(main, 1, &ops);
+        ADD_FAILURE() << "not refused";
+    } catch (const TIoError& e) {
+        EXPECT_THAT(e.Reason, HasSubstr("only in letter case"));
+    }
+    EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{{"SQUISH.MV", "a\n"}}));
+}
+
+TEST(CfgFilesRewrite, FolderThatAllowsNoNewFileIsReportedAsSuch) {
+    TTempDir dir;
+    std::string main = dir.Write("squish.cfg", "a\n");
+    TRealFileOps real;
+    TFaultyFileOps ops(real, 3, EACCES); // RealPath, ReadFile, then the new file's creation
+    try {
+        RewriteSet(main, 1, &ops);
+        ADD_FAILURE() << "no error";
+    } catch (const TIoError& e) {
+        EXPECT_EQ(e.FileName, main);
+        EXPECT_THAT(e.Reason, HasSubstr("Permission denied"));
+        EXPECT_THAT(e.Reason, HasSubstr("folder must allow creating files"));
+    }
+    ASSERT_GE(ops.Log.size(), 3u);
+    EXPECT_EQ(ops.Log[2].rfind("CreateExclusive", 0), 0u);
+    EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{{"squish.cfg", "a\n"}}));
+}
+
 // Every single file operation of a whole rewrite made to fail in turn: the error is raised and
 // the set is exactly as before (old backups either kept or holding the previous original),
 // with no temporary file left.
