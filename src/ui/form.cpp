@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -390,11 +391,10 @@ void TForm1::RefreshGrid() {
     WriteStatistics();
 
     // The refresh keeps the current row (within the new row count) and the scroll position.
-    const QModelIndex current = AreaGrid->currentIndex();
-    int row = current.isValid() ? current.row() : 0;
-    int column = current.isValid() ? current.column() : 0;
-    const int top = AreaGrid->verticalScrollBar()->value();
-    const int left = AreaGrid->horizontalScrollBar()->value();
+    const TGridPosition at = KeptPosition.value_or(GridPosition());
+    KeptPosition.reset();
+    int row = at.Row;
+    int column = at.Column;
 
     Refreshing = true;
     TAreaGridModel* model = AreaGrid->Model();
@@ -408,8 +408,8 @@ void TForm1::RefreshGrid() {
                                                         QItemSelectionModel::Rows);
     }
     AreaGrid->doItemsLayout();
-    AreaGrid->verticalScrollBar()->setValue(top);
-    AreaGrid->horizontalScrollBar()->setValue(left);
+    AreaGrid->verticalScrollBar()->setValue(at.Top);
+    AreaGrid->horizontalScrollBar()->setValue(at.Left);
     Refreshing = false;
     AreaGrid->viewport()->update();
 }
@@ -499,7 +499,20 @@ void TForm1::ReRead() {
     FillSideLists(-1, -1);
 }
 
+TForm1::TGridPosition TForm1::GridPosition() const {
+    const QModelIndex current = AreaGrid->currentIndex();
+    TGridPosition at;
+    at.Row = current.isValid() ? current.row() : 0;
+    at.Column = current.isValid() ? current.column() : 0;
+    at.Top = AreaGrid->verticalScrollBar()->value();
+    at.Left = AreaGrid->horizontalScrollBar()->value();
+    return at;
+}
+
 void TForm1::FreeAllAreas() {
+    if (!KeptPosition && AreaGrid->Model()->rowCount() > 0) {
+        KeptPosition = GridPosition();
+    }
     AreaGrid->Model()->Clear();
     FreeAreas(D);
 }
@@ -508,7 +521,11 @@ void TForm1::EndProgram(int code) {
     Ended = code;
     FreeAllAreas();
     hide();
-    QCoreApplication::exit(code);
+    // Only a running message loop is ended: exit() outside one would make every later
+    // modal loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(code);
+    }
 }
 
 // ---- panels --------------------------------------------------------------------------------

@@ -175,5 +175,14 @@ private:
     TFAbout* FAbout = nullptr;
     TFSaveChanges* FSaveChanges = nullptr;
     bool Refreshing = false; // the grid's own row changes during a refresh fill nothing
+    // Where the grid stood when its rows were dropped (areas freed), for the next refresh.
+    struct TGridPosition {
+        int Row = 0;
+        int Column = 0;
+        int Top = 0;
+        int Left = 0;
+    };
+    std::optional<TGridPosition> KeptPosition;
+    TGridPosition GridPosition() const;
     std::optional<int> Ended;
 };

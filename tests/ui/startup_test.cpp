@@ -1,0 +1,361 @@
+// Start-up from a working folder, the first run, failures that end the program, re-reading
+// and the setup command.
+#include "uitest.h"
+
+#include "settings/setupdialog.h"
+#include "ui/areagrid.h"
+#include "ui/form.h"
+#include "ui/messagebox.h"
+#include "ui/panels.h"
+#include "ui/program.h"
+#include "ui/smallwindows.h"
+
+#include "schemes/schemes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Start-up, then the splash closed and the main window active, as after the operator's first
+// click: the window's shortcuts work from here on.
+void StartAndDismissSplash(TProgram& program) {
+    QCOMPARE(program.Start(), std::nullopt);
+    if (auto* about = program.Form()->findChild<TFAbout*>()) {
+        about->close();
+    }
+    program.Form()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(program.Form()));
+    program.Form()->AreaGrid->setFocus();
+}
+
+} // namespace
+
+class TStartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ResetBoxes(); }
+    void cleanup() {
+        QCOMPARE(TMessageBox::Unanswered(), 0);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void StartsFromTheFilesOfTheWorkingFolder() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        QCOMPARE(program.Start(), std::nullopt);
+        TForm1* form = program.Form();
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvane"));
+        QCOMPARE(form->pos(), QPoint(0, 0));
+        QCOMPARE(form->size(), QSize(805, 575));
+        QVERIFY(TMessageBox::Shown().isEmpty());
+
+        // Sorted by the default sort scheme (by name), with the columns of the view scheme.
+        const TAreaGridModel* model = form->AreaGrid->Model();
+        QStringList names;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            names << model->data(model->index(r, 0)).toString();
+        }
+        QCOMPARE(names, QStringList({QStringLiteral("ALPHA.ECHO"), QStringLiteral("NETMAIL"),
+                                     QStringLiteral("ORPHAN.ECHO"), QStringLiteral("PASS.ECHO"),
+                                     QStringLiteral("ZED.ECHO")}));
+        QCOMPARE(model->columnCount(), 7);
+        // SqaFix completed the areas: group and description (CP866 in the file).
+        QCOMPARE(model->data(model->index(0, 5)).toString(), QStringLiteral("A"));
+        QCOMPARE(model->data(model->index(0, 6)).toString(), QString::fromUtf8("\"Альфа\""));
+        // Orphans computed before the first fill.
+        QCOMPARE(model->data(model->index(2, 3)).toString(), QStringLiteral("%+"));
+
+        QCOMPARE(form->Memo1->toPlainText(),
+                 QStringLiteral("\n Total \t\t: 5\n Selected \t: 0\n Orphaned \t: 1\n"
+                                " PassThru \t: 1\n Changed \t: 0"));
+        // The link lists and the status bar wait for the first row change.
+        QCOMPARE(form->NodeBox->count(), 0);
+        QVERIFY(form->StatusPanel0->text().isEmpty());
+        // The splash is up.
+        auto* about = form->findChild<TFAbout*>();
+        QVERIFY(about && about->isVisible());
+    }
+
+    void AKeyInTheWindowClosesTheSplashAndStillMovesTheRow() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        QCOMPARE(program.Start(), std::nullopt);
+        TForm1* form = program.Form();
+        auto* about = form->findChild<TFAbout*>();
+        QVERIFY(about->isVisible());
+        // The operator clicks into the main window, the splash still above it.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->AreaGrid->setFocus();
+        QVERIFY(about->isVisible());
+        QCOMPARE(form->AreaGrid->currentIndex().row(), 0);
+        QTest::keyClick(form->AreaGrid, Qt::Key_Down);
+        QVERIFY(!about->isVisible());
+        QCOMPARE(form->AreaGrid->currentIndex().row(), 1);
+        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("NETMAIL"));
+    }
+
+    void FirstRunCancelledEndsWith255AndShowsNoWindow() {
+        TWorkDir dir;
+        QStringList modalClasses;
+        WhenModal([&](QWidget* modal) {
+            modalClasses << QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog*>(modal)->reject();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::optional<int>(255));
+        QCOMPARE(modalClasses, QStringList(QStringLiteral("TFSetup")));
+        QVERIFY(!program.Form()->isVisible());
+        QVERIFY(!dir.Exists(QStringLiteral("mvsetup.ini")));
+        QVERIFY(!dir.Exists(QStringLiteral("SortOrd.ini")));
+        QVERIFY(TMessageBox::Shown().isEmpty());
+    }
+
+    void FirstRunConfirmedWritesTheSettingsAndTheMissingSchemeFile() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        QFile::remove(dir.Path(QStringLiteral("mvsetup.ini")));
+        QFile::remove(dir.Path(QStringLiteral("DrawOrd.ini")));
+        const QByteArray sortBefore = dir.Read(QStringLiteral("SortOrd.ini"));
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TFSetup*>(modal);
+            QVERIFY(setup);
+            setup->ESqshCfg->setText(QStringLiteral("squish.cfg"));
+            if (setup->CSFCfg->isChecked()) {
+                setup->CSFCfg->click();
+            }
+            setup->BitBtn1->click();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::nullopt);
+        QVERIFY(program.Form()->isVisible());
+        QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("SquishConfig=squish.cfg"));
+        // The existing scheme file is left as it was; the missing one gets the built-in schemes.
+        QCOMPARE(dir.Read(QStringLiteral("SortOrd.ini")), sortBefore);
+        QCOMPARE(dir.Read(QStringLiteral("DrawOrd.ini")),
+                 QByteArray::fromStdString(DefaultSchemeFileText(TSchemeKind::View)));
+        QCOMPARE(program.Form()->AreaGrid->Model()->rowCount(), 5);
+        QVERIFY(TMessageBox::Shown().isEmpty());
+    }
+
+    void FailuresThatEndTheStartUp_data() {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QByteArray settings = "[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
+                                    "SqaFixConfig=sqafix.cfg\r\n";
+        QTest::newRow("A missing view scheme file is named and ends the program")
+            << QStringLiteral("DrawOrd.ini") << settings << 1
+            << QStringLiteral("DrawOrd.ini: not found\nMorvane cannot start.");
+        QTest::newRow("A missing sort scheme file is named and ends the program")
+            << QStringLiteral("SortOrd.ini") << settings << 1
+            << QStringLiteral("SortOrd.ini: not found\nMorvane cannot start.");
+        QTest::newRow("A missing Squish configuration ends the program")
+            << QString() << QByteArray("[Files]\r\nSquishConfig=nowhere.cfg\r\n") << 1
+            << QStringLiteral("Can't open Squish config \"nowhere.cfg\". Programm aborted.");
+        QTest::newRow("A missing SqaFix configuration ends the program")
+            << QString()
+            << QByteArray("[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
+                          "SqaFixConfig=gone.cfg\r\n")
+            << 1 << QStringLiteral("Can't open Sqafix config \"gone.cfg\". Programm aborted.");
+        QTest::newRow("A maximum line length that is no number ends the program")
+            << QString()
+            << QByteArray("[Files]\r\nSquishConfig=squish.cfg\r\n[Misc]\r\n"
+                          "SquishConfigMaxStringLength=12ab\r\n")
+            << 1 << QStringLiteral("'12ab' is not a valid integer value");
+    }
+    void FailuresThatEndTheStartUp() {
+        QFETCH(QString, removed);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        dir.Write(QStringLiteral("mvsetup.ini"), settings);
+        if (!removed.isEmpty()) {
+            QVERIFY(QFile::remove(dir.Path(removed)));
+        }
+        TProgram program;
+        QCOMPARE(program.Start(), std::optional<int>(exitCode));
+        QCOMPARE(TMessageBox::ShownTexts(), QStringList(message));
+        QVERIFY(!program.Form()->isVisible());
+    }
+
+    void ReadingNoticesAreShownOnceInOneBox() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        dir.Write(QStringLiteral("squish.cfg"), "Address 2:5020/1000\r\n"
+                                                "EchoArea\r\n"
+                                                "EchoArea ONE one -$ -x 2:5020/52\r\n");
+        TProgram program;
+        QCOMPARE(program.Start(), std::nullopt);
+        QCOMPARE(TMessageBox::Shown().size(), 1);
+        const QString text = TMessageBox::Shown().first().Text;
+        QVERIFY2(text.contains(QStringLiteral("squish.cfg(2): \"ECHOAREA\" without an area tag")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("squish.cfg(3): Area ONE: \"-X\" names no node")),
+                 qPrintable(text));
+        QCOMPARE(program.Form()->AreaGrid->Model()->rowCount(), 1);
+    }
+
+    void ReReadAnsweredNoKeepsEverything() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TForm1* form = program.Form();
+        TArea* first = program.Data().AreaList.front().get();
+        first->Marked = 1;
+        TMessageBox::SetNextAnswer(TMessageBox::No);
+        QTest::keyClick(form->AreaGrid, Qt::Key_F3);
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("ReRead Squish and SqaFix configs?")));
+        QCOMPARE(program.Data().AreaList.front().get(), first);
+        QCOMPARE(first->Marked, 1);
+    }
+
+    void ReReadAnsweredYesReadsTheFilesAnew() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TForm1* form = program.Form();
+        for (auto& area : program.Data().AreaList) {
+            area->Marked = 1;
+            area->Changed = 1;
+        }
+        form->ShowMarked1->setChecked(true);
+        form->AreaGrid->selectRow(1);
+        dir.Write(QStringLiteral("squish.cfg"), "Address 2:5020/1000\r\n"
+                                                "EchoArea BETA.ECHO beta -$ 2:5020/77 2:5020/78\r\n"
+                                                "EchoArea ALPHA.ECHO alpha -$ 2:5020/52\r\n");
+        TMessageBox::SetNextAnswer(TMessageBox::Yes);
+        form->ReRead1->trigger();
+
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("ReRead Squish and SqaFix configs?")));
+        QCOMPARE(program.Data().AreaList.size(), size_t(2));
+        for (auto& area : program.Data().AreaList) {
+            QCOMPARE(area->Marked, 0);
+            QCOMPARE(area->Changed, 0);
+        }
+        const TAreaGridModel* model = form->AreaGrid->Model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("BETA.ECHO"));
+        // The side lists follow the current row, which stayed row 2.
+        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("BETA.ECHO"));
+        QCOMPARE(form->NodeBox->count(), 2);
+        // The show commands' check mark stays as it was.
+        QVERIFY(form->ShowMarked1->isChecked());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void AnInputOutputFailureOfACommandIsShownAndTheWindowStays() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TForm1* form = program.Form();
+        // An include that is a folder cannot be read.
+        QVERIFY(QDir(dir.Path(QString())).mkdir(QStringLiteral("inc.cfg")));
+        dir.Write(QStringLiteral("squish.cfg"), "Address 2:5020/1000\r\n"
+                                                "EchoArea FIRST.ECHO first -$ 2:5020/52\r\n"
+                                                "Include " +
+                                                    dir.Path(QStringLiteral("inc.cfg")).toUtf8() +
+                                                    "\r\n");
+        TMessageBox::SetNextAnswer(TMessageBox::Yes);
+        form->ReRead1->trigger();
+        QCOMPARE(TMessageBox::Shown().size(), 2);
+        const QString error = TMessageBox::Shown().at(1).Text;
+        QVERIFY2(error.startsWith(dir.Path(QStringLiteral("inc.cfg")) + QStringLiteral(": ")),
+                 qPrintable(error));
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->EndCode(), std::nullopt);
+        // What was read before the failure is shown.
+        QCOMPARE(form->AreaGrid->Model()->rowCount(), 1);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void AMissingConfigurationAtReReadEndsTheProgram() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        QVERIFY(QFile::remove(dir.Path(QStringLiteral("squish.cfg"))));
+        TMessageBox::SetNextAnswer(TMessageBox::Yes);
+        program.Form()->ReRead1->trigger();
+        QCOMPARE(TMessageBox::ShownTexts().last(),
+                 QStringLiteral("Can't open Squish config \"squish.cfg\". Programm aborted."));
+        QCOMPARE(program.Form()->EndCode(), std::optional<int>(1));
+        QVERIFY(!program.Form()->isVisible());
+        QCOMPARE(program.Form()->AreaGrid->Model()->rowCount(), 0);
+    }
+
+    void SetupConfirmedSavesTheSettingsAndReReads() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TForm1* form = program.Form();
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TFSetup*>(modal);
+            QVERIFY(setup);
+            setup->CheckBox7->setChecked(true); // Show Default Area Flags
+            setup->BitBtn1->click();
+        });
+        TMessageBox::SetNextAnswer(TMessageBox::Yes);
+        QTest::keyClick(form->AreaGrid, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("ReRead Squish and SqaFix configs?")));
+        QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("ConvertDefaultAreaFlags=1"));
+        QVERIFY(program.Settings().Config.ConvertDefaultAreaFlags);
+    }
+
+    void SetupCancelledDoesNothing() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        const QByteArray before = dir.Read(QStringLiteral("mvsetup.ini"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        bool opened = false;
+        WhenModal([&opened](QWidget* modal) {
+            opened = qobject_cast<TFSetup*>(modal) != nullptr;
+            static_cast<QDialog*>(modal)->reject();
+        });
+        program.Form()->Setup1->trigger();
+        QVERIFY(opened);
+        QVERIFY(TMessageBox::Shown().isEmpty());
+        QCOMPARE(dir.Read(QStringLiteral("mvsetup.ini")), before);
+    }
+
+    void SetupWhoseSettingsCannotBeSavedDoesNotReRead() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TArea* first = program.Data().AreaList.front().get();
+        // The settings file became a folder: it cannot be written.
+        QVERIFY(QFile::remove(dir.Path(QStringLiteral("mvsetup.ini"))));
+        QVERIFY(QDir(dir.Path(QString())).mkdir(QStringLiteral("mvsetup.ini")));
+        WhenModal([](QWidget* modal) { qobject_cast<TFSetup*>(modal)->BitBtn1->click(); });
+        program.Form()->Setup1->trigger();
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("Unable to write to ./mvsetup.ini")));
+        QCOMPARE(program.Data().AreaList.front().get(), first);
+    }
+};
+
+QTEST_MAIN(TStartupTest)
+#include "startup_test.moc"

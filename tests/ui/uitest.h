@@ -1,0 +1,49 @@
+// Shared helpers of the window tests: a working folder made of fixture files, areas made by
+// hand, and the scripted message boxes.
+#pragma once
+
+#include "areas/datas.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+// A fresh temporary folder that is the working folder while the object lives.
+class TWorkDir {
+public:
+    TWorkDir();
+    ~TWorkDir();
+    TWorkDir(const TWorkDir&) = delete;
+    TWorkDir& operator=(const TWorkDir&) = delete;
+
+    // Copies every file of tests/ui/data/<fixture> into the folder.
+    void CopyFixture(const QString& fixture);
+    void Write(const QString& name, const QByteArray& bytes);
+    QByteArray Read(const QString& name) const;
+    bool Exists(const QString& name) const;
+    QString Path(const QString& name) const;
+
+private:
+    QTemporaryDir Dir;
+    QString OldDir;
+};
+
+// An area appended to d.AreaList (and to ViewList).
+TArea& AddArea(Datas& d, const std::string& name, uint8_t type = atEchoArea,
+               std::initializer_list<const char*> links = {});
+
+// Pixels of rect in image that are close to colour (each channel within tolerance).
+int CountPixels(const QImage& image, const QRect& rect, const QColor& colour, int tolerance = 40);
+
+// Acts on the next modal window as soon as it is open (a dialog's exec() is running).
+void WhenModal(std::function<void(QWidget*)> act);
+
+// Starts every test with scripted boxes and an empty log.
+void ResetBoxes();
