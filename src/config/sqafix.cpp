@@ -9,9 +9,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -19,22 +20,48 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Tag lookup that ignores the letter case of a to z, like SameTag.
-struct TTagHash {
-    size_t operator()(std::string_view s) const {
-        uint64_t h = 1469598103934665603ull;
+// The areas by tag, letter case of a to z ignored (SameTag): the first area of each tag in
+// file order. Open addressing over a table at most half full; built once per reading.
+class TTagIndex {
+public:
+    explicit TTagIndex(const std::vector<std::unique_ptr<TArea>>& areas) {
+        size_t size = 16;
+        while (size < areas.size() * 2) {
+            size <<= 1;
+        }
+        Slots.assign(size, nullptr);
+        Mask = size - 1;
+        for (const auto& area : areas) {
+            TArea*& slot = Slots[SlotOf(area->Name)];
+            if (!slot) {
+                slot = area.get();
+            }
+        }
+    }
+
+    TArea* Find(std::string_view tag) const { return Slots[SlotOf(tag)]; }
+
+private:
+    static size_t Hash(std::string_view s) {
+        uint64_t h = 1469598103934665603ull; // FNV-1a over the upper-cased bytes
         for (char c : s) {
             h ^= static_cast<unsigned char>(UpperAscii(c));
             h *= 1099511628211ull;
         }
-        return static_cast<size_t>(h);
+        return static_cast<size_t>(h ^ (h >> 29));
     }
+    // The slot holding an area of this tag, or the empty slot where it would go.
+    size_t SlotOf(std::string_view tag) const {
+        size_t i = Hash(tag) & Mask;
+        while (Slots[i] && !SameTag(Slots[i]->Name, tag)) {
+            i = (i + 1) & Mask;
+        }
+        return i;
+    }
+
+    std::vector<TArea*> Slots;
+    size_t Mask = 0;
 };
-struct TTagEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return SameTag(a, b); }
-};
-// Keys view the Name of their area, which stays put while the reader runs.
-using TTagIndex = std::unordered_map<std::string_view, TArea*, TTagHash, TTagEqual>;
 
 bool IsFlagWord(std::string_view word) {
     return !word.empty() && (word[0] == '+' || word[0] == '-');
@@ -126,12 +153,7 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     cfg.CommentChars = "%;";
     cfg.KeepQuotes = true;
 
-    // The first area of each tag, in file order.
-    TTagIndex index;
-    index.reserve(d.AreaList.size());
-    for (const auto& area : d.AreaList) {
-        index.emplace(area->Name, area.get());
-    }
+    const TTagIndex index(d.AreaList);
 
     TLineWords words;
     std::string line;
@@ -142,9 +164,8 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
         const std::string_view keyword = words.Words[0];
         TSqaFixContext ctx{codePages, d.Notices, cfg.CurrentFile, cfg.CurrentLine};
         if (keyword == "ECHOAREA") {
-            auto found = index.find(words.Word(1));
-            if (found != index.end()) {
-                ParseSqaFixStatement(*found->second, words, ctx);
+            if (TArea* area = index.Find(words.Word(1))) {
+                ParseSqaFixStatement(*area, words, ctx);
             }
         } else if (keyword == "DEFAULTAREAFLAGS") {
             d.DefaultFlags = ParseSqaFixFlags(words, 1, &ctx);
