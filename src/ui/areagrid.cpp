@@ -234,14 +234,22 @@ void TAreaGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
 }
 
 void TAreaGridHeader::paintEvent(QPaintEvent* event) {
-    {
-        // The band right of the last column (and the whole row without columns) stays a header.
-        QPainter painter(viewport());
-        painter.fillRect(event->rect(), Silver);
-        painter.setPen(GridLine);
-        painter.drawLine(0, height() - 1, width(), height() - 1);
-    }
     QHeaderView::paintEvent(event);
+    // The band right of the last column (the whole row without columns) stays a header.
+    int right = 0;
+    for (int i = count() - 1; i >= 0; --i) {
+        if (!isSectionHidden(i)) {
+            right = sectionViewportPosition(i) + sectionSize(i);
+            break;
+        }
+    }
+    if (right < viewport()->width()) {
+        QPainter painter(viewport());
+        const QRect band(right, 0, viewport()->width() - right, height());
+        painter.fillRect(band, Silver);
+        painter.setPen(GridLine);
+        painter.drawLine(band.left(), band.bottom(), band.right(), band.bottom());
+    }
 }
 
 // ---- view ----------------------------------------------------------------------------------
@@ -311,6 +319,16 @@ void TAreaGrid::LayoutColumns() {
         header->resizeSection(last, std::max(1, widths.back() + client - columns - 17));
     }
     LaidOutWidth = width();
+}
+
+QModelIndex TAreaGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Home and End go to the first and the last row: the grid moves by rows.
+    const QModelIndex current = currentIndex();
+    if ((action == MoveHome || action == MoveEnd) && current.isValid()) {
+        const int row = action == MoveHome ? 0 : GridModel->rowCount() - 1;
+        return GridModel->index(row, current.column());
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void TAreaGrid::resizeEvent(QResizeEvent* event) {
