@@ -73,10 +73,19 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// Every timed loop begins after one untimed reading, so that its iterations all meet a heap
+// of the same kind (the fresh-process phase measures the first reading).
+void WarmUp(const TSettings& settings, THost& host) {
+    Datas d;
+    ReadSquishConfig(d, settings, host);
+    ReadSqaFixConfig(d, settings, host);
+}
+
 // The Squish reading alone; the table is released outside the timed part.
 void ReadSquish(benchmark::State& state, const TGenResult& set, bool toFull) {
     const TSettings settings = SettingsFor(set, toFull);
     TBenchHost host;
+    WarmUp(settings, host);
     size_t areas = 0;
     for (auto _ : state) {
         Datas d;
@@ -94,6 +103,7 @@ void ReadSquish(benchmark::State& state, const TGenResult& set, bool toFull) {
 void ReadSqaFix(benchmark::State& state, const TGenResult& set) {
     const TSettings settings = SettingsFor(set, false);
     TBenchHost host;
+    WarmUp(settings, host);
     for (auto _ : state) {
         Datas d;
         ReadSquishConfig(d, settings, host);
@@ -109,6 +119,7 @@ void ReadSqaFix(benchmark::State& state, const TGenResult& set) {
 void ReadBoth(benchmark::State& state, const TGenResult& set, bool toFull) {
     const TSettings settings = SettingsFor(set, toFull);
     TBenchHost host;
+    WarmUp(settings, host);
     for (auto _ : state) {
         Datas d;
         auto start = std::chrono::steady_clock::now();

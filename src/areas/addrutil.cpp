@@ -46,19 +46,14 @@ std::string Format(std::string_view zone, std::string_view net, std::string_view
     if (point == "0") {
         point = {};
     }
-    // Built in one piece: node words are short, and this runs once per node read.
-    char buffer[64];
-    const size_t size = zone.size() + net.size() + node.size() + point.size() + 3;
-    std::string heap;
-    char* out = buffer;
-    if (size > sizeof buffer) {
-        heap.resize(size);
-        out = heap.data();
-    }
-    char* p = out;
+    // Built in place: a node address fits the string's own buffer, and its parts are a few
+    // characters each, copied byte by byte rather than through a library call per part.
+    std::string result(zone.size() + net.size() + node.size() + point.size() + 3, '\0');
+    char* p = result.data();
     auto put = [&p](std::string_view part) {
-        part.copy(p, part.size());
-        p += part.size();
+        for (char c : part) {
+            *p++ = c;
+        }
     };
     if (!zone.empty()) {
         put(zone);
@@ -75,11 +70,8 @@ std::string Format(std::string_view zone, std::string_view net, std::string_view
         *p++ = '.';
         put(point);
     }
-    if (out == buffer) {
-        return std::string(buffer, static_cast<size_t>(p - buffer));
-    }
-    heap.resize(static_cast<size_t>(p - out));
-    return heap;
+    result.resize(static_cast<size_t>(p - result.data()));
+    return result;
 }
 
 void Put(std::string& part, std::string_view value) {
