@@ -1,7 +1,7 @@
 #include "cli/check.h"
 
-#include "areas/addrutil.h"
 #include "areas/datas.h"
+#include "cli/nodes.h"
 #include "config/cfgfiles.h"
 #include "config/ewords.h"
 #include "config/sqafix.h"
@@ -25,47 +25,16 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// One address in the form two addresses are compared in: full, letter case folded, point 0
-// the same as no point.
-std::string Normal(const std::string& full) {
-    TFtnAddr a = ParseAddress(full);
-    if (a.Point == "0") {
-        a.Point.clear();
+// The node lists of an area in full form, each address as NormalAddress gives it.
+TFullLists NormalLists(const TArea& area, const std::string& mainAddress) {
+    TFullLists lists = FullLists(area, mainAddress);
+    for (auto* list :
+         {&lists.Links, &lists.Passive, &lists.ReadOnly, &lists.Update, &lists.SeenBy}) {
+        for (std::string& entry : *list) {
+            entry = NormalAddress(entry);
+        }
     }
-    return Upper(FormatAddress(a.Zone, a.Net, a.Node, a.Point));
-}
-
-// The full forms of an area's node lists, as the tosser reads them: the links as one chain
-// from the area's primary address, every other node against the primary address alone.
-struct TFullLists {
-    std::vector<std::string> Links, Passive, ReadOnly, Update, SeenBy;
-};
-
-std::vector<std::string> Chain(const TStringList& list, const std::string& primary) {
-    TFtnAddr ref;
-    SetAddress(ref, primary);
-    std::vector<std::string> out;
-    for (const std::string& node : list) {
-        out.push_back(Normal(ToFullAddress(ref, node)));
-    }
-    return out;
-}
-
-std::vector<std::string> EachAlone(const TStringList& list, const std::string& primary) {
-    std::vector<std::string> out;
-    for (const std::string& node : list) {
-        TFtnAddr ref;
-        SetAddress(ref, primary);
-        out.push_back(Normal(ToFullAddress(ref, node)));
-    }
-    return out;
-}
-
-TFullLists FullLists(const TArea& area, const std::string& mainAddress) {
-    const std::string& primary = area.Flags.Aka.empty() ? mainAddress : area.Flags.Aka;
-    return TFullLists{Chain(area.Links, primary), EachAlone(area.Passive, primary),
-                      EachAlone(area.ReadOnly, primary), EachAlone(area.Update, primary),
-                      EachAlone(area.SeenBy, primary)};
+    return lists;
 }
 
 // The text of a node for a message: as written, with its full form when that differs.
@@ -113,7 +82,7 @@ private:
                     (area.Links.empty() ? ": it has no links"
                                         : ": a pass-through echo whose only link is its feed"));
         }
-        const TFullLists full = FullLists(area, D.MainAddress);
+        const TFullLists full = NormalLists(area, D.MainAddress);
         Duplicates(area, area.Links, full.Links, "links");
         Duplicates(area, area.Passive, full.Passive, "passive links");
         const std::set<std::string> active(full.Links.begin(), full.Links.end());

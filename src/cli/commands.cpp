@@ -4,6 +4,7 @@
 #include "areas/views.h"
 #include "cli/check.h"
 #include "cli/listing.h"
+#include "cli/nodes.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "config/cfgfiles.h"
@@ -191,11 +192,7 @@ TSetFlagsValues BuildSetValues(const TSetArgs& s, const TCodePages& pages,
                                const TSettings& settings) {
     TSetFlagsValues v;
     if (s.Aka) {
-        if (!IsFullAddress(*s.Aka)) {
-            throw TUsageError("--aka: '" + *s.Aka +
-                              "' is no full address (zone:net/node or zone:net/node.point)");
-        }
-        v.Aka = TTextValue{true, *s.Aka};
+        v.Aka = TTextValue{true, ToPage("--aka", *s.Aka, false, pages, settings)};
     }
     if (s.Group) {
         NeedSqaFix("--group", settings);
@@ -247,9 +244,17 @@ TSetFlagsValues BuildSetValues(const TSetArgs& s, const TCodePages& pages,
     return v;
 }
 
-// The area's address must be one the node has: the tosser knows no other.
+// The area's address must be one the node has: the tosser knows no other. Without ADDRESS
+// statements it must at least be a full address.
 void CheckAka(const TSetFlagsValues& v, const Datas& d) {
-    if (!v.Aka.Checked || d.AddressList.empty()) {
+    if (!v.Aka.Checked) {
+        return;
+    }
+    if (d.AddressList.empty()) {
+        if (!IsFullAddress(v.Aka.Text)) {
+            throw TUsageError("--aka: '" + v.Aka.Text +
+                              "' is no full address (zone:net/node or zone:net/node.point)");
+        }
         return;
     }
     if (std::find(d.AddressList.begin(), d.AddressList.end(), v.Aka.Text) == d.AddressList.end()) {
@@ -257,7 +262,7 @@ void CheckAka(const TSetFlagsValues& v, const Datas& d) {
         for (const std::string& a : d.AddressList) {
             known += (known.empty() ? "" : ", ") + a;
         }
-        throw TUsageError("--aka: " + v.Aka.Text + " is not one of this node's addresses (" +
+        throw TUsageError("--aka: '" + v.Aka.Text + "' is not one of this node's addresses (" +
                           known + ")");
     }
 }
@@ -352,6 +357,11 @@ public:
         }
         PrintNotices();
         ApplyMask(D, mask, TMaskAction::Mark);
+        if (O.Command != TCommand::List &&
+            std::none_of(D.ViewList.begin(), D.ViewList.end(),
+                         [](const TArea* a) { return a->Marked != 0; })) {
+            std::cerr << "morvane-cli: no area selected\n";
+        }
         switch (O.Command) {
         case TCommand::List:
             return List();
@@ -364,6 +374,7 @@ public:
             return SaveAll();
         }
         default: {
+            PrepareLinkEdit(*linkParams);
             const TEditResult r = ApplyGroupLinks(D, Settings, *linkParams);
             if (!r.Ok()) {
                 throw TUsageError("link: " + r.Error);
@@ -417,6 +428,27 @@ private:
         }
         ::ShowAll(D);
         UpdateOrphans(D, Settings);
+    }
+
+    // The selected areas get their short node words in full form first: removing or moving
+    // one link must not change what the words after it mean. An area that holds the address
+    // to add already (in whatever form it is written) is left out.
+    void PrepareLinkEdit(const TGroupLinkParams& params) {
+        const bool parma = Settings.Config.ParmaTosserCompatible;
+        for (TArea* area : D.ViewList) {
+            if (!area->Marked) {
+                continue;
+            }
+            if (params.Op == TGroupLinkOp::Add) {
+                const TFullLists full = FullLists(*area, D.MainAddress);
+                if (HoldsAddress(full.Links, params.Text) ||
+                    HoldsAddress(full.Passive, params.Text)) {
+                    area->Marked = 0;
+                    continue;
+                }
+            }
+            ExpandShortNodes(*area, D.MainAddress, parma);
+        }
     }
 
     void PrintNotices() const {
@@ -580,7 +612,8 @@ int RunCli(int argc, char** argv) {
     } catch (const TProgramEnd&) {
         // The reader has shown its message already.
         return ExitConfig;
-    } catch (const std::invalid_argument& e) {
+    } catch (const std::exception& e) {
+        // A code page setting no conversion can be built for, or the system out of resources.
         std::cerr << "morvane-cli: " << e.what() << '\n';
         return ExitConfig;
     }

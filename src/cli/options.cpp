@@ -61,7 +61,7 @@ Exit codes: 0 done; 1 usage error; 2 configuration or input/output error (nothin
 constexpr const char* SetFooter = R"(
 The options named like values are the values to set, each one a ticked box of the
 Set Flags dialog; every other value of an area stays as it is:
-  --aka ADDR                 the area's address: one of this node's ADDRESS addresses
+  --aka ADDR                 the area's address: one of the node's ADDRESS addresses
   --group TEXT               SqaFix group, one word
   --desc TEXT                description; double quotes are added when not given, and an
                              empty text removes the description
@@ -90,7 +90,10 @@ Operations:
                               [--seen-by on|off]
       sets (on) or clears (off) those marks of every link matching MASK; an omitted mark
       is left as it is; --passive off makes a passive link active.
-MASK is a wildcard ("?" one character, "*" any run), letter case ignored.
+MASK is a wildcard ("?" one character, "*" any run), letter case ignored, matched against
+the full addresses. Node words written short (a node number after the address before it)
+are written in full form in every area this changes, so that removing or moving a link
+cannot change what the words after it mean.
 The criteria --passive, --read-only, --update and --seen-by OP N of the selection go before
 the operation word; after "add" or "status" those names are the link's marks.)";
 

@@ -1,6 +1,8 @@
 // morvane-cli end to end: the executable on fixture nodes in temporary folders.
 #include "cliutil.h"
 
+#include "cli/nodes.h"
+
 #include "dialogs/flags.h"
 #include "dialogs/links.h"
 #include "platform/codepage.h"
@@ -327,6 +329,29 @@ TEST(CliSet, WritesWhatTheCoreWritersWrite) {
     }
 }
 
+namespace {
+
+// The core side of a group link operation as the tool runs it: the selected areas get their
+// short node words in full form, and an area already holding the address to add is left out.
+TEditResult GroupLinksLikeTheTool(TCoreNode& n, const TGroupLinkParams& params) {
+    for (TArea* area : n.D.ViewList) {
+        if (!area->Marked) {
+            continue;
+        }
+        if (params.Op == TGroupLinkOp::Add) {
+            const TFullLists full = FullLists(*area, n.D.MainAddress);
+            if (HoldsAddress(full.Links, params.Text) || HoldsAddress(full.Passive, params.Text)) {
+                area->Marked = 0;
+                continue;
+            }
+        }
+        ExpandShortNodes(*area, n.D.MainAddress, n.Settings.Config.ParmaTosserCompatible);
+    }
+    return ApplyGroupLinks(n.D, n.Settings, params);
+}
+
+} // namespace
+
 TEST(CliLink, EachOperationWritesWhatTheCoreWritersWrite) {
     using TItems = std::array<TCheckState, 4>;
     const auto G = TCheckState::Grayed, C = TCheckState::Checked, U = TCheckState::Unchecked;
@@ -344,17 +369,17 @@ TEST(CliLink, EachOperationWritesWhatTheCoreWritersWrite) {
              TMask m;
              m.TypeMask = TypeCriterion(atEchoArea);
              n.Select(m);
-             ASSERT_TRUE(ApplyGroupLinks(n.D, n.Settings,
-                                         group(TGroupLinkOp::Add, "2:5020/500", {G, C, G, G}))
-                             .Ok());
+             ASSERT_TRUE(
+                 GroupLinksLikeTheTool(n, group(TGroupLinkOp::Add, "2:5020/500", {G, C, G, G}))
+                     .Ok());
          },
          5},
         {"delete by mask in every area", Words({"link", "delete", "2:5020/3?", "--yes"}),
          [&](TCoreNode& n) {
              n.Select(TMask{});
-             ASSERT_TRUE(ApplyGroupLinks(n.D, n.Settings,
-                                         group(TGroupLinkOp::Delete, "2:5020/3?", {G, G, G, G}))
-                             .Ok());
+             ASSERT_TRUE(
+                 GroupLinksLikeTheTool(n, group(TGroupLinkOp::Delete, "2:5020/3?", {G, G, G, G}))
+                     .Ok());
          },
          1},
         {"delete with a count criterion after the operation word",
@@ -364,8 +389,7 @@ TEST(CliLink, EachOperationWritesWhatTheCoreWritersWrite) {
              m.PassiveCount = CountCriterion(OpGreater, 0);
              n.Select(m);
              ASSERT_TRUE(
-                 ApplyGroupLinks(n.D, n.Settings, group(TGroupLinkOp::Delete, "*", {G, G, G, G}))
-                     .Ok());
+                 GroupLinksLikeTheTool(n, group(TGroupLinkOp::Delete, "*", {G, G, G, G})).Ok());
          },
          2},
         {"status: update on, passive off, the rest left",
@@ -375,14 +399,51 @@ TEST(CliLink, EachOperationWritesWhatTheCoreWritersWrite) {
              TMask m;
              m.LinksCount = CountCriterion(OpGreater, 0);
              n.Select(m);
-             ASSERT_TRUE(ApplyGroupLinks(n.D, n.Settings,
-                                         group(TGroupLinkOp::ChangeStatus, "*", {U, G, C, G}))
-                             .Ok());
+             ASSERT_TRUE(
+                 GroupLinksLikeTheTool(n, group(TGroupLinkOp::ChangeStatus, "*", {U, G, C, G}))
+                     .Ok());
          },
          4},
     };
     for (const TWriteCase& c : cases) {
         ExpectSameAsCore(c);
+    }
+}
+
+TEST(CliLink, EditingLinksKeepsWhatShortNodeWordsMean) {
+    // "11" is 2:5030/11 and "6" is 2:5040/6 only after the words before them.
+    struct TCase {
+        std::vector<std::string> Args;
+        const char* Line; // the statement as written, or nullptr when nothing is written
+    };
+    const TCase cases[] = {
+        {{"link", "delete", "2:5030/10"}, "-$ 2:5030/11 2:5040/5 2:5040/6 "},
+        {{"link", "delete", "2:5040/5"}, "-$ 2:5030/10 2:5030/11 2:5040/6 "},
+        {{"link", "delete", "2:5030/11"}, "-$ 2:5030/10 2:5040/5 2:5040/6 "},
+        {{"link", "status", "2:5040/6", "--read-only", "on"},
+         "-$ -x2:5040/6 2:5030/10 2:5030/11 2:5040/5 2:5040/6 "},
+        {{"link", "add", "2:5030/11"}, nullptr}, // already a link, written short
+        {{"link", "add", "2:5040/6.0"}, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args[1] + " " + c.Args[2]);
+        TTempDir dir;
+        dir.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
+        const std::string old = "Address 2:5020/1\nEchoArea A /a -$ 2:5030/10 11 2:5040/5 6\n";
+        dir.Write("sq.cfg", old);
+        std::vector<std::string> args = c.Args;
+        args.push_back("--yes");
+        const TCliRun run = RunCliIn(dir.Path(), args);
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        if (c.Line) {
+            EXPECT_EQ(ReadFileBytes(dir.File("sq.cfg")),
+                      "Address 2:5020/1\nEchoArea A                             /a               "
+                      "   " +
+                          std::string(c.Line) + "\n");
+        } else {
+            EXPECT_EQ(run.Out, "0 areas changed\n");
+            EXPECT_EQ(ReadFileBytes(dir.File("sq.cfg")), old);
+        }
     }
 }
 
@@ -498,7 +559,7 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
         {{"set", "--keep-msgs", "-2", "-y"}, "--keep-msgs: -2 is below -1"},
         {{"set", "--skip-msgs", "5", "-y"}, "--skip-msgs is set only together with --keep-msgs"},
         {{"set", "--access", "x", "-y"}, "--access: 'x' is not a valid integer value"},
-        {{"set", "--aka", "5020/1", "-y"}, "--aka: '5020/1' is no full address"},
+        {{"set", "--aka", "5020/1", "-y"}, "--aka: '5020/1' is not one of this node's addresses"},
         {{"set", "--aka", "2:5020/9999", "-y"}, "not one of this node's addresses"},
         {{"set", "--group", "two words", "-y"}, "Group must be one word without blanks"},
         {{"set", "--desc", "a \"b\" c", "-y"}, "--desc: a description cannot hold a double quote"},
