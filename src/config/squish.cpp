@@ -237,6 +237,14 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             break;
         }
         case 'P': {
+            if (value.empty()) {
+                // No address to handle the area under; written back as it was.
+                area.SquishExtra.emplace_back(word);
+                Notice(d, ctx,
+                       "Area " + area.Name + ": \"" + std::string(word) +
+                           "\" names no address; the word is kept as written");
+                break;
+            }
             TFtnAddrView fromPrimary = viewOf(primary);
             area.Flags.Aka = ToFullAddress(fromPrimary, value);
             SetAddress(primary, area.Flags.Aka);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,6 +146,17 @@ TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
     }
 }
 
+TEST_F(SqaFixRead, StatementWithoutFlagsClearsThoseOfAnEarlierOne) {
+    Read("EchoArea OTHER G1 +V +R +L3 1\n"
+         "EchoArea OTHER G2 2\n");
+    const TArea& a = Area("OTHER");
+    EXPECT_EQ(a.Group, "G2");
+    EXPECT_EQ(a.Visible, 0);
+    EXPECT_EQ(a.Rescan, 0);
+    EXPECT_EQ(a.AccessLevel, 0);
+    EXPECT_EQ(a.Passive, (TList{"1", "2"}));
+}
+
 TEST_F(SqaFixRead, TagAndGroupAreNeverFlags) {
     Settings.Config.SquishConfig = Dir.Write("squish.cfg", "EchoArea -VR p\n");
     FreeAreas(D);
@@ -170,8 +182,13 @@ TEST_F(SqaFixRead, MatchingOfTags) {
     EXPECT_EQ(Area("OTHER").Group, "B");
     EXPECT_EQ(Area("OTHER").Passive, (TList{"1", "2"}));
     EXPECT_TRUE(Area("OTHER.X").Group.empty());
-    // An area only SqaFix names is not taken in.
+    // An area only SqaFix names is not taken in, and its statement changes nothing.
     EXPECT_EQ(D.AreaList.size(), 4u);
+    for (const auto& area : D.AreaList) {
+        EXPECT_NE(area->Group, "GRP") << area->Name;
+        EXPECT_EQ(std::count(area->Passive.begin(), area->Passive.end(), "2:400/1"), 0)
+            << area->Name;
+    }
 }
 
 TEST_F(SqaFixRead, FirstAreaOfATagIsCompleted) {
@@ -292,7 +309,7 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
     EXPECT_EQ(D.DefaultFlags.Rescan, -1);
     EXPECT_EQ(D.DefaultFlags.AccessLevel, 10);
     // Main file first, then the include files in the order named; NOT.IN.SQUISH is not taken.
-    ASSERT_EQ(D.AreaList.size(), 12u);
+    ASSERT_EQ(D.AreaList.size(), 13u);
     const std::string main = Dir.File("squish.cfg");
 
     const TArea& net = At(0, "NETMAIL");
@@ -381,7 +398,18 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
     EXPECT_TRUE(test.Links.empty());
     EXPECT_EQ(test.Orphan, 1);
 
-    const TArea& general = At(10, "SU.GENERAL");
+    // No SqaFix statement: the Squish statement's group, description and passive links stay.
+    const TArea& parmaOnly = At(10, "PARMA.ONLY");
+    EXPECT_EQ(parmaOnly.Group, "PAR");
+    EXPECT_EQ(parmaOnly.Desc, "\"\xD2\xEE\xEB\xFC\xEA\xEE \xE7\xE4\xE5\xF1\xFC\"");
+    EXPECT_EQ(parmaOnly.Passive, TList{"2:5020/90"});
+    EXPECT_EQ(parmaOnly.Links, TList{"2:5020/91"});
+    EXPECT_EQ(parmaOnly.Visible, 0);
+    EXPECT_EQ(parmaOnly.Rescan, 0);
+    EXPECT_EQ(parmaOnly.AccessLevel, 0);
+    EXPECT_TRUE(parmaOnly.SqaFixExtra.empty());
+
+    const TArea& general = At(11, "SU.GENERAL");
     EXPECT_EQ(general.SourceFile, Dir.Path() + "/areas/echo.cfg");
     EXPECT_EQ(general.SourceLine, 2);
     EXPECT_EQ(general.Flags.Aka, "2:5020/1042.1");
@@ -393,7 +421,7 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
     EXPECT_EQ(general.AccessLevel, 20);
     EXPECT_EQ(general.SqaFixExtra, TList{"+Q"});
 
-    const TArea& empty = At(11, "SU.EMPTY");
+    const TArea& empty = At(12, "SU.EMPTY");
     EXPECT_EQ(empty.Group, ""); // its SqaFix statement is commented out
     EXPECT_EQ(empty.Orphan, 1);
 
@@ -406,7 +434,7 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
 
 TEST_F(Node1, NodesAsWrittenWithoutConversion) {
     ReadBoth();
-    ASSERT_EQ(D.AreaList.size(), 12u);
+    ASSERT_EQ(D.AreaList.size(), 13u);
     // The continuation line's first node is stored in full form, so the list read as one
     // chain from the primary address means what the two lines meant.
     EXPECT_EQ(At(3, "R50.SYSOP").Links,
@@ -414,7 +442,7 @@ TEST_F(Node1, NodesAsWrittenWithoutConversion) {
     EXPECT_EQ(At(4, "LOCAL.TALK").ReadOnly, (TList{"5030/3", "4"}));
     EXPECT_EQ(At(4, "LOCAL.TALK").Links, (TList{"100", "2"}));
     // "-p" is expanded whatever the settings.
-    EXPECT_EQ(At(10, "SU.GENERAL").Flags.Aka, "2:5020/1042.1");
+    EXPECT_EQ(At(11, "SU.GENERAL").Flags.Aka, "2:5020/1042.1");
 }
 
 TEST_F(Node1, ParmaTosserModeKeepsTheSquishSide) {

@@ -122,24 +122,27 @@ TEST_F(SquishRead, SwitchesAndNodeFlags) {
 TEST_F(SquishRead, GroupAndDescription) {
     // "-$n" with a quoted CP866 description: quotes and letter case kept, text in CP1251.
     Read("Address 2:400/10\n"
-         "EchoArea AREA path -$gRU \"-$nNot a flag\" -$n\"Local \x8F\xE0\xA8\xA2\xA5\xE2 Talk\"\n");
+         "EchoArea AREA path -$gRU \"-$m500\" -$n\"Local \x8F\xE0\xA8\xA2\xA5\xE2 Talk\"\n");
     const TArea& a = Only();
     EXPECT_EQ(a.Group, "RU");
     EXPECT_EQ(a.Desc, "\"Local \xCF\xF0\xE8\xE2\xE5\xF2 Talk\"");
     EXPECT_EQ(a.Flags.SquishBase, 1);
     // The quoted word is a node word, as written.
-    EXPECT_EQ(a.Links, TList{"\"-$nNot a flag\""});
+    EXPECT_EQ(a.Links, TList{"\"-$m500\""});
+    EXPECT_EQ(a.Flags.KeepMsgs, -1);
 }
 
-TEST_F(SquishRead, NodeFlagWithoutNodeIsKeptAndNoted) {
+TEST_F(SquishRead, AddressFlagsWithoutAddressAreKeptAndNoted) {
     Settings.Config.ConvertShortAddressesToFull = true;
-    Read("Address 2:400/10\nEchoArea AREA path -x -y 100\n");
+    Read("Address 2:400/10\nEchoArea AREA path -x -y -p 100\n");
     const TArea& a = Only();
     EXPECT_TRUE(a.ReadOnly.empty());
     EXPECT_TRUE(a.Passive.empty());
-    EXPECT_EQ(a.SquishExtra, (TList{"-X", "-Y"}));
+    EXPECT_EQ(a.Flags.Aka, "2:400/10");
+    EXPECT_EQ(a.SquishExtra, (TList{"-X", "-Y", "-P"}));
     EXPECT_EQ(a.Links, TList{"2:400/100"});
-    EXPECT_EQ(D.Notices.size(), 2u);
+    ASSERT_EQ(D.Notices.size(), 3u);
+    EXPECT_NE(D.Notices[2].Text.find("\"-P\""), std::string::npos);
 }
 
 TEST_F(SquishRead, StatementOfTheSpecification) {
