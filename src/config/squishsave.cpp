@@ -244,10 +244,17 @@ private:
     // starts again at the primary address, so a continuation line's first link is written in
     // a form that the primary address alone completes.
     bool AppendLinks(bool parma) {
+        // A read-only link is a link too in this mode: the reader lists each "-x" node among
+        // the links as well (by its text), and a link that means a read-only node is written
+        // once, as "-x".
         std::unordered_set<std::string_view> readOnly;
+        std::unordered_set<std::string> readOnlyFull;
         if (parma) {
-            // A read-only link is a link too in this mode: written once, as "-x".
-            readOnly.insert(Area.ReadOnly.begin(), Area.ReadOnly.end());
+            for (const std::string& node : Area.ReadOnly) {
+                readOnly.insert(node);
+                TFtnAddr ref = Primary;
+                readOnlyFull.insert(ToFullAddress(ref, node));
+            }
         }
         TFtnAddr meaning = Primary; // the chain as held
         TFtnAddr chain = Primary;   // the chain of the line being written
@@ -261,11 +268,25 @@ private:
                 return false;
             }
             const std::string full = ToFullAddress(meaning, node);
+            if (parma && readOnlyFull.count(full) != 0) {
+                continue;
+            }
+            // The word for the link where the line's chain stands at ref; ref moves along.
             auto form = [&](TFtnAddr& ref) {
                 if (Config.ConvertFullAddressesToShort) {
                     return ToShortAddress(ref, full);
                 }
-                return firstOnLine && Out.IsContinuation() ? full : node;
+                if (!(firstOnLine && Out.IsContinuation())) {
+                    // As held, unless a link left out before it (a read-only one) changed
+                    // what the words before it leave the chain at.
+                    TFtnAddr probe = ref;
+                    if (ToFullAddress(probe, node) == full) {
+                        ref = probe;
+                        return node;
+                    }
+                }
+                ToFullAddress(ref, full);
+                return full;
             };
             if (Out.LineIndex() != chainLine) {
                 chain = Primary;

@@ -1,0 +1,438 @@
+// Round trip over generated configurations: read, mark every area changed, save both sets,
+// read again. The table must come back the same, every line that is no area statement must
+// stay byte for byte, every backup must hold the old file, and a second save must write the
+// same bytes again.
+#include "config/sqafixsave.h"
+#include "config/squishsave.h"
+
+#include "areas/addrutil.h"
+#include "areas/datas.h"
+#include "areas/views.h"
+#include "config/cfgfiles.h"
+#include "config/sqafix.h"
+#include "config/squish.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// A small seeded generator of configuration sets. Only mt19937's raw output is used, so a
+// seed gives the same set with every standard library.
+class TGen {
+public:
+    explicit TGen(uint32_t seed) : Random(seed) {}
+
+    uint32_t Pick(uint32_t n) { return static_cast<uint32_t>(Random() % n); }
+    bool Chance(uint32_t percent) { return Pick(100) < percent; }
+    template <class T> const T& OneOf(const std::vector<T>& v) {
+        return v[Pick(static_cast<uint32_t>(v.size()))];
+    }
+
+    // A node address word: full, or short in one of the forms the tosser completes.
+    std::string Node() {
+        static const std::vector<std::string> forms = {
+            "2:400/100", "2:400/101.1", "2:5020/7", "2:410/1", "1:123/45", "100",     "200.1",
+            "410/2",     "5020/1000",   "3",        ".2",      "1:1/1",    "2:400/10"};
+        return OneOf(forms);
+    }
+
+    TSettings Settings;
+    std::map<std::string, std::string> Files; // name -> content
+
+    void Generate(const std::string& dir) {
+        Config& c = Cfg;
+        c.Parma = Chance(25);
+        Settings.Config.ParmaTosserCompatible = c.Parma;
+        Settings.Config.ConvertShortAddressesToFull = Chance(50);
+        Settings.Config.ConvertFullAddressesToShort = Chance(50);
+        Settings.Config.SquishConfigMaxStringLength = OneOf(std::vector<int32_t>{200, 300, 1024});
+        Settings.Config.AddBackupExtension = Chance(50);
+        Settings.SqaFixPresent = !c.Parma || Chance(30);
+        Settings.Config.SquishConfig = dir + "/squish.cfg";
+        Settings.Config.SqaFixConfig = dir + "/sqafix.cfg";
+
+        const std::string mainEol = Chance(50) ? "\r\n" : "\n";
+        const std::string incEol = Chance(50) ? "\r\n" : "\n";
+        std::string main = "; generated node" + mainEol + "Address 2:400/10 2:400/10.1" + mainEol +
+                           "   ; indented, not a comment" + mainEol + "\t " + mainEol + mainEol +
+                           "Origin Somewhere  in   the net" + mainEol + "Include areas.inc" +
+                           mainEol;
+        std::string inc = "; areas kept apart" + incEol;
+        const int areas = 4 + static_cast<int>(Pick(16));
+        for (int i = 0; i < areas; ++i) {
+            std::string& file = Chance(40) ? inc : main;
+            const std::string& eol = &file == &inc ? incEol : mainEol;
+            file += AreaStatement(i, eol);
+            if (Chance(15)) {
+                file += "; between areas" + eol;
+            }
+        }
+        if (Chance(30)) {
+            main += "Address 2:5020/1" + mainEol;
+        }
+        if (Chance(50)) {
+            // The last line without its line end.
+            main += "Routing route.cfg";
+        }
+        Files["squish.cfg"] = main;
+        Files["areas.inc"] = inc;
+
+        if (Settings.SqaFixPresent && !c.Parma) {
+            const std::string eol = Chance(50) ? "\r\n" : "\n";
+            std::string sqa = "% SqaFix" + eol + "; both comment kinds" + eol +
+                              "DefaultAreaFlags -V +R +L10" + eol + "Include sqaecho.inc" + eol;
+            std::string echo;
+            for (const std::string& tag : Tags) {
+                if (Chance(20)) {
+                    continue; // an area without a statement
+                }
+                std::string& file = Chance(50) ? echo : sqa;
+                file += SqaFixStatement(tag) + eol;
+                if (Chance(10)) {
+                    file += SqaFixStatement(tag) + eol; // a second statement of the tag
+                }
+            }
+            sqa += "EchoArea NOT.IN.SQUISH LOC \"Unknown\" 2:400/1" + eol;
+            Files["sqafix.cfg"] = sqa;
+            Files["sqaecho.inc"] = echo;
+        }
+    }
+
+private:
+    struct Config {
+        bool Parma = false;
+    } Cfg;
+    std::vector<std::string> Tags;
+    std::mt19937 Random;
+
+    std::string AreaStatement(int index, const std::string& eol) {
+        static const std::vector<std::string> keywords = {
+            "EchoArea", "EchoArea", "EchoArea", "echoarea", "NetArea", "BadArea", "DupeArea"};
+        std::string tag;
+        if (!Tags.empty() && Chance(8)) {
+            tag = OneOf(Tags); // a tag met before, with another area in between
+        } else if (Chance(10)) {
+            tag = "\"Quoted " + std::to_string(index) + "\"";
+        } else {
+            tag = (Chance(30) ? "local.area" : "AREA.") + std::to_string(index);
+        }
+        Tags.push_back(tag);
+        const std::string keyword = OneOf(keywords);
+        const std::string path = Chance(10) ? "\"C:\\My Msgs\\" + std::to_string(index) + "\""
+                                            : "/msg/Area" + std::to_string(index);
+
+        std::vector<std::string> words;
+        if (Chance(25)) {
+            words.push_back(Chance(50) ? "-p2:400/20" : "-p5020/20");
+        }
+        static const std::vector<std::string> flags = {
+            "-s", "-h", "-0", "-$", "-$m100", "-$s5", "-$d30", "-f", "-q", "-$x", "-$M7", "-$m0"};
+        for (uint32_t n = Pick(4); n > 0; --n) {
+            words.push_back(OneOf(flags));
+        }
+        if (Cfg.Parma) {
+            if (Chance(40)) {
+                words.push_back(Chance(50) ? "-$n\"Parma " + std::to_string(index) + "\""
+                                           : "-$nWORD");
+            }
+            if (Chance(40)) {
+                words.push_back("-$gGRP");
+            }
+        }
+        static const std::vector<std::string> status = {"-x", "-u", "-+", "-x"};
+        for (uint32_t n = Pick(4); n > 0; --n) {
+            words.push_back(OneOf(status) + Node());
+        }
+        if (Cfg.Parma && Chance(40)) {
+            words.push_back("-y" + Node());
+        }
+        for (uint32_t n = Pick(Chance(20) ? 90 : 8); n > 0; --n) {
+            words.push_back(Node());
+        }
+        // Spread the words over one to three statements of the same tag.
+        std::string text;
+        const size_t lines = 1 + Pick(3);
+        size_t from = 0;
+        for (size_t line = 0; line < lines; ++line) {
+            const size_t to =
+                line + 1 == lines ? words.size() : from + (words.size() - from) / (lines - line);
+            text += (line == 0 ? keyword : "EchoArea") + " " + tag + "  " + path;
+            for (size_t w = from; w < to; ++w) {
+                text += (Chance(10) ? "\t" : " ") + words[w];
+            }
+            text += eol;
+            if (line + 1 < lines && Chance(20)) {
+                text += "; a comment inside the statement" + eol;
+            }
+            from = to;
+        }
+        return text;
+    }
+
+    std::string SqaFixStatement(const std::string& tag) {
+        std::string s = "EchoArea " + (Chance(20) ? Lower(tag) : tag) + " " +
+                        OneOf(std::vector<std::string>{"LOC", "NET", "\"G\""});
+        if (Chance(70)) {
+            s += " \"Description of " + tag + "\"";
+        }
+        static const std::vector<std::string> flags = {"+V",  "-V",  "+R", "-R", "-L5",
+                                                       "+L3", "-L0", "+X", "-Z"};
+        for (uint32_t n = Pick(4); n > 0; --n) {
+            s += " " + OneOf(flags);
+        }
+        for (uint32_t n = Pick(4); n > 0; --n) {
+            s += " " + Node();
+        }
+        return s;
+    }
+
+    static std::string Lower(std::string s) {
+        for (char& ch : s) {
+            if (ch >= 'A' && ch <= 'Z') {
+                ch = static_cast<char>(ch - 'A' + 'a');
+            }
+        }
+        return s;
+    }
+};
+
+// What a node list means to the tosser, in full form.
+TStringList Meaning(const std::string& aka, const TStringList& nodes, bool chain) {
+    TFtnAddr primary;
+    SetAddress(primary, aka);
+    TFtnAddr ref = primary;
+    TStringList full;
+    for (const std::string& node : nodes) {
+        if (!chain) {
+            ref = primary;
+        }
+        full.push_back(ToFullAddress(ref, node));
+    }
+    return full;
+}
+
+// What the plain links of an area mean. In ParmaTosser mode a read-only link is listed as a
+// link too (by its text), and a link that means a read-only node is one with it.
+TStringList PlainLinks(const TArea& a, bool parma) {
+    if (!parma) {
+        return Meaning(a.Flags.Aka, a.Links, true);
+    }
+    const TStringList readOnlyFull = Meaning(a.Flags.Aka, a.ReadOnly, false);
+    std::unordered_set<std::string> readOnly(a.ReadOnly.begin(), a.ReadOnly.end());
+    std::unordered_set<std::string> same(readOnlyFull.begin(), readOnlyFull.end());
+    TFtnAddr ref;
+    SetAddress(ref, a.Flags.Aka);
+    TStringList plain;
+    for (const std::string& node : a.Links) {
+        if (readOnly.count(node) == 0) {
+            std::string full = ToFullAddress(ref, node);
+            if (same.count(full) == 0) {
+                plain.push_back(full);
+            }
+        }
+    }
+    return plain;
+}
+
+bool SameDescription(const std::string& before, const std::string& after) {
+    return after == before || after == "\"" + before + "\"";
+}
+
+void ExpectSameArea(const TArea& a, const TArea& b, bool parma, bool sqafix) {
+    SCOPED_TRACE(a.Name);
+    EXPECT_EQ(a.AreaType, b.AreaType);
+    EXPECT_EQ(a.Name, b.Name);
+    EXPECT_EQ(a.Path, b.Path);
+    EXPECT_EQ(a.Flags.Aka, b.Flags.Aka);
+    EXPECT_EQ(a.Flags.StripPvt, b.Flags.StripPvt);
+    EXPECT_EQ(a.Flags.HideMsgs, b.Flags.HideMsgs);
+    EXPECT_EQ(a.Flags.PassThru, b.Flags.PassThru);
+    EXPECT_EQ(a.Flags.SquishBase, b.Flags.SquishBase);
+    EXPECT_EQ(a.Flags.KeepMsgs, b.Flags.KeepMsgs);
+    EXPECT_EQ(a.Flags.SkipMsgs, b.Flags.SkipMsgs);
+    EXPECT_EQ(a.Flags.KeepDays, b.Flags.KeepDays);
+    EXPECT_EQ(a.SquishExtra, b.SquishExtra);
+    const std::string& aka = a.Flags.Aka;
+    EXPECT_EQ(Meaning(aka, a.ReadOnly, false), Meaning(aka, b.ReadOnly, false));
+    EXPECT_EQ(Meaning(aka, a.Update, false), Meaning(aka, b.Update, false));
+    EXPECT_EQ(Meaning(aka, a.SeenBy, false), Meaning(aka, b.SeenBy, false));
+    EXPECT_EQ(PlainLinks(a, parma), PlainLinks(b, parma));
+    if (parma) {
+        EXPECT_EQ(a.Group, b.Group);
+        EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
+        EXPECT_EQ(Meaning(aka, a.Passive, false), Meaning(aka, b.Passive, false));
+    } else if (sqafix) {
+        EXPECT_EQ(a.Group, b.Group);
+        EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
+        EXPECT_EQ(a.Visible, b.Visible);
+        EXPECT_EQ(a.Rescan, b.Rescan);
+        EXPECT_EQ(a.AccessLevel, b.AccessLevel);
+        EXPECT_EQ(a.SqaFixExtra, b.SqaFixExtra);
+        EXPECT_EQ(a.Passive, b.Passive);
+    }
+}
+
+// The lines of a text that are no area statement, each with its own line end.
+std::vector<std::string> OtherLines(const std::string& text, bool squish) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    TLineWords words;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        start = end;
+        std::string bare = line;
+        while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) {
+            bare.pop_back();
+        }
+        SplitConfigLine(bare, squish ? TLineCase::Squish : TLineCase::SqaFix, words);
+        const std::string_view keyword = words.Word(0);
+        const bool statement =
+            bare[0] != ';' && bare[0] != '%' && words.Last() >= 1 &&
+            (keyword == "ECHOAREA" ||
+             (squish && (keyword == "NETAREA" || keyword == "BADAREA" || keyword == "DUPEAREA")));
+        if (!statement) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+struct TRun {
+    TScriptedHost Host;
+    Datas D;
+};
+
+void ReadAll(TRun& run, const TSettings& settings) {
+    run.Host.OnShowAll = [&run] { ShowAll(run.D); };
+    ReadSquishConfig(run.D, settings, run.Host);
+    if (settings.SqaFixPresent) {
+        ReadSqaFixConfig(run.D, settings, run.Host);
+    }
+    ShowAll(run.D);
+}
+
+// Marks every area changed and saves both sets; the files after the save.
+std::map<std::string, std::string> SaveAll(TRun& run, const TSettings& settings,
+                                           const TTempDir& dir,
+                                           const std::map<std::string, std::string>& files) {
+    for (const auto& area : run.D.AreaList) {
+        area->Changed = 1;
+    }
+    run.Host.Answers = {true, true};
+    EXPECT_EQ(SaveSquishConfig(run.D, settings, run.Host), TSaveResult::Saved);
+    const TSaveResult sqafix = SaveSqaFixConfig(run.D, settings, run.Host);
+    EXPECT_EQ(sqafix, settings.SqaFixInUse() ? TSaveResult::Saved : TSaveResult::NothingToSave);
+    EXPECT_TRUE(run.Host.Errors.empty()) << run.Host.Errors.front();
+    for (const auto& area : run.D.AreaList) {
+        EXPECT_EQ(area->Changed, 0);
+    }
+    std::map<std::string, std::string> after;
+    for (const auto& [name, content] : files) {
+        after[name] = ReadFileBytes(dir.File(name));
+    }
+    return after;
+}
+
+TEST(RoundTrip, GeneratedConfigurations) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TTempDir dir;
+        TGen gen(seed);
+        gen.Generate(dir.Path());
+        for (const auto& [name, content] : gen.Files) {
+            dir.Write(name, content);
+        }
+        const TSettings& settings = gen.Settings;
+        const bool parma = settings.Config.ParmaTosserCompatible;
+        const int32_t limit = settings.Config.SquishConfigMaxStringLength;
+
+        TRun first;
+        ReadAll(first, settings);
+        ASSERT_FALSE(first.D.AreaList.empty());
+        // Which areas own a SqaFix statement: the first of each tag that one names.
+        std::vector<bool> ownsStatement;
+        for (const auto& area : first.D.AreaList) {
+            bool owns = false;
+            if (settings.SqaFixInUse()) {
+                const std::string& text = gen.Files["sqafix.cfg"] + gen.Files["sqaecho.inc"];
+                bool firstOfTag = true;
+                for (const auto& other : first.D.AreaList) {
+                    if (other.get() == area.get()) {
+                        break;
+                    }
+                    firstOfTag = firstOfTag && !SameTag(other->Name, area->Name);
+                }
+                TLineWords words;
+                size_t start = 0;
+                while (firstOfTag && !owns && start < text.size()) {
+                    size_t end = text.find('\n', start);
+                    end = end == std::string::npos ? text.size() : end;
+                    SplitConfigLine(std::string_view(text).substr(start, end - start),
+                                    TLineCase::SqaFix, words);
+                    owns = words.Word(0) == "ECHOAREA" && SameTag(words.Word(1), area->Name);
+                    start = end + 1;
+                }
+            }
+            ownsStatement.push_back(owns);
+        }
+
+        const std::map<std::string, std::string> saved = SaveAll(first, settings, dir, gen.Files);
+        for (const auto& [name, content] : gen.Files) {
+            SCOPED_TRACE(name);
+            const bool squishFile = name == "squish.cfg" || name == "areas.inc";
+            const bool rewritten = squishFile || settings.SqaFixInUse();
+            if (!rewritten) {
+                EXPECT_EQ(saved.at(name), content);
+                continue;
+            }
+            EXPECT_EQ(ReadFileBytes(TCfgFiles::BackupName(
+                          dir.File(name), settings.Config.AddBackupExtension ? 0 : 1,
+                          settings.Config.BackupExtension)),
+                      content);
+            EXPECT_EQ(OtherLines(saved.at(name), squishFile), OtherLines(content, squishFile));
+        }
+        // Written lines keep Squish's limits.
+        for (const char* name : {"squish.cfg", "areas.inc"}) {
+            const std::string& text = saved.at(name);
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t end = text.find('\n', start);
+                end = end == std::string::npos ? text.size() : end;
+                std::string line = text.substr(start, end - start);
+                start = end + 1;
+                if (!line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+                if (limit > 256 && !line.empty() && line.back() == ' ') {
+                    TLineWords words;
+                    EXPECT_LE(SplitConfigLine(line, TLineCase::Squish, words), 126) << line;
+                    EXPECT_LE(line.size(), static_cast<size_t>(limit)) << line;
+                }
+            }
+        }
+
+        TRun second;
+        ReadAll(second, settings);
+        ASSERT_EQ(second.D.AreaList.size(), first.D.AreaList.size());
+        for (size_t i = 0; i < first.D.AreaList.size(); ++i) {
+            ExpectSameArea(*first.D.AreaList[i], *second.D.AreaList[i], parma, ownsStatement[i]);
+        }
+
+        // Written once, the set is at rest: saving it again writes the same bytes.
+        const std::map<std::string, std::string> again = SaveAll(second, settings, dir, gen.Files);
+        EXPECT_EQ(again, saved);
+    }
+}
+
+} // namespace
