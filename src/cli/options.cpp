@@ -232,7 +232,7 @@ public:
                          std::function<void(const std::string&, const std::string&)> store) {
         TRaw& raw = Raws.emplace_back();
         raw.Name = name;
-        raw.Opt = app->add_option(name, raw.Values, help)->type_name("OP N")->expected(2);
+        raw.Opt = app->add_option(name, raw.Values, help)->option_text("OP N")->expected(2);
         // Every occurrence is kept, so that a repeated criterion is reported as such.
         raw.Opt->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         raw.Arity = 2;
@@ -242,11 +242,12 @@ public:
 
     // An option of min to max values, given once.
     CLI::Option* AddValues(CLI::App* app, const std::string& name, const std::string& typeName,
-                           int min, int max,
+                           const std::string& help, int min, int max,
                            std::function<void(const std::vector<std::string>&)> store) {
         TRaw& raw = Raws.emplace_back();
         raw.Name = name;
-        raw.Opt = app->add_option(name, raw.Values)->type_name(typeName)->expected(min, max);
+        raw.Opt =
+            app->add_option(name, raw.Values, help)->option_text(typeName)->expected(min, max);
         raw.Arity = 0;
         raw.Store = std::move(store);
         return raw.Opt;
@@ -330,29 +331,38 @@ void AddSetValues(CLI::App* app, TOptionTable& table, TSetArgs& set) {
         ->group(group);
     table.Add(app, "--desc", "TEXT", "description", [&set](const std::string& v) { set.Desc = v; })
         ->group(group);
-    const std::pair<const char*, std::optional<bool> TSetArgs::*> flags[] = {
-        {"--pass-thru", &TSetArgs::PassThru},
-        {"--hide", &TSetArgs::Hide},
-        {"--strip", &TSetArgs::Strip}};
-    for (const auto& [name, field] : flags) {
+    struct TFlagRow {
+        const char* Name;
+        std::optional<bool> TSetArgs::*Field;
+        const char* Help;
+    };
+    const TFlagRow flags[] = {{"--pass-thru", &TSetArgs::PassThru, "pass-through area"},
+                              {"--hide", &TSetArgs::Hide, "hide flag"},
+                              {"--strip", &TSetArgs::Strip, "strip private flag"}};
+    for (const auto& [name, field, help] : flags) {
         std::string n = name;
         auto f = field;
         table
-            .Add(app, n, "on|off", "",
+            .Add(app, n, "on|off", help,
                  [&set, n, f](const std::string& v) { set.*f = ParseOnOff(n, v); })
             ->group(group);
     }
-    const std::pair<const char*, std::optional<int32_t> TSetArgs::*> numbers[] = {
-        {"--keep-msgs", &TSetArgs::KeepMsgs},
-        {"--keep-days", &TSetArgs::KeepDays},
-        {"--skip-msgs", &TSetArgs::SkipMsgs},
-        {"--access", &TSetArgs::Access}};
-    for (const auto& [name, field] : numbers) {
+    struct TNumberRow {
+        const char* Name;
+        std::optional<int32_t> TSetArgs::*Field;
+        const char* Help;
+    };
+    const TNumberRow numbers[] = {
+        {"--keep-msgs", &TSetArgs::KeepMsgs, "messages kept (-1: the number removed)"},
+        {"--keep-days", &TSetArgs::KeepDays, "days messages are kept (-1: the number removed)"},
+        {"--skip-msgs", &TSetArgs::SkipMsgs, "messages skipped (-1: removed); with --keep-msgs"},
+        {"--access", &TSetArgs::Access, "SqaFix access level (0: not written)"}};
+    for (const auto& [name, field, help] : numbers) {
         std::string n = name;
         auto f = field;
         // Two values are taken only to say why they are wrong: in set this is the value.
         table
-            .AddValues(app, n, "N", 1, 2,
+            .AddValues(app, n, "N", help, 1, 2,
                        [&set, n, f](const std::vector<std::string>& v) {
                            if (v.size() != 1) {
                                throw TUsageError(n + " in set takes one number, the value to "
@@ -363,13 +373,18 @@ void AddSetValues(CLI::App* app, TOptionTable& table, TSetArgs& set) {
                        })
             ->group(group);
     }
-    const std::pair<const char*, std::optional<TTriState> TSetArgs::*> tri[] = {
-        {"--visible", &TSetArgs::Visible}, {"--rescan", &TSetArgs::Rescan}};
-    for (const auto& [name, field] : tri) {
+    struct TTriRow {
+        const char* Name;
+        std::optional<TTriState> TSetArgs::*Field;
+        const char* Help;
+    };
+    const TTriRow tri[] = {{"--visible", &TSetArgs::Visible, "SqaFix \"+V\", \"-V\" or neither"},
+                           {"--rescan", &TSetArgs::Rescan, "SqaFix \"+R\", \"-R\" or neither"}};
+    for (const auto& [name, field, help] : tri) {
         std::string n = name;
         auto f = field;
         table
-            .Add(app, n, "on|off|none", "",
+            .Add(app, n, "on|off|none", help,
                  [&set, n, f](const std::string& v) { set.*f = ParseTriState(n, v); })
             ->group(group);
     }

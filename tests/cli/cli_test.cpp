@@ -609,6 +609,12 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
                  << "SquishConfigMaxStringLength=abc\r\n";
          },
          Words({"list"}), "'abc' is not a valid integer value"},
+        {"a changed area whose statement cannot be written as held",
+         [](const TTempDir& d) {
+             std::ofstream(d.File("sqafix.cfg"), std::ios::app) << "EchoArea EMPTY.ECHO\r\n";
+         },
+         Words({"set", "--name", "EMPTY.ECHO", "--keep-days", "5", "--yes"}),
+         "sqafix.cfg:8: EMPTY.ECHO: its group is empty"},
         {"backup name equal to the file's own name",
          [](const TTempDir& d) {
              std::ofstream(d.File("mvsetup.ini"), std::ios::app) << "BackupExtension=.cfg\r\n";
