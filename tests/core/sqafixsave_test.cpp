@@ -8,6 +8,7 @@
 #include "config/sqafix.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "dialogs/flags.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
@@ -266,6 +267,28 @@ TEST(GroupWordProblem, WhatCannotBeAGroupWord) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Group);
         EXPECT_EQ(GroupWordProblem(c.Group, c.EmptyAllowed).empty(), c.Writable);
+    }
+}
+
+// The editing side refuses every group the writer could not write, so such a group reaches a
+// save only from elsewhere; a group the writer takes is taken there too.
+TEST_F(SqaFixSave, SetFlagsAndTheWriterAgreeOnGroups) {
+    struct TCase {
+        const char* Group;
+        bool Parma;
+    };
+    const TCase cases[] = {{"", false},          {"MY GROUP", false}, {"TAB\tGROUP", false},
+                           {"LOC", false},       {"MY GROUP", true},  {"", true},
+                           {"TAB\tGROUP", true}, {"LOC", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Group) + (c.Parma ? " (ParmaTosser)" : ""));
+        Settings.Config.ParmaTosserCompatible = c.Parma;
+        TSetFlagsValues values;
+        values.Group.Checked = true;
+        values.Group.Text = c.Group;
+        const bool editable = CheckFlagsValues(values, Settings).empty();
+        const bool writable = GroupWordProblem(c.Group, c.Parma).empty();
+        EXPECT_EQ(editable, writable);
     }
 }
 
