@@ -276,12 +276,18 @@ TAreaGrid::TAreaGrid(QWidget* parent) : QTableView(parent), GridModel(new TAreaG
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setFixedHeight(GridHeightFits);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    SetGridHeight(GridHeightFits);
 
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
     horizontalHeader()->setFont(bold);
+}
+
+void TAreaGrid::SetGridHeight(int height) {
+    GridHeight = height;
+    setMinimumHeight(height);
 }
 
 int TAreaGrid::ClientWidth() const {
@@ -306,13 +312,13 @@ void TAreaGrid::LayoutColumns() {
     const int client = ClientWidth();
 
     // Rows that overflow the grid bring a vertical scroll bar, which narrows the room.
-    const int rowRoom = GridHeightFits - 2 * frameWidth() - GridRowHeight;
+    const int rowRoom = std::max(height(), GridHeight) - 2 * frameWidth() - GridRowHeight;
     const bool rowsOverflow =
         static_cast<long long>(GridModel->rowCount()) * GridRowHeight > rowRoom;
     const int room =
         client -
         (rowsOverflow ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0);
-    setFixedHeight(columns > room ? GridHeightScrolls : GridHeightFits);
+    SetGridHeight(columns > room ? GridHeightScrolls : GridHeightFits);
 
     if (!widths.empty() && columns < client) {
         const int last = static_cast<int>(widths.size()) - 1;

@@ -107,6 +107,10 @@ public:
     // columns leave room (FitLastColumn). Runs at every refresh and when the grid's width
     // changes.
     void LayoutColumns();
+    // The grid's height at the window's designed size; a taller window gives the grid the
+    // extra room (the panels below keep their height).
+    void SetGridHeight(int height);
+    int BaseHeight() const { return GridHeight; }
     // The width inside the grid's frame.
     int ClientWidth() const;
     // The pixel width the columns take.
@@ -119,4 +123,5 @@ protected:
 private:
     TAreaGridModel* GridModel;
     int LaidOutWidth = -1;
+    int GridHeight = GridHeightFits;
 };

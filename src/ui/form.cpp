@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -110,16 +111,24 @@ TForm1::TForm1(Datas& d, TSettings& settings, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     AreaGrid = new TAreaGrid(central);
-    layout->addWidget(AreaGrid);
-    layout->addStretch(1);
+    layout->addWidget(AreaGrid, 1);
     setCentralWidget(central);
     CreatePanels();
-    layout->addWidget(LowerPanel);
+    // The splitter sets its own height limits from its boxes: a frame keeps it at 157.
+    auto* lowerFrame = new QWidget(central);
+    lowerFrame->setFixedHeight(LowerPanelHeight);
+    auto* lowerLayout = new QHBoxLayout(lowerFrame);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    LowerPanel->setParent(lowerFrame);
+    lowerLayout->addWidget(LowerPanel);
+    layout->addWidget(lowerFrame);
     CreateMenus();
 
     connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) {
-                if (!Refreshing && current.isValid()) {
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                // A grid that merely takes its first current row (on getting the focus) has
+                // not moved to another row.
+                if (!Refreshing && current.isValid() && previous.isValid()) {
                     AreaGridSelectCell(current.column(), current.row());
                 }
             });
@@ -136,7 +145,7 @@ TForm1::TForm1(Datas& d, TSettings& settings, QWidget* parent)
     // FormCreate.
     move(0, 0);
     resize(FormWidth, FormHeight);
-    AreaGrid->setFixedHeight(GridHeightFits);
+    AreaGrid->SetGridHeight(GridHeightFits);
     D.AddressList.clear();
     AreaGrid->Model()->Fill(D, Config, ScreenText);
     WriteStatistics();
@@ -155,7 +164,6 @@ void TForm1::CreatePanels() {
     LowerPanel->setOpaqueResize(false);
     LowerPanel->setHandleWidth(1);
     LowerPanel->setChildrenCollapsible(false);
-    LowerPanel->setFixedHeight(LowerPanelHeight);
 
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));

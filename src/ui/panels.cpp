@@ -74,7 +74,7 @@ TTitledBox::TTitledBox(const QString& title, QWidget* content, int width, QWidge
     Title->setFixedHeight(18);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(0, 0, 0, 0); // inside the one-pixel border
     layout->setSpacing(0);
     layout->addWidget(Title);
     content->setParent(this);

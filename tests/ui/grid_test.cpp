@@ -182,7 +182,8 @@ private slots:
         QCOMPARE(header->sectionSize(1), 50);
         const int client = f.Grid()->ClientWidth();
         QCOMPARE(header->sectionSize(2), 105 + client - (230 + 50 + 105) - 17);
-        QCOMPARE(f.Grid()->height(), 352);
+        QCOMPARE(f.Grid()->BaseHeight(), 352);
+        QCOMPARE(f.Grid()->minimumHeight(), 352);
         QVERIFY(!f.Grid()->horizontalScrollBar()->isVisible());
 
         // A wider window widens the last column again.
@@ -199,7 +200,8 @@ private slots:
         for (int c = 1; c <= TagCount; ++c) {
             QCOMPARE(header->sectionSize(c - 1), GridHeads[static_cast<size_t>(c - 1)].Width);
         }
-        QCOMPARE(f.Grid()->height(), 343);
+        QCOMPARE(f.Grid()->BaseHeight(), 343);
+        QCOMPARE(f.Grid()->minimumHeight(), 343);
     }
 
     void RowsAre24PixelsAndCannotBeResizedOrEdited() {
