@@ -246,28 +246,43 @@ struct TWriteCase {
     std::vector<std::string> Args;
     std::function<void(TCoreNode&)> Core;
     size_t Changed;
+    const char* Settings = nullptr; // replaces the fixture's mvsetup.ini in both copies
 };
 
 std::string AnsiOf(const std::string& utf8) {
     return TCodePages().Utf8ToAnsi(utf8);
 }
 
+// A settings file in ParmaTosser mode: the SqaFix values live in the Squish statements.
+const char* const ParmaSettings = "[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
+                                  "ParmaTosserCompatible=1\r\nSqaFixConfig=sqafix.cfg\r\n"
+                                  "[Misc]\r\nConvertFullAddressesToShort=1\r\n";
+
 void ExpectSameAsCore(const TWriteCase& c) {
     SCOPED_TRACE(c.Label);
     TNode viaCli, viaCore;
+    if (c.Settings) {
+        viaCli.Dir.Write("mvsetup.ini", c.Settings);
+        viaCore.Dir.Write("mvsetup.ini", c.Settings);
+    }
     const TSnapshot before = Snapshot(viaCli.Path());
     const TCliRun run = RunCliIn(viaCli.Path(), c.Args);
     EXPECT_EQ(run.Code, 0) << run.Err;
-    EXPECT_EQ(run.Out, std::string(SavedAllOut) + std::to_string(c.Changed) +
-                           (c.Changed == 1 ? " area changed\n" : " areas changed\n"));
+    bool sqaFix = false;
     {
         TCoreNode core(viaCore.Path());
+        sqaFix = core.Settings.SqaFixInUse();
         c.Core(core);
         core.SaveAll();
     }
+    const std::string wrote = sqaFix ? SavedAllOut
+                                     : "wrote squish.cfg (backup squish.mv)\n"
+                                       "wrote areas.cfg (backup areas.mv)\n";
+    EXPECT_EQ(run.Out, wrote + std::to_string(c.Changed) +
+                           (c.Changed == 1 ? " area changed\n" : " areas changed\n"));
     const TSnapshot after = Snapshot(viaCli.Path());
     EXPECT_NE(after, before);
-    EXPECT_EQ(after.size(), before.size() + 3); // a backup of each file of both sets
+    EXPECT_EQ(after.size(), before.size() + (sqaFix ? 3 : 2)); // a backup of each file written
     EXPECT_EQ(after, Snapshot(viaCore.Path()));
 }
 
@@ -323,6 +338,16 @@ TEST(CliSet, WritesWhatTheCoreWritersWrite) {
              ASSERT_TRUE(ApplySetFlags(n.D, n.Settings, v, true, 0).Ok());
          },
          2},
+        {"ParmaTosser mode: group and description go into the Squish statement",
+         Words({"set", "--name", "LOCAL.TALK", "--group", "LOC", "--desc", "Местные", "--yes"}),
+         [](TCoreNode& n) {
+             n.Select(NameMask("LOCAL.TALK"));
+             TSetFlagsValues v;
+             v.Group = {true, "LOC"};
+             v.Desc = {true, AnsiOf("\"Местные\"")};
+             ASSERT_TRUE(ApplySetFlags(n.D, n.Settings, v, true, 0).Ok());
+         },
+         1, ParmaSettings},
     };
     for (const TWriteCase& c : cases) {
         ExpectSameAsCore(c);
@@ -404,10 +429,41 @@ TEST(CliLink, EachOperationWritesWhatTheCoreWritersWrite) {
                      .Ok());
          },
          4},
+        {"ParmaTosser mode: a passive link written with -y, addresses shortened",
+         Words({"link", "--name", "R50.SYSOP", "add", "2:5020/71", "--passive", "--yes"}),
+         [&](TCoreNode& n) {
+             n.Select(NameMask("R50.SYSOP"));
+             ASSERT_TRUE(
+                 GroupLinksLikeTheTool(n, group(TGroupLinkOp::Add, "2:5020/71", {C, G, G, G}))
+                     .Ok());
+         },
+         1, ParmaSettings},
     };
     for (const TWriteCase& c : cases) {
         ExpectSameAsCore(c);
     }
+}
+
+TEST(CliSettings, CommandLineOverridesTheSettingsFile) {
+    TNode node;
+    const auto names = Words({"list", "--format", "tsv", "--columns", "Name,Group"});
+    // SqaFix off: no group is read.
+    std::vector<std::string> args = names;
+    args.insert(args.begin(), "--no-sqafix");
+    args.insert(args.end(), {"--name", "R50.SYSOP"});
+    EXPECT_EQ(RunCliIn(node.Path(), args).Out, "Name\tGrp\nR50.SYSOP\t\n");
+    // Other configurations named for this run.
+    node.Dir.Write("other.cfg", "Address 2:5020/1\nEchoArea OTHER /o -$ 2:5020/2\n");
+    node.Dir.Write("other.sqf", "EchoArea OTHER OTH\n");
+    args = names;
+    args.insert(args.begin(), {"--squish", "other.cfg", "--sqafix", "other.sqf"});
+    EXPECT_EQ(RunCliIn(node.Path(), args).Out, "Name\tGrp\nOTHER\tOTH\n");
+    // --sqafix switches SqaFix on when the settings file has it off.
+    node.Dir.Write("mvsetup.ini", "[Files]\nSquishConfig=other.cfg\n");
+    args = names;
+    EXPECT_EQ(RunCliIn(node.Path(), args).Out, "Name\tGrp\nOTHER\t\n");
+    args.insert(args.begin(), {"--sqafix", "other.sqf"});
+    EXPECT_EQ(RunCliIn(node.Path(), args).Out, "Name\tGrp\nOTHER\tOTH\n");
 }
 
 TEST(CliLink, EditingLinksKeepsWhatShortNodeWordsMean) {
