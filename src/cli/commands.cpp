@@ -356,7 +356,7 @@ public:
             return Check();
         }
         PrintNotices();
-        ApplyMask(D, mask, TMaskAction::Mark);
+        SelectAreas(mask);
         if (O.Command != TCommand::List &&
             std::none_of(D.ViewList.begin(), D.ViewList.end(),
                          [](const TArea* a) { return a->Marked != 0; })) {
@@ -428,6 +428,19 @@ private:
         }
         ::ShowAll(D);
         UpdateOrphans(D, Settings);
+    }
+
+    // Marks the areas the mask selects. Node words are matched in full form, as the tosser
+    // reads them: "--find-link 2:5020/11" finds a link written "11" after 2:5020/10.
+    void SelectAreas(const TMask& mask) {
+        const bool parma = Settings.Config.ParmaTosserCompatible;
+        for (TArea* area : D.ViewList) {
+            TArea full = *area;
+            ExpandShortNodes(full, D.MainAddress, parma);
+            if (MaskMatches(mask, full)) {
+                area->Marked = 1;
+            }
+        }
     }
 
     // The selected areas get their short node words in full form first: removing or moving
