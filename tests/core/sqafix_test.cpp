@@ -48,7 +48,7 @@ protected:
     Datas D;
 };
 
-TEST_F(SqaFixRead, StatementOfTheSpecification) {
+TEST_F(SqaFixRead, LocalTalkStatementWithEveryKindOfWord) {
     Read("EchoArea LOCAL.TALK LOC \"Local talks\" +V -R -L5 2:400/100 2:410/1\n");
     const TArea& a = Area("LOCAL.TALK");
     EXPECT_EQ(a.Group, "LOC");

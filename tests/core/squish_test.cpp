@@ -145,7 +145,7 @@ TEST_F(SquishRead, AddressFlagsWithoutAddressAreKeptAndNoted) {
     EXPECT_NE(D.Notices[2].Text.find("\"-P\""), std::string::npos);
 }
 
-TEST_F(SquishRead, StatementOfTheSpecification) {
+TEST_F(SquishRead, LocalTalkStatementWithAkaAndShortLinks) {
     struct TCase {
         bool ToFull;
         TList Links;
