@@ -51,6 +51,15 @@ std::string ToPage(const std::string& option, const std::string& utf8, bool ansi
     return text;
 }
 
+// A passive link is written only to a SqaFix configuration, or with "-y" in ParmaTosser
+// mode; anywhere else it would vanish from both files.
+void NeedPassiveLinks(const std::string& option, const TSettings& settings) {
+    if (!settings.SqaFixInUse() && !settings.Config.ParmaTosserCompatible) {
+        throw TUsageError(option + ": a passive link would be written nowhere (no SqaFix "
+                                   "configuration in use, and not in ParmaTosser mode)");
+    }
+}
+
 void NeedSqaFix(const std::string& option, const TSettings& settings) {
     if (!settings.SqaFixPresent) {
         throw TUsageError(option + " needs SqaFix in use (SqaFixPresent is off; --sqafix FILE "
@@ -290,7 +299,7 @@ TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
                               "' is no full address (zone:net/node or zone:net/node.point)");
         }
         if (o.AddPassive) {
-            NeedSqaFix("link add --passive", settings);
+            NeedPassiveLinks("link add --passive", settings);
         }
         p.Op = TGroupLinkOp::Add;
         p.Items = {flag(o.AddPassive), flag(o.AddReadOnly), flag(o.AddUpdate), flag(o.AddSeenBy)};
@@ -303,8 +312,8 @@ TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
             throw TUsageError("link status: give at least one of --passive, --read-only, "
                               "--update, --seen-by");
         }
-        if (o.StatusPassive) {
-            NeedSqaFix("link status --passive", settings);
+        if (o.StatusPassive.value_or(false)) {
+            NeedPassiveLinks("link status --passive on", settings);
         }
         p.Op = TGroupLinkOp::ChangeStatus;
         p.Items = {Item(o.StatusPassive), Item(o.StatusReadOnly), Item(o.StatusUpdate),
