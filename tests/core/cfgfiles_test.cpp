@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -548,6 +549,49 @@ TEST(CfgFilesRewrite, SkippedLinesCopiedOrLeftOut) {
         EXPECT_EQ(ReadFileBytes(main), c.Expected);
         EXPECT_EQ(ReadFileBytes(dir.File("main.mv")), text);
         EXPECT_EQ(ReadFileBytes(dir.File("inc.cfg")), "i\n");
+    }
+}
+
+// Whatever the bytes, a pass that copies every line gives the file back unchanged, and the
+// lines handed out are the text between the line ends.
+TEST(CfgFilesRewrite, CopyingEveryLineGivesAnyFileBackByteForByte) {
+    const char alphabet[] = {'a', ' ', ';', '\r', '\n', '\0', '\t', '\xff'};
+    uint64_t state = 99;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>(state >> 33);
+    };
+    TTempDir dir;
+    for (int round = 0; round < 300; ++round) {
+        std::string content;
+        size_t len = next() % 40;
+        for (size_t i = 0; i < len; ++i) {
+            content.push_back(alphabet[next() % sizeof alphabet]);
+        }
+        SCOPED_TRACE(::testing::PrintToString(content));
+        std::string main = dir.Write("main.cfg", content);
+        TCfgFiles cfg(main, 1, 1, ".mv");
+        cfg.Preview = true;
+        cfg.IgnoreIncludes = true;
+        cfg.SkipEmptyLines = next() % 2;
+        cfg.SkipCommentLines = next() % 2;
+        std::string line;
+        std::string joined;
+        while (cfg.ReadLine(line)) {
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+            joined += line;
+            cfg.CopyLine();
+        }
+        ASSERT_EQ(cfg.Outputs().size(), 1u);
+        EXPECT_EQ(cfg.Outputs()[0].NewContent, content);
+        EXPECT_EQ(cfg.Outputs()[0].OldContent, content);
+        if (!cfg.SkipEmptyLines && !cfg.SkipCommentLines) {
+            std::string text = content;
+            text.erase(std::remove_if(text.begin(), text.end(),
+                                      [](char c) { return c == '\r' || c == '\n'; }),
+                       text.end());
+            EXPECT_EQ(joined, text);
+        }
     }
 }
 
