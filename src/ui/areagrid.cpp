@@ -31,6 +31,7 @@ TAreaGridModel::TAreaGridModel(QObject* parent) : QAbstractTableModel(parent) {
 
 void TAreaGridModel::Fill(const Datas& d, const TSettings& settings, const TScreenText& text) {
     beginResetModel();
+    Source = &d;
     Rows.assign(d.ViewList.begin(), d.ViewList.end());
     Codes = d.ViewScheme.Codes;
     Heads.clear();
@@ -85,6 +86,15 @@ int TAreaGridModel::rowCount(const QModelIndex& parent) const {
 
 int TAreaGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(Codes.size());
+}
+
+const TArea* TAreaGridModel::Area(int row) const {
+    const auto r = static_cast<size_t>(row);
+    if (!Source || row < 0 || r >= Rows.size() || r >= Source->ViewList.size() ||
+        Source->ViewList[r] != Rows[r]) {
+        return nullptr;
+    }
+    return Rows[r];
 }
 
 QStringView TAreaGridModel::CellText(int row, int column) const {
@@ -167,6 +177,10 @@ void TAreaGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int row = index.row();
     const int column = index.column();
     const TArea* area = model->Area(row);
+    if (!area) {
+        painter->fillRect(option.rect, Qt::white);
+        return;
+    }
     const bool selected = option.state & QStyle::State_Selected;
     const bool marked = area->Marked != 0;
     const QRect& r = option.rect;

@@ -47,7 +47,9 @@ public:
     // For the painter: nothing here converts or compares.
     QStringView CellText(int row, int column) const;
     TCellKind CellKind(int row, int column) const;
-    const TArea* Area(int row) const { return Rows[static_cast<size_t>(row)]; }
+    // The area of a row; nullptr when the rows no longer are those of ViewList (areas freed
+    // or the rows changed without a refresh), so that nothing reads a record that is gone.
+    const TArea* Area(int row) const;
     uint8_t Code(int column) const { return Codes[static_cast<size_t>(column)]; }
     const QString& Head(int column) const { return Heads[static_cast<size_t>(column)]; }
     // The default width of each column (GridHeads), before the last one is fitted.
@@ -58,6 +60,7 @@ private:
         return static_cast<size_t>(row) * Codes.size() + static_cast<size_t>(column);
     }
 
+    const Datas* Source = nullptr; // the record whose ViewList the rows were taken from
     std::vector<const TArea*> Rows;
     std::vector<uint8_t> Codes;
     std::vector<QString> Heads;

@@ -552,7 +552,8 @@ void TForm1::FillSideLists(int column, int row) {
         row = current.isValid() ? current.row() : -1;
     }
     const TAreaGridModel* model = AreaGrid->Model();
-    if (row < 0 || row >= model->rowCount()) {
+    const TArea* shown = row >= 0 && row < model->rowCount() ? model->Area(row) : nullptr;
+    if (!shown) {
         for (TListBox* box : {NodeBox, ROBox, UpdateBox, SeenByBox, PassiveBox}) {
             box->clear();
         }
@@ -560,7 +561,7 @@ void TForm1::FillSideLists(int column, int row) {
         StatusPanel1->clear();
         return;
     }
-    const TArea& area = *model->Area(row);
+    const TArea& area = *shown;
     const auto texts = [this](const TStringList& list) {
         QStringList out;
         out.reserve(static_cast<qsizetype>(list.size()));

@@ -319,6 +319,21 @@ private slots:
         QCOMPARE(f.Grid()->currentIndex().row(), 1);
     }
 
+    void RowsWhoseAreasAreGonePaintBlankInsteadOfReadingThem() {
+        TFixture f({tcName, tcVisible});
+        AddArea(f.D, "AAA", atEchoArea, {"2:5020/1"}).Marked = 1;
+        AddArea(f.D, "BBB");
+        f.Show();
+        // Freed behind the grid's back (without FreeAllAreas): the rows must not be read.
+        FreeAreas(f.D);
+        f.Grid()->viewport()->repaint();
+        QCOMPARE(f.Picture().pixelColor(f.Cell(0, 1).center()), White);
+        f.Form->FillSideLists(0, 0);
+        QCOMPARE(f.Form->NodeBox->count(), 0);
+        f.Form->RefreshGrid();
+        QCOMPARE(f.Model()->rowCount(), 0);
+    }
+
     void WithoutAreasTheHeaderStaysAndNothingBreaks() {
         TFixture f({tcName, tcType});
         f.Show();
