@@ -3,7 +3,7 @@
 // every benchmark and the round-trip tests of the readers and writers.
 //
 // What a set holds (all of it decided by TGenOptions and the seed alone, so the same options
-// give the same bytes on every machine):
+// give the same bytes on every machine; only mvsetup.ini names the folder):
 //
 // Squish, main file "squish.cfg":
 //   - comments, empty lines, a line of blanks, a line starting with blanks and a semicolon,
