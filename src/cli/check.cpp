@@ -169,28 +169,18 @@ private:
 
     // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
     void CheckSqaFix() {
-        TCfgFiles cfg(Settings.Config.SqaFixConfig, 0, 1, ".bak");
-        cfg.CommentChars = "%;";
-        cfg.KeepQuotes = true;
         std::set<const TArea*> named;
-        Twords words;
-        std::string line;
-        while (cfg.ReadLine(line)) {
-            if (SplitWords(line, " \t", words, false, true) < 1 ||
-                Upper(words.Words[0]) != "ECHOAREA") {
-                continue;
-            }
-            const std::string& tag = words.Words[1];
+        for (const TSqaFixStatement& st : SqaFixStatements(Settings)) {
             bool found = false;
             for (const auto& area : D.AreaList) {
-                if (SameTag(area->Name, tag)) {
+                if (SameTag(area->Name, st.Tag)) {
                     named.insert(area.get());
                     found = true;
                 }
             }
             if (!found) {
-                Add(cfg.CurrentFile, cfg.CurrentLine,
-                    "SqaFix statement for " + tag + " names no Squish area");
+                Add(st.FileName, st.Line,
+                    "SqaFix statement for " + st.Tag + " names no Squish area");
             }
         }
         for (const auto& area : D.AreaList) {
@@ -206,6 +196,23 @@ private:
 };
 
 } // namespace
+
+std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
+    std::vector<TSqaFixStatement> statements;
+    TCfgFiles cfg(settings.Config.SqaFixConfig, 0, 1, ".bak");
+    cfg.CommentChars = "%;";
+    cfg.KeepQuotes = true;
+    Twords words;
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        if (SplitWords(line, " \t", words, false, true) >= 1 &&
+            Upper(words.Words[0]) == "ECHOAREA") {
+            statements.push_back(
+                TSqaFixStatement{cfg.CurrentFile, cfg.CurrentLine, words.Words[1]});
+        }
+    }
+    return statements;
+}
 
 std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings) {
     return TChecker(d, settings).Run();

@@ -13,6 +13,17 @@ struct TFinding {
     std::string Text;
 };
 
+// One EchoArea statement of the SqaFix configuration set.
+struct TSqaFixStatement {
+    std::string FileName;
+    int Line = 0;
+    std::string Tag; // as written
+};
+
+// Every EchoArea statement of the SqaFix set named by the settings, in file order. Throws
+// TIoError when a file cannot be read.
+std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings);
+
 // The findings over the areas read into d (every area a row, the orphan marks computed) and
 // over the configuration files themselves, which are read again here. Throws TIoError when a
 // file cannot be read.

@@ -528,6 +528,56 @@ private:
                                      Settings.Config.BackupExtension);
     }
 
+    // Outside ParmaTosser mode a Squish statement keeps no passive link, group or
+    // description: they survive a save only in a SqaFix statement of the area. A changed area
+    // that would lose them stops the save before anything is written.
+    void CheckNothingLost() const {
+        if (Settings.Config.ParmaTosserCompatible) {
+            return;
+        }
+        std::vector<TSqaFixStatement> statements;
+        if (Settings.SqaFixInUse()) {
+            statements = SqaFixStatements(Settings);
+        }
+        bool lost = false;
+        for (const auto& area : D.AreaList) {
+            if (!area->Changed ||
+                std::any_of(statements.begin(), statements.end(), [&](const TSqaFixStatement& st) {
+                    return SameTag(st.Tag, area->Name);
+                })) {
+                continue;
+            }
+            std::string what;
+            auto add = [&what](const std::string& text) {
+                what += (what.empty() ? "" : ", ") + text;
+            };
+            if (!area->Passive.empty()) {
+                std::string nodes;
+                for (const std::string& n : area->Passive) {
+                    nodes += " " + n;
+                }
+                add("its passive links" + nodes);
+            }
+            if (!area->Group.empty()) {
+                add("its group " + area->Group);
+            }
+            if (!area->Desc.empty()) {
+                add("its description");
+            }
+            if (!what.empty()) {
+                std::cerr << "morvane-cli: "
+                          << FindingLine(TFinding{area->SourceFile, area->SourceLine,
+                                                  area->Name + ": " + what})
+                          << " would be lost: outside ParmaTosser mode only a SqaFix statement "
+                             "keeps them\n";
+                lost = true;
+            }
+        }
+        if (lost) {
+            throw TConfigError("nothing written: the areas above would lose what they hold");
+        }
+    }
+
     // "Save All": the Squish configuration, then the SqaFix configuration when in use.
     int SaveAll() {
         const size_t changed = ChangedCount(D);
@@ -535,6 +585,7 @@ private:
             std::cout << AreasText(0) << '\n';
             return ExitDone;
         }
+        CheckNothingLost();
         // The previews read every file first: a file that cannot be read, or a statement that
         // cannot be written as held, stops the run before anything is written.
         std::vector<std::pair<std::string, TSavePreview>> previews;

@@ -677,6 +677,22 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
          },
          Words({"set", "--name", "EMPTY.ECHO", "--keep-days", "5", "--yes"}),
          "sqafix.cfg:8: EMPTY.ECHO: its group is empty"},
+        {"a changed area that would lose its passive link, group and description",
+         [](const TTempDir& d) {
+             d.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
+             d.Write("sq.cfg", "Address 2:5020/1\nEchoArea A /a -$ 2:5030/10 -y2:5030/11 "
+                               "-$gGRP -$n\"x y\"\n");
+         },
+         Words({"set", "--keep-msgs", "5", "--yes"}),
+         "sq.cfg:2: A: its passive links 2:5030/11, its group GRP, its description would be "
+         "lost"},
+        {"a changed area without a SqaFix statement that would lose its group",
+         [](const TTempDir& d) {
+             std::ofstream(d.File("areas.cfg"), std::ios::app)
+                 << "EchoArea NEW.ECHO /n -$ 2:5020/1 -$gNEW\n";
+         },
+         Words({"set", "--name", "NEW.ECHO", "--keep-msgs", "5", "--yes"}),
+         "areas.cfg:4: NEW.ECHO: its group NEW would be lost"},
         {"backup name equal to the file's own name",
          [](const TTempDir& d) {
              std::ofstream(d.File("mvsetup.ini"), std::ios::app) << "BackupExtension=.cfg\r\n";
