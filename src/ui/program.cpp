@@ -15,8 +15,8 @@ TProgram::~TProgram() {
 }
 
 std::optional<int> TProgram::Start() {
+    // The application title (no display name: that would be appended to every caption).
     QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Morvane"));
 
     // The main window first, then the windows StartUp may use.
     Form1 = std::make_unique<TForm1>(D, S);

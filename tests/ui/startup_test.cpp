@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -354,6 +355,30 @@ private slots:
         QCOMPARE(TMessageBox::ShownTexts(),
                  QStringList(QStringLiteral("Unable to write to ./mvsetup.ini")));
         QCOMPARE(program.Data().AreaList.front().get(), first);
+    }
+
+    // The two below run the message loop, so they come last.
+    void ClosingTheMainWindowEndsTheProgramWithCode0() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        QTimer::singleShot(50, [&program] { program.Form()->Exit1->trigger(); });
+        QCOMPARE(program.Run(), 0);
+        QVERIFY(program.Data().AreaList.empty());
+    }
+
+    void ACommandThatEndsTheProgramGivesItsExitCode() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        QTimer::singleShot(50, [&] {
+            QFile::remove(dir.Path(QStringLiteral("squish.cfg")));
+            TMessageBox::SetNextAnswer(TMessageBox::Yes);
+            program.Form()->ReRead1->trigger();
+        });
+        QCOMPARE(program.Run(), 1);
+        QCOMPARE(TMessageBox::ShownTexts().last(),
+                 QStringLiteral("Can't open Squish config \"squish.cfg\". Programm aborted."));
     }
 };
 
