@@ -56,6 +56,27 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Stores in full form every node of area written short, as read against primary: the links
+// as one chain, each node of the other lists on its own. Used without expansion when a "-p"
+// word changes the primary address after nodes were read.
+void FixShortNodes(TArea& area, const TFtnAddr& primary) {
+    TFtnAddr chain = primary;
+    for (std::string& node : area.Links) {
+        std::string full = ToFullAddress(chain, node);
+        if (IsShort(node)) {
+            node = std::move(full);
+        }
+    }
+    for (TStringList* list : {&area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
+        for (std::string& node : *list) {
+            if (IsShort(node)) {
+                TFtnAddr ref = primary;
+                node = ToFullAddress(ref, node);
+            }
+        }
+    }
+}
+
 void Notice(Datas& d, const TAreaStatementContext& ctx, std::string text) {
     d.Notices.push_back(TNotice{std::string(ctx.FileName), ctx.Line, std::move(text)});
 }
@@ -144,7 +165,10 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     SetAddress(primary, area.Flags.Aka);
     auto viewOf = [](const TFtnAddr& a) { return TFtnAddrView{a.Zone, a.Net, a.Node}; };
     TFtnAddrView ref = viewOf(primary);
-    bool firstPlainNode = true;
+    // Without expansion the links are kept as one chain from the primary address; where this
+    // line's nodes start a chain of their own (a continuation line, or nodes after a change of
+    // the primary address), its first node is stored in full form when written short.
+    bool chainBreak = ctx.Continuation;
 
     if (area.Links.empty()) {
         size_t plain = 0;
@@ -169,14 +193,12 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         if (word[0] != '-') {
             if (toFull) {
                 area.Links.push_back(ToFullAddress(ref, word));
-            } else if (firstPlainNode && ctx.Continuation && IsShort(word)) {
-                // Kept as one chain from the primary address, the area's links must still
-                // mean what this line meant: its first node is stored in full form.
+            } else if (chainBreak && IsShort(word)) {
                 area.Links.push_back(ToFullAddress(ref, word));
             } else {
                 area.Links.emplace_back(word);
             }
-            firstPlainNode = false;
+            chainBreak = false;
             continue;
         }
 
@@ -246,7 +268,14 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 break;
             }
             TFtnAddrView fromPrimary = viewOf(primary);
-            area.Flags.Aka = ToFullAddress(fromPrimary, value);
+            std::string aka = ToFullAddress(fromPrimary, value);
+            if (!toFull && aka != area.Flags.Aka) {
+                // Nodes kept short mean something against the primary address they were read
+                // with; from here on they would be read against the new one.
+                FixShortNodes(area, primary);
+                chainBreak = !area.Links.empty();
+            }
+            area.Flags.Aka = std::move(aka);
             SetAddress(primary, area.Flags.Aka);
             ref = viewOf(primary);
             break;

@@ -67,9 +67,13 @@ int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words);
 void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host);
 
 // Applies one area statement, split by SplitConfigLine (Squish rule), to area: keyword, tag
-// and path are assigned, flags and nodes add to the record. Node words are expanded as the
-// tosser reads them: each statement starts its running reference (d.CurrentAddress) at the
-// area's primary address (Aka); plain node words move it along; "-p" sets both; "-x", "-u",
-// "-+" and "-y" are expanded against the primary address alone.
+// and path are assigned, flags and nodes add to the record. Node words mean what the tosser
+// reads them as: each statement starts its running reference (left in d.CurrentAddress) at
+// the area's primary address (Aka); plain node words move it along; "-p" is read against the
+// primary address and sets both; "-x", "-u", "-+" and "-y" are read against the primary
+// address alone. With ConvertShortAddressesToFull on, nodes are stored in full form; off, as
+// written, except where the area's links, read as one chain from the primary address, would
+// mean something else: the first plain node of a continuation line, and the nodes around a
+// "-p" word that changes the primary address, are then stored in full form.
 void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                         const TAreaStatementContext& ctx);
