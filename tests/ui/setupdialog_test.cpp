@@ -1,0 +1,580 @@
+// The Setup dialog on real widgets: filling from the settings, the ParmaTosser and SqaFix
+// boxes, storing on OK with the integer rule, the keys, the pages and the browse buttons.
+#include "settings/settings.h"
+#include "settings/setupdialog.h"
+
+#include "scriptedhost.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using TDialogAction = std::function<void(TFSetup&)>;
+Q_DECLARE_METATYPE(TDialogAction)
+
+namespace {
+
+const QColor White(Qt::white);
+const QColor Silver(192, 192, 192);
+
+// Settings that differ from the defaults in every field.
+TSettings SampleSettings() {
+    TSettings s;
+    s.Config.SquishConfig = "/fido/squish.cfg";
+    s.Config.SqaFixConfig = "/fido/sqafix.cfg";
+    s.Config.ExternalEditor = "/usr/bin/vi";
+    s.Config.ParmaTosserCompatible = false;
+    s.Config.ConvertDefaultAreaFlags = true;
+    s.Config.CalculateOrphanedEchoes = false;
+    s.Config.ConvertShortAddressesToFull = true;
+    s.Config.ConvertFullAddressesToShort = true;
+    s.Config.SquishConfigMaxStringLength = 300;
+    s.Config.AddBackupExtension = true;
+    s.Config.BackupExtension = ".old";
+    s.SqaFixPresent = true;
+    return s;
+}
+
+QColor FieldColour(const QLineEdit* field) {
+    return field->palette().color(QPalette::Base);
+}
+
+// A click where a check box takes it: on its indicator, at its left end.
+void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                      qobject_cast<QCheckBox*>(button) != nullptr ? QPoint(6, button->height() / 2)
+                                                                  : button->rect().center());
+}
+
+// The names the file dialog lists in folder, as far as it has read it.
+QStringList Listed(const QFileSystemModel* model, const QString& folder) {
+    QStringList names;
+    const QModelIndex parent = model->index(folder);
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        names.append(model->index(row, 0, parent).data().toString());
+    }
+    return names;
+}
+
+// Replaces a field's text as the operator would: select all, type.
+void Retype(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+// Runs action on the active modal window as soon as a nested event loop (the file dialog's
+// exec) runs. Every action closes the window; one that does not, or a failed check, has it
+// rejected, so that the test reports instead of hanging.
+void WhenModal(std::function<void(QDialog*)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal == nullptr) {
+            QFAIL("no modal dialog is open");
+        }
+        action(modal);
+        if (modal->isVisible()) {
+            modal->reject();
+            QVERIFY2(QTest::currentTestFailed(), "the action left the dialog open");
+        }
+    });
+}
+
+} // namespace
+
+class TSetupDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void OpeningShowsTheSettings_data();
+    void OpeningShowsTheSettings();
+    void OkStoresEveryControl();
+    void ParmaTosserAndSqaFixBoxes_data();
+    void ParmaTosserAndSqaFixBoxes();
+    void CancellingKeepsTheSettings_data();
+    void CancellingKeepsTheSettings();
+    void ReopeningAfterCancelShowsTheStoredSettings();
+    void MaxLengthMustBeAnInteger_data();
+    void MaxLengthMustBeAnInteger();
+    void EnterAnywhereConfirms_data();
+    void EnterAnywhereConfirms();
+    void F1AsksForTheDialogsHelpTopic();
+    void WindowsPageCannotBeChanged();
+    void PagesKeepTheOperatorsChoice();
+    void ConfigBrowseOffersConfigFilesFirstAndAllFiles();
+    void ProgramBrowsePicksAProgramWithoutExtension();
+    void CancelledBrowseKeepsTheField();
+
+private:
+    // Opens the dialog as its callers do (modal), without blocking the test.
+    void Open();
+
+    TSettings Settings;
+    TScriptedHost Host;
+    std::unique_ptr<TFSetup> Dialog;
+};
+
+void TSetupDialogTest::init() {
+    Settings = SampleSettings();
+    Host.Reset();
+    Dialog = std::make_unique<TFSetup>(Settings, Host);
+}
+
+void TSetupDialogTest::cleanup() {
+    if (Dialog->isVisible()) {
+        Dialog->reject();
+    }
+    Dialog.reset();
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(Host.Unanswered, 0);
+}
+
+void TSetupDialogTest::Open() {
+    Dialog->open();
+    QVERIFY(Dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
+}
+
+void TSetupDialogTest::OpeningShowsTheSettings_data() {
+    QTest::addColumn<bool>("parma");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("sqaFixChecked");
+    QTest::addColumn<bool>("sqaFixEnabled");
+    QTest::addColumn<QString>("sqaFixText");
+    QTest::addColumn<bool>("fieldEnabled");
+    QTest::newRow("SqaFix in use shows its path in a white field")
+        << false << true << true << true << QStringLiteral("/fido/sqafix.cfg") << true;
+    QTest::newRow("SqaFix not in use shows the path it keeps in a silver disabled field")
+        << false << false << false << true << QStringLiteral("/fido/sqafix.cfg") << false;
+    QTest::newRow("ParmaTosser mode shows SqaFix checked and disabled and its field empty")
+        << true << true << true << false << QString() << false;
+}
+
+void TSetupDialogTest::OpeningShowsTheSettings() {
+    QFETCH(bool, parma);
+    QFETCH(bool, present);
+    QFETCH(bool, sqaFixChecked);
+    QFETCH(bool, sqaFixEnabled);
+    QFETCH(QString, sqaFixText);
+    QFETCH(bool, fieldEnabled);
+    Settings.Config.ParmaTosserCompatible = parma;
+    Settings.SqaFixPresent = present;
+    Open();
+
+    QCOMPARE(Dialog->windowTitle(), QStringLiteral("Morvane Setup"));
+    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet1);
+    QCOMPARE(Dialog->ESqshCfg->text(), QStringLiteral("/fido/squish.cfg"));
+    QCOMPARE(Dialog->CPTComp->isChecked(), parma);
+    QCOMPARE(Dialog->CSFCfg->isChecked(), sqaFixChecked);
+    QCOMPARE(Dialog->CSFCfg->isEnabled(), sqaFixEnabled);
+    QCOMPARE(Dialog->ESFCfg->text(), sqaFixText);
+    QCOMPARE(Dialog->ESFCfg->isEnabled(), fieldEnabled);
+    QCOMPARE(FieldColour(Dialog->ESFCfg), fieldEnabled ? White : Silver);
+    QCOMPARE(Dialog->EExtEdit->text(), QStringLiteral("/usr/bin/vi"));
+    QVERIFY(Dialog->CheckBox7->isChecked());
+    QVERIFY(!Dialog->CheckBox8->isChecked());
+    QVERIFY(Dialog->CheckBox9->isChecked());
+    QVERIFY(Dialog->CheckBox10->isChecked());
+    QCOMPARE(Dialog->EML->text(), QStringLiteral("300"));
+    QVERIFY(Dialog->CheckBox11->isChecked());
+    QCOMPARE(Dialog->EBakExt->text(), QStringLiteral(".old"));
+    // Filling touched nothing: the settings are as they were.
+    QCOMPARE(Settings.Config.ParmaTosserCompatible, parma);
+    QCOMPARE(Settings.SqaFixPresent, present);
+}
+
+void TSetupDialogTest::OkStoresEveryControl() {
+    Open();
+    Retype(Dialog->ESqshCfg, QStringLiteral("/node/SQUISH.CFG"));
+    Retype(Dialog->ESFCfg, QStringLiteral("/node/sqafix.cfg"));
+    Retype(Dialog->EExtEdit, QStringLiteral("/usr/bin/mcedit"));
+    Dialog->PageControl1->setCurrentWidget(Dialog->TabSheet3);
+    for (QCheckBox* box : {Dialog->CheckBox7, Dialog->CheckBox8, Dialog->CheckBox9,
+                           Dialog->CheckBox10, Dialog->CheckBox11}) {
+        Click(box);
+    }
+    Retype(Dialog->EML, QStringLiteral("-5"));
+    Retype(Dialog->EBakExt, QStringLiteral("bak"));
+    Click(Dialog->BitBtn1);
+
+    QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!Dialog->isVisible());
+    const Tconfig& c = Settings.Config;
+    QCOMPARE(c.SquishConfig, std::string("/node/SQUISH.CFG"));
+    QCOMPARE(c.SqaFixConfig, std::string("/node/sqafix.cfg"));
+    QCOMPARE(c.ExternalEditor, std::string("/usr/bin/mcedit"));
+    QVERIFY(!c.ParmaTosserCompatible);
+    QVERIFY(Settings.SqaFixPresent);
+    QVERIFY(!c.ConvertDefaultAreaFlags);
+    QVERIFY(c.CalculateOrphanedEchoes);
+    QVERIFY(!c.ConvertShortAddressesToFull);
+    QVERIFY(!c.ConvertFullAddressesToShort);
+    QCOMPARE(c.SquishConfigMaxStringLength, -5);
+    QVERIFY(!c.AddBackupExtension);
+    // Stored as typed: no dot is added.
+    QCOMPARE(c.BackupExtension, std::string("bak"));
+    QVERIFY(Host.Calls.isEmpty());
+}
+
+void TSetupDialogTest::ParmaTosserAndSqaFixBoxes_data() {
+    QTest::addColumn<TDialogAction>("act");
+    QTest::addColumn<bool>("sqaFixChecked");
+    QTest::addColumn<bool>("sqaFixEnabled");
+    QTest::addColumn<bool>("fieldEnabled");
+    QTest::addColumn<bool>("storedParma");
+    QTest::addColumn<bool>("storedPresent");
+    QTest::addColumn<QString>("storedPath");
+
+    QTest::newRow("Ticking ParmaTosser checks and disables SqaFix and empties its field")
+        << TDialogAction([](TFSetup& d) { Click(d.CPTComp); }) << true << false << false << true
+        << true << QString();
+    QTest::newRow("Clearing ParmaTosser again clears SqaFix, which stays off without a tick")
+        << TDialogAction([](TFSetup& d) {
+               Click(d.CPTComp);
+               Click(d.CPTComp);
+           })
+        << false << true << false << false << false << QString();
+    QTest::newRow("Clearing ParmaTosser and ticking SqaFix again takes the path typed")
+        << TDialogAction([](TFSetup& d) {
+               Click(d.CPTComp);
+               Click(d.CPTComp);
+               Click(d.CSFCfg);
+               QTest::keyClicks(d.ESFCfg, QStringLiteral("/new/sqafix.cfg"));
+           })
+        << true << true << true << false << true << QStringLiteral("/new/sqafix.cfg");
+    QTest::newRow("Clearing SqaFix keeps its path in the disabled field, and OK stores it")
+        << TDialogAction([](TFSetup& d) { Click(d.CSFCfg); }) << false << true << false << false
+        << false << QStringLiteral("/fido/sqafix.cfg");
+    QTest::newRow("Clearing and ticking SqaFix again keeps its path")
+        << TDialogAction([](TFSetup& d) {
+               Click(d.CSFCfg);
+               Click(d.CSFCfg);
+           })
+        << true << true << true << false << true << QStringLiteral("/fido/sqafix.cfg");
+}
+
+void TSetupDialogTest::ParmaTosserAndSqaFixBoxes() {
+    QFETCH(TDialogAction, act);
+    QFETCH(bool, sqaFixChecked);
+    QFETCH(bool, sqaFixEnabled);
+    QFETCH(bool, fieldEnabled);
+    QFETCH(bool, storedParma);
+    QFETCH(bool, storedPresent);
+    QFETCH(QString, storedPath);
+    Open();
+    act(*Dialog);
+
+    QCOMPARE(Dialog->CSFCfg->isChecked(), sqaFixChecked);
+    QCOMPARE(Dialog->CSFCfg->isEnabled(), sqaFixEnabled);
+    QCOMPARE(Dialog->ESFCfg->isEnabled(), fieldEnabled);
+    QCOMPARE(FieldColour(Dialog->ESFCfg), fieldEnabled ? White : Silver);
+    QCOMPARE(Dialog->ESFCfg->text(), storedPath);
+    // Nothing is stored before OK.
+    QVERIFY(!Settings.Config.ParmaTosserCompatible);
+    QVERIFY(Settings.SqaFixPresent);
+
+    Click(Dialog->BitBtn1);
+    QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(Settings.Config.ParmaTosserCompatible, storedParma);
+    QCOMPARE(Settings.SqaFixPresent, storedPresent);
+    QCOMPARE(QString::fromStdString(Settings.Config.SqaFixConfig), storedPath);
+}
+
+void TSetupDialogTest::CancellingKeepsTheSettings_data() {
+    QTest::addColumn<TDialogAction>("cancel");
+    QTest::newRow("Esc in a field cancels")
+        << TDialogAction([](TFSetup& d) { QTest::keyClick(d.ESqshCfg, Qt::Key_Escape); });
+    QTest::newRow("The Cancel button cancels")
+        << TDialogAction([](TFSetup& d) { Click(d.BitBtn2); });
+    QTest::newRow("The close box cancels") << TDialogAction([](TFSetup& d) { d.close(); });
+}
+
+void TSetupDialogTest::CancellingKeepsTheSettings() {
+    QFETCH(TDialogAction, cancel);
+    Open();
+    Retype(Dialog->ESqshCfg, QStringLiteral("/elsewhere.cfg"));
+    Click(Dialog->CPTComp);
+    Retype(Dialog->EML, QStringLiteral("2000"));
+    cancel(*Dialog);
+
+    QVERIFY(!Dialog->isVisible());
+    QCOMPARE(Dialog->result(), int(QDialog::Rejected));
+    const TSettings before = SampleSettings();
+    QCOMPARE(Settings.Config.SquishConfig, before.Config.SquishConfig);
+    QCOMPARE(Settings.Config.SqaFixConfig, before.Config.SqaFixConfig);
+    QCOMPARE(Settings.Config.ParmaTosserCompatible, false);
+    QCOMPARE(Settings.SqaFixPresent, true);
+    QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 300);
+}
+
+void TSetupDialogTest::ReopeningAfterCancelShowsTheStoredSettings() {
+    Open();
+    Click(Dialog->CPTComp);
+    Retype(Dialog->ESqshCfg, QStringLiteral("/typed/but/cancelled.cfg"));
+    QTest::keyClick(Dialog->ESqshCfg, Qt::Key_Escape);
+    QVERIFY(!Dialog->isVisible());
+
+    Open();
+    QCOMPARE(Dialog->ESqshCfg->text(), QStringLiteral("/fido/squish.cfg"));
+    QVERIFY(!Dialog->CPTComp->isChecked());
+    QVERIFY(Dialog->CSFCfg->isChecked());
+    QVERIFY(Dialog->CSFCfg->isEnabled());
+    QVERIFY(Dialog->ESFCfg->isEnabled());
+    QCOMPARE(Dialog->ESFCfg->text(), QStringLiteral("/fido/sqafix.cfg"));
+    QCOMPARE(FieldColour(Dialog->ESFCfg), White);
+}
+
+void TSetupDialogTest::MaxLengthMustBeAnInteger_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Letters") << QStringLiteral("abc");
+    QTest::newRow("An empty field") << QString();
+    QTest::newRow("A number beyond the signed 32-bit range") << QStringLiteral("2147483648");
+    QTest::newRow("A number with a blank in front") << QStringLiteral(" 512");
+}
+
+void TSetupDialogTest::MaxLengthMustBeAnInteger() {
+    QFETCH(QString, typed);
+    Open();
+    Retype(Dialog->ESqshCfg, QStringLiteral("/other/squish.cfg"));
+    Click(Dialog->CheckBox9); // ConvertShortAddressesToFull, stored before the length
+    Click(Dialog->CheckBox11);
+    Retype(Dialog->EML, typed);
+    Retype(Dialog->EBakExt, QStringLiteral(".new"));
+    Click(Dialog->BitBtn1);
+
+    QCOMPARE(Host.Errors(),
+             QStringList{QStringLiteral("'%1' is not a valid integer value").arg(typed)});
+    QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!Dialog->isVisible());
+    // Everything before the length is stored; the length and what follows it are not.
+    QCOMPARE(Settings.Config.SquishConfig, std::string("/other/squish.cfg"));
+    QVERIFY(!Settings.Config.ConvertShortAddressesToFull);
+    QVERIFY(Settings.SqaFixPresent);
+    QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 300);
+    QVERIFY(Settings.Config.AddBackupExtension);
+    QCOMPARE(Settings.Config.BackupExtension, std::string(".old"));
+}
+
+void TSetupDialogTest::EnterAnywhereConfirms_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter in the backup extension field confirms")
+        << QStringLiteral("EBakExt") << int(Qt::Key_Return);
+    QTest::newRow("Enter in the length field confirms")
+        << QStringLiteral("EML") << int(Qt::Key_Return);
+    QTest::newRow("Enter in the Squish path confirms")
+        << QStringLiteral("ESqshCfg") << int(Qt::Key_Return);
+    QTest::newRow("Enter on a check box confirms")
+        << QStringLiteral("CPTComp") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the focused Cancel button still confirms")
+        << QStringLiteral("BitBtn2") << int(Qt::Key_Return);
+    QTest::newRow("The keypad's Enter confirms") << QStringLiteral("EBakExt") << int(Qt::Key_Enter);
+}
+
+void TSetupDialogTest::EnterAnywhereConfirms() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    Open();
+    auto* target = Dialog->findChild<QWidget*>(focus);
+    QVERIFY(target != nullptr);
+    Dialog->PageControl1->setCurrentWidget(
+        target->parentWidget() == Dialog.get() ? Dialog->TabSheet1 : target->parentWidget());
+    target->setFocus();
+    if (auto* field = qobject_cast<QLineEdit*>(target); field == Dialog->EBakExt) {
+        Retype(field, QStringLiteral(".bk"));
+    }
+    QTest::keyClick(target, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QVERIFY(!Dialog->isVisible());
+    QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(Settings.Config.BackupExtension,
+             std::string(focus == QStringLiteral("EBakExt") ? ".bk" : ".old"));
+}
+
+void TSetupDialogTest::F1AsksForTheDialogsHelpTopic() {
+    QSignalSpy help(Dialog.get(), &TFSetup::HelpRequested);
+    Open();
+    QTest::keyClick(Dialog->EML, Qt::Key_F1);
+    QCOMPARE(help.count(), 1);
+    QCOMPARE(help.at(0).at(0).toInt(), 10);
+    QVERIFY(Dialog->isVisible());
+}
+
+void TSetupDialogTest::WindowsPageCannotBeChanged() {
+    Open();
+    QTabBar* tabs = Dialog->PageControl1->tabBar();
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Windows"));
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet2);
+
+    const QStringList captions{QStringLiteral("Statistic"),       QStringLiteral("Lniks"),
+                               QStringLiteral("Read only nodes"), QStringLiteral("Update Nodes"),
+                               QStringLiteral("Seen-By Nodes"),   QStringLiteral("Passive Nodes")};
+    const QList<QCheckBox*> boxes = Dialog->TabSheet2->findChildren<QCheckBox*>();
+    QCOMPARE(boxes.size(), captions.size());
+    for (QCheckBox* box : boxes) {
+        QVERIFY(captions.contains(box->text()));
+        QVERIFY(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY2(box->isChecked(), qPrintable(box->text()));
+    }
+    QVERIFY(Dialog->isVisible());
+}
+
+void TSetupDialogTest::PagesKeepTheOperatorsChoice() {
+    Open();
+    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet1);
+    QTabBar* tabs = Dialog->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet3);
+    QVERIFY(Dialog->TabSheet3->font().bold());
+    Click(Dialog->BitBtn2);
+    Open();
+    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet3);
+}
+
+void TSetupDialogTest::ConfigBrowseOffersConfigFilesFirstAndAllFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("squish.cfg"));
+    const QString noDot = dir.filePath(QStringLiteral("SQUISH"));
+    for (const QString& name : {config, noDot}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    Settings.Config.SquishConfig = QFile::encodeName(config).toStdString();
+    const QString workingDir = QDir::currentPath();
+    Open();
+
+    QStringList shownFilters;
+    QString chosenFilter;
+    QString openedIn;
+    bool noDotHiddenFirst = false;
+    WhenModal([&](QDialog* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files != nullptr);
+        QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
+        openedIn = files->directory().absolutePath();
+        auto* types = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types != nullptr);
+        for (int i = 0; i < types->count(); ++i) {
+            shownFilters.append(types->itemText(i));
+        }
+        chosenFilter = types->currentText();
+        auto* model = files->findChild<QFileSystemModel*>();
+        QVERIFY(model != nullptr);
+        QTRY_VERIFY(Listed(model, dir.path()).contains(QStringLiteral("squish.cfg")));
+        noDotHiddenFirst = !Listed(model, dir.path()).contains(QStringLiteral("SQUISH"));
+        // The operator picks the first entry: every file shows, dots or not.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Up);
+        QTRY_VERIFY(Listed(model, dir.path()).contains(QStringLiteral("SQUISH")));
+        files->selectFile(noDot);
+        QTest::keyClick(files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                        Qt::Key_Return);
+    });
+    Dialog->ESqshCfgBrowse->trigger();
+
+    QCOMPARE(shownFilters, (QStringList{QStringLiteral("Все файлы (*.*)"),
+                                        QStringLiteral("Config files (*.cfg)")}));
+    QCOMPARE(chosenFilter, QStringLiteral("Config files (*.cfg)"));
+    QCOMPARE(openedIn, QDir(dir.path()).absolutePath());
+    QVERIFY(noDotHiddenFirst);
+    QCOMPARE(Dialog->ESqshCfg->text(), noDot);
+    QCOMPARE(QDir::currentPath(), workingDir);
+    // Back in the setup dialog, what the browse chose stays until OK.
+    QVERIFY(Dialog->isVisible());
+    Click(Dialog->BitBtn1);
+    QCOMPARE(Settings.Config.SquishConfig, QFile::encodeName(noDot).toStdString());
+}
+
+void TSetupDialogTest::ProgramBrowsePicksAProgramWithoutExtension() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString exe = dir.filePath(QStringLiteral("tool.exe"));
+    const QString editor = dir.filePath(QStringLiteral("editor"));
+    for (const QString& name : {exe, editor}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Settings.Config.ExternalEditor = QFile::encodeName(exe).toStdString();
+    Open();
+
+    QStringList shownFilters;
+    QString chosenFilter;
+    WhenModal([&](QDialog* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files != nullptr);
+        auto* types = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types != nullptr);
+        for (int i = 0; i < types->count(); ++i) {
+            shownFilters.append(types->itemText(i));
+        }
+        chosenFilter = types->currentText();
+        auto* model = files->findChild<QFileSystemModel*>();
+        QVERIFY(model != nullptr);
+        QTRY_VERIFY(Listed(model, dir.path()).contains(QStringLiteral("tool.exe")));
+        QVERIFY(!Listed(model, dir.path()).contains(QStringLiteral("editor")));
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Up);
+        QTRY_VERIFY(Listed(model, dir.path()).contains(QStringLiteral("editor")));
+        // Typed by name, as an operator who knows it would.
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("editor"));
+        if (name->completer() != nullptr && name->completer()->popup()->isVisible()) {
+            QTest::keyClick(name->completer()->popup(), Qt::Key_Escape);
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Dialog->EExtEditBrowse->trigger();
+
+    QCOMPARE(shownFilters, (QStringList{QStringLiteral("Все файлы (*.*)"),
+                                        QStringLiteral("Exec files (*.exe)")}));
+    QCOMPARE(chosenFilter, QStringLiteral("Exec files (*.exe)"));
+    QCOMPARE(Dialog->EExtEdit->text(), editor);
+}
+
+void TSetupDialogTest::CancelledBrowseKeepsTheField() {
+    Open();
+    Retype(Dialog->ESFCfg, QStringLiteral("/typed/sqafix.cfg"));
+    WhenModal([](QDialog* modal) {
+        QVERIFY(qobject_cast<QFileDialog*>(modal) != nullptr);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    Dialog->ESFCfgBrowse->trigger();
+    // The Esc belonged to the file dialog: the setup dialog is still open, its field kept.
+    QVERIFY(Dialog->isVisible());
+    QCOMPARE(Dialog->ESFCfg->text(), QStringLiteral("/typed/sqafix.cfg"));
+}
+
+QTEST_MAIN(TSetupDialogTest)
+#include "setupdialog_test.moc"
