@@ -622,7 +622,8 @@ private:
 
         std::vector<TSaveResult> results;
         results.push_back(SaveSquishConfig(D, Settings, Host));
-        if (Settings.SqaFixInUse()) {
+        // A failed Squish save ends "Save All": the SqaFix set is not written without it.
+        if (Settings.SqaFixInUse() && results[0] != TSaveResult::Failed) {
             results.push_back(SaveSqaFixConfig(D, Settings, Host));
         }
         if (Host.Refused) {

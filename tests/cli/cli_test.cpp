@@ -693,6 +693,10 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
          },
          Words({"set", "--name", "NEW.ECHO", "--keep-msgs", "5", "--yes"}),
          "areas.cfg:4: NEW.ECHO: its group NEW would be lost"},
+        {"a backup that cannot be made: neither set is written",
+         [](const TTempDir& d) { d.Write("squish.mv/in-the-way", ""); },
+         Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "1", "--yes"}),
+         "cannot make the backup"},
         {"backup name equal to the file's own name",
          [](const TTempDir& d) {
              std::ofstream(d.File("mvsetup.ini"), std::ios::app) << "BackupExtension=.cfg\r\n";
