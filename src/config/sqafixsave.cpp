@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -20,11 +21,20 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string TagKey(std::string_view tag) {
-    std::string key(tag);
-    std::transform(key.begin(), key.end(), key.begin(), UpperAscii);
-    return key;
-}
+// Tags looked up as SameTag compares them: without regard to the letter case of a to z.
+struct TTagHash {
+    size_t operator()(std::string_view s) const {
+        uint64_t h = 1469598103934665603ull;
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(UpperAscii(c));
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h);
+    }
+};
+struct TTagEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameTag(a, b); }
+};
 
 // WriteSqaFixStatement's statement for one changed area, or nothing with problem set when it
 // would not read back as held.
@@ -104,10 +114,11 @@ TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool prev
     const Tconfig& config = settings.Config;
     const TCodePages codePages(settings.OemCodePage, settings.AnsiCodePage);
 
-    std::unordered_map<std::string, const TArea*> byTag; // the first area of each tag
+    // The first area of each tag.
+    std::unordered_map<std::string_view, const TArea*, TTagHash, TTagEqual> byTag;
     byTag.reserve(d.AreaList.size());
     for (const auto& area : d.AreaList) {
-        byTag.emplace(TagKey(area->Name), area.get());
+        byTag.emplace(area->Name, area.get());
     }
 
     TCfgFiles cfg(config.SqaFixConfig, 1, config.AddBackupExtension ? 0 : 1, config.BackupExtension,
@@ -122,14 +133,16 @@ TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool prev
     TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitConfigLine(line, TLineCase::SqaFix, words) < 0) {
+        // Only the keyword and the tag matter here.
+        if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
+                            TLineCase::SqaFix, words) < 0) {
             cfg.CopyLine();
             continue;
         }
         const TArea* area = nullptr;
         if (words.Words[0] == "ECHOAREA") {
-            auto found = byTag.find(TagKey(words.Word(1)));
-            if (found != byTag.end() && SameTag(found->second->Name, words.Word(1))) {
+            auto found = byTag.find(words.Word(1));
+            if (found != byTag.end()) {
                 area = found->second;
             }
         }
@@ -152,7 +165,9 @@ TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool prev
         cfg.WriteLine(*statement);
         written.insert(area);
     }
-    run.Preview.Outputs = cfg.Outputs();
+    if (preview) {
+        run.Preview.Outputs = cfg.Outputs();
+    }
     return run;
 }
 

@@ -259,7 +259,10 @@ private:
         TFtnAddr meaning = Primary; // the chain as held
         TFtnAddr chain = Primary;   // the chain of the line being written
         size_t chainLine = Out.LineIndex();
-        bool firstOnLine = true;
+        // With the words kept as held: the line's chain stands where the held chain stands, so
+        // a held word means on the line what it meant. A new line, or a link left out as
+        // read-only, breaks that until a word is written in full form.
+        bool inStep = !Out.IsContinuation();
         for (const std::string& node : Area.Links) {
             if (parma && readOnly.count(node) != 0) {
                 continue;
@@ -269,43 +272,34 @@ private:
             }
             const std::string full = ToFullAddress(meaning, node);
             if (parma && readOnlyFull.count(full) != 0) {
+                inStep = false;
                 continue;
+            }
+            if (Out.LineIndex() != chainLine) {
+                chain = Primary;
+                chainLine = Out.LineIndex();
+                inStep = false;
             }
             // The word for the link where the line's chain stands at ref; ref moves along.
             auto form = [&](TFtnAddr& ref) {
                 if (Config.ConvertFullAddressesToShort) {
                     return ToShortAddress(ref, full);
                 }
-                if (!(firstOnLine && Out.IsContinuation())) {
-                    // As held, unless a link left out before it (a read-only one) changed
-                    // what the words before it leave the chain at.
-                    TFtnAddr probe = ref;
-                    if (ToFullAddress(probe, node) == full) {
-                        ref = probe;
-                        return node;
-                    }
-                }
-                ToFullAddress(ref, full);
-                return full;
+                return inStep ? node : full;
             };
-            if (Out.LineIndex() != chainLine) {
-                chain = Primary;
-                chainLine = Out.LineIndex();
-                firstOnLine = true;
-            }
             TFtnAddr ref = chain;
             std::string word = form(ref);
             if (!Out.Fits(word.size())) {
                 Out.Break();
                 chain = Primary;
                 chainLine = Out.LineIndex();
-                firstOnLine = true;
+                inStep = false;
                 ref = chain;
                 word = form(ref);
             }
             Out.AppendWord(word);
             chain = ref;
-            firstOnLine = false;
+            inStep = true; // a held word in step, or a full one: in step from here
         }
         return true;
     }
@@ -337,14 +331,22 @@ TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool prev
         codePages = std::make_unique<TCodePages>(settings.OemCodePage, settings.AnsiCodePage);
     }
 
-    struct TTagAreas {
-        std::vector<const TArea*> Areas;
-        size_t Next = 0;
-    };
-    std::unordered_map<std::string_view, TTagAreas> byTag;
-    byTag.reserve(d.AreaList.size());
-    for (const auto& area : d.AreaList) {
-        byTag[area->Name].Areas.push_back(area.get());
+    // The areas of each tag in table order: the first, and from each the next of its tag.
+    std::unordered_map<std::string_view, size_t> firstOfTag;
+    firstOfTag.reserve(d.AreaList.size());
+    std::vector<size_t> nextOfTag(d.AreaList.size(), SIZE_MAX);
+    {
+        std::unordered_map<std::string_view, size_t> lastOfTag;
+        lastOfTag.reserve(d.AreaList.size());
+        for (size_t i = 0; i < d.AreaList.size(); ++i) {
+            auto [last, isNew] = lastOfTag.emplace(d.AreaList[i]->Name, i);
+            if (isNew) {
+                firstOfTag.emplace(d.AreaList[i]->Name, i);
+            } else {
+                nextOfTag[last->second] = i;
+                last->second = i;
+            }
+        }
     }
 
     TCfgFiles cfg(config.SquishConfig, 1, config.AddBackupExtension ? 0 : 1, config.BackupExtension,
@@ -362,7 +364,9 @@ TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool prev
     TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitConfigLine(line, TLineCase::Squish, words) < 0) {
+        // Only the keyword and the tag (or first address) matter here.
+        if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
+                            TLineCase::Squish, words) < 0) {
             cfg.CopyLine();
             continue;
         }
@@ -381,9 +385,10 @@ TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool prev
         const std::string_view tag = words.Words[1];
         if (!anyArea || tag != lastTag) {
             current = nullptr;
-            auto found = byTag.find(tag);
-            if (found != byTag.end() && found->second.Next < found->second.Areas.size()) {
-                current = found->second.Areas[found->second.Next++];
+            auto found = firstOfTag.find(tag);
+            if (found != firstOfTag.end() && found->second != SIZE_MAX) {
+                current = d.AreaList[found->second].get();
+                found->second = nextOfTag[found->second];
             }
             state = current && current->Changed ? TState::Pending : TState::Copy;
         }
@@ -413,7 +418,9 @@ TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool prev
         run.LastAreaName = current->Name;
         state = TState::Written;
     }
-    run.Preview.Outputs = cfg.Outputs();
+    if (preview) {
+        run.Preview.Outputs = cfg.Outputs();
+    }
     return run;
 }
 
@@ -478,6 +485,28 @@ void ClearChanged(Datas& d, const TSettings& settings, THost& host) {
     d.SquishSaved = false;
     d.SqaFixSaved = false;
     host.RefreshGrid();
+}
+
+// The length of the start of line that holds its first count words (the splitter's word
+// boundaries: a blank or tab outside double quotes), so that only they need splitting.
+size_t PrefixOfWords(std::string_view line, int count) {
+    size_t i = 0;
+    const size_t n = line.size();
+    for (int w = 0; w < count; ++w) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        bool quoted = false;
+        for (; i < n; ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (c == ' ' || c == '\t')) {
+                break;
+            }
+        }
+    }
+    return i;
 }
 
 std::string WordProblem(std::string_view word) {

@@ -66,6 +66,11 @@ void ClearChanged(Datas& d, const TSettings& settings, THost& host);
 
 // Shared by the two writers.
 
+// The length of the start of line that holds its first count words, by the splitter's word
+// boundaries (a blank or tab outside double quotes): the writers split only that much of a line
+// to learn its keyword and tag.
+size_t PrefixOfWords(std::string_view line, int count);
+
 // Why a word cannot be written so that it reads back as one word equal to itself: a line
 // break, a blank or tab outside double quotes, or a double quote left open. Empty when it can.
 std::string WordProblem(std::string_view word);
