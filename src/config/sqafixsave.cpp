@@ -174,6 +174,9 @@ TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool prev
 } // namespace
 
 TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
+    if (!settings.SqaFixInUse()) {
+        return TSavePreview();
+    }
     return RunSqaFixRewrite(d, settings, true, ops).Preview;
 }
 

@@ -11,8 +11,8 @@ class TFileOps;
 // The new content of every file of the SqaFix configuration set (settings.Config.SqaFixConfig
 // and its include files) as SaveSqaFixConfig would write it now; no file is touched. Throws
 // TIoError when a file cannot be read or a backup name would equal its file's name, and
-// std::invalid_argument for an unknown code page setting. Not to be called when no SqaFix
-// configuration is in use (settings.SqaFixInUse() false): there is then no set to preview.
+// std::invalid_argument for an unknown code page setting. Nothing (no outputs) when no SqaFix
+// configuration is in use (settings.SqaFixInUse() false).
 TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings,
                                  TFileOps* ops = nullptr);
 

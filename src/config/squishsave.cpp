@@ -564,10 +564,15 @@ bool RunSave(THost& host, const std::string& what, const std::function<void()>& 
     try {
         rewrite();
         return true;
+    } catch (const TProgramEnd&) {
+        host.HideInfo();
+        throw;
     } catch (const TIoError& e) {
         failure = e.FileName + ": " + e.Reason;
-    } catch (const std::invalid_argument& e) {
-        failure = e.what(); // a code page setting no conversion can be built for
+    } catch (const std::exception& e) {
+        // A code page setting no conversion can be built for, or memory running out: the
+        // set is left as it was all the same.
+        failure = e.what();
     }
     host.HideInfo();
     host.ShowError(what + " not saved.\n" + failure);

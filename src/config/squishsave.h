@@ -88,9 +88,9 @@ std::string DescriptionWord(const std::string& desc, bool squishWord, std::strin
 // a SqaFix statement without its group word.
 std::string GroupWordProblem(const std::string& group, bool emptyAllowed);
 
-// Runs the rewrite of a set. A failure (TIoError, or a bad code page setting) hides the info
-// popup and is shown once through host.ShowError as "<what> not saved." with the file and
-// the reason; false then.
+// Runs the rewrite of a set. A failure (TIoError, a bad code page setting, any other error)
+// hides the info popup and is shown once through host.ShowError as "<what> not saved." with
+// the file and the reason; false then.
 bool RunSave(THost& host, const std::string& what, const std::function<void()>& rewrite);
 
 // After a save: the areas whose statements were left as they stood keep their Changed mark

@@ -11,17 +11,21 @@
 #include "config/cfgfiles.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
+#include "gen/generator.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -432,6 +436,50 @@ TEST(RoundTrip, GeneratedConfigurations) {
         // Written once, the set is at rest: saving it again writes the same bytes.
         const std::map<std::string, std::string> again = SaveAll(second, settings, dir, gen.Files);
         EXPECT_EQ(again, saved);
+    }
+}
+
+// The benchmark generator's node, in ParmaTosser mode, where the Squish statements carry every
+// field (group, description, passive links): mixed line ends, CP866 descriptions, continued
+// statements, include files that include others.
+TEST(RoundTrip, GeneratedLargeNodeInParmaTosserMode) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TTempDir dir;
+        TGenOptions options;
+        options.Seed = seed;
+        options.EchoAreas = 300;
+        options.LinksPerArea = 12;
+        options.IncludeFiles = 3;
+        options.ContinueEvery = 7;
+        options.SqaFix = false;
+        options.MixLineEnds = true;
+        const TGenResult set = GenerateConfigSet(dir.Path(), options);
+        TSettings settings;
+        settings.Config.SquishConfig = set.SquishConfig;
+        settings.Config.ParmaTosserCompatible = true;
+        settings.Config.ConvertFullAddressesToShort = seed % 2 == 0;
+        settings.Config.SquishConfigMaxStringLength = seed == 3 ? 300 : 1024;
+
+        std::map<std::string, std::string> files;
+        for (const std::string& path : set.SquishFiles) {
+            files[fs::path(path).filename().string()] = ReadFileBytes(path);
+        }
+        TRun first;
+        ReadAll(first, settings);
+        ASSERT_EQ(first.D.AreaList.size(), static_cast<size_t>(set.SquishAreas));
+        const std::map<std::string, std::string> saved = SaveAll(first, settings, dir, files);
+        for (const auto& [name, content] : files) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(OtherLines(saved.at(name), true), OtherLines(content, true));
+        }
+        TRun second;
+        ReadAll(second, settings);
+        ASSERT_EQ(second.D.AreaList.size(), first.D.AreaList.size());
+        for (size_t i = 0; i < first.D.AreaList.size(); ++i) {
+            ExpectSameArea(*first.D.AreaList[i], *second.D.AreaList[i], true, false);
+        }
+        EXPECT_EQ(SaveAll(second, settings, dir, files), saved);
     }
 }
 

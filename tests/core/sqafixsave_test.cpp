@@ -188,6 +188,7 @@ TEST_F(SqaFixSave, DoesNothingWithoutASqaFixConfigurationInUse) {
         Settings.Config.ParmaTosserCompatible = c.Parma;
         Change("LOCAL.TALK").Group = "X";
         EXPECT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::NothingToSave);
+        EXPECT_TRUE(PreviewSqaFixConfig(D, Settings).Outputs.empty());
         EXPECT_TRUE(Host.Calls.empty());
         EXPECT_FALSE(D.SqaFixSaved);
         EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")), In("sqafix.cfg"));
