@@ -452,9 +452,7 @@ void TForm1::StartUp() {
 
 void TForm1::ReadConfigs(std::vector<TNotice> notices) {
     const auto show = [this] {
-        D.ViewList.assign(D.AreaList.size(), nullptr);
-        std::transform(D.AreaList.begin(), D.AreaList.end(), D.ViewList.begin(),
-                       [](const std::unique_ptr<TArea>& area) { return area.get(); });
+        ::ShowAll(D); // ViewList: the same records as AreaList, in the same order
         UpdateOrphans(D, Config);
         RefreshGrid();
     };

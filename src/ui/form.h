@@ -1,5 +1,11 @@
 // The main window: the area grid, the statistics panel and the link lists below it, the
 // status bar, the menus, and the window's side of the host interface the core calls.
+//
+// Each menu item is a QAction member named after it; its command is a method named after the
+// item (ReRead1Click) and runs through RunCommand, which reports a failed file operation in
+// the general error box. Every key meant for this window passes FormKeyDown before the focused
+// control (an application event filter set up by the constructor); menu shortcuts come first.
+// A command that frees areas calls FreeAllAreas, never FreeAreas alone.
 #pragma once
 
 #include "areas/datas.h"
