@@ -45,7 +45,7 @@ Selection (list, set, link): every criterion given must hold; none given selects
   --keep-msgs, --keep-days, --skip-msgs, --access OP N
   OP is eq, lt, gt or ne. A number that is not given counts as -1 (the keep numbers) or 0
   (the access level). --group, --desc, --visible, --rescan, --access, --passive and
-  --find-passive need SqaFix in use, as in the window. Masks are matched in the OEM code
+  --find-passive need SqaFix on (SqaFixPresent, or --sqafix), as in the window. Masks are matched in the OEM code
   page (the description in the ANSI page); a character that page lacks is refused.
   In set, options that name a value to set are not criteria (see "set --help").
   In link, criteria come before the operation (add, delete, status), or after it when that
@@ -73,7 +73,7 @@ Set Flags dialog; every other value of an area stays as it is:
   --access N                 SqaFix access level
   --visible, --rescan on|off|none
                              "+V" / "-V" / neither (likewise R)
---group, --desc, --access, --visible and --rescan need SqaFix in use.
+--group, --desc, --access, --visible and --rescan need SqaFix on (SqaFixPresent, or --sqafix).
 So in set these names never select: the areas are chosen with the remaining criteria
 (--name, --type, --links, --read-only, --seen-by, --update, --passive, the --find- options
 and --orphan). To choose areas by a value that set can change, there is no shortcut: list
@@ -515,13 +515,15 @@ TParseResult ParseCommandLine(int argc, char** argv) {
     }
 
     CLI::App* check = app.add_subcommand("check", "reports what would break mail");
-    check->footer("Reports, one line each, with the file and line where known: orphaned echoes; "
-                  "a node twice\nin one area's links; a node both active and passive; "
-                  "read-only, update or seen-by nodes\nthat are not links of their area; SqaFix "
-                  "statements that name no Squish area; echo areas\nwithout a SqaFix statement "
-                  "(SqaFix in use); the notices of the readers; and lines the\ntosser's own "
-                  "parser cannot take (over 4095 characters, over 127 words, or a word of 64\n"
-                  "characters or more). Exit 0 when there is nothing to report, 4 when there is.");
+    check->footer(
+        "Reports, one line each, with the file and line where known: orphaned echoes; "
+        "a node twice\nin one area's links; a node both active and passive; "
+        "read-only, update or seen-by nodes\nthat are not links of their area; SqaFix "
+        "statements that name no Squish area; echo areas\nwithout a SqaFix statement "
+        "(SqaFix in use); the notices of the readers; and lines the\ntosser's own "
+        "parser cannot take (over 4095 characters, over 127 words, or a word of 64\n"
+        "characters or more). Orphans are reported whatever CalculateOrphanedEchoes says.\n"
+        "Exit 0 when there is nothing to report, 4 when there is.");
 
     try {
         app.parse(argc, argv);
