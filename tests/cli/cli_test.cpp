@@ -560,6 +560,9 @@ TEST(CliSave, WithoutYesAndWithoutATerminalNothingIsWritten) {
 }
 
 TEST(CliSave, OnATerminalTheQuestionsAreAsked) {
+    if (!TerminalAvailable()) {
+        GTEST_SKIP() << "no terminal can be opened here";
+    }
     const auto args = Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "300"});
     {
         SCOPED_TRACE("answered No twice");

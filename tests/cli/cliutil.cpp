@@ -69,6 +69,16 @@ TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
     return run;
 }
 
+bool TerminalAvailable() {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        return false;
+    }
+    close(master);
+    close(slave);
+    return true;
+}
+
 void CopyFixture(const std::string& name, const std::string& dest) {
     fs::copy(fs::path(MORVANE_CLI_DATA) / name, dest, fs::copy_options::recursive);
 }

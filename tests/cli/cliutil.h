@@ -22,6 +22,9 @@ struct TCliRun {
 TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
                  const std::optional<std::string>& ttyInput = std::nullopt);
 
+// True when a terminal can be opened for RunCliIn's ttyInput.
+bool TerminalAvailable();
+
 // Copies the fixture folder tests/data/cli/<name> into dest (which exists).
 void CopyFixture(const std::string& name, const std::string& dest);
 
