@@ -36,7 +36,7 @@ struct TTagEqual {
     bool operator()(std::string_view a, std::string_view b) const { return SameTag(a, b); }
 };
 
-// WriteSqaFixStatement's statement for one changed area, or nothing with problem set when it
+// The statement of one changed area, built from its record, or nothing with problem set when it
 // would not read back as held.
 std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& codePages,
                                            std::string& problem) {
@@ -109,66 +109,77 @@ struct TSqaFixRun {
 // the same (SameTag, as the reader matches them); every statement of that tag applies to it
 // when read, so a changed area's statement is written at the first of them and the others are
 // dropped. Every other line is copied byte for byte.
-TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview,
-                            TFileOps* ops) {
-    const Tconfig& config = settings.Config;
-    const TCodePages codePages(settings.OemCodePage, settings.AnsiCodePage);
-
-    // The first area of each tag.
-    std::unordered_map<std::string_view, const TArea*, TTagHash, TTagEqual> byTag;
-    byTag.reserve(d.AreaList.size());
-    for (const auto& area : d.AreaList) {
-        byTag.emplace(area->Name, area.get());
+class TSqaFixRewrite {
+public:
+    TSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
+        : CodePages(settings.OemCodePage, settings.AnsiCodePage),
+          Cfg(settings.Config.SqaFixConfig, 1, settings.Config.AddBackupExtension ? 0 : 1,
+              settings.Config.BackupExtension, ops) {
+        Cfg.CommentChars = "%;";
+        Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
+        Cfg.Preview = preview;
+        ByTag.reserve(d.AreaList.size());
+        for (const auto& area : d.AreaList) {
+            ByTag.emplace(area->Name, area.get()); // the first area of each tag
+        }
     }
 
-    TCfgFiles cfg(config.SqaFixConfig, 1, config.AddBackupExtension ? 0 : 1, config.BackupExtension,
-                  ops);
-    cfg.CommentChars = "%;";
-    cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
-    cfg.Preview = preview;
-
-    TSqaFixRun run;
-    std::unordered_set<const TArea*> written;
-    std::unordered_set<const TArea*> refused;
-    TLineWords words;
-    std::string line;
-    while (cfg.ReadLine(line)) {
-        // Only the keyword and the tag matter here.
-        if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
-                            TLineCase::SqaFix, words) < 0) {
-            cfg.CopyLine();
-            continue;
-        }
-        const TArea* area = nullptr;
-        if (words.Words[0] == "ECHOAREA") {
-            auto found = byTag.find(words.Word(1));
-            if (found != byTag.end()) {
-                area = found->second;
+    TSqaFixRun Run() {
+        TLineWords words;
+        std::string line;
+        while (Cfg.ReadLine(line)) {
+            // Only the keyword and the tag matter here.
+            if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
+                                TLineCase::SqaFix, words) >= 0 &&
+                words.Words[0] == "ECHOAREA") {
+                WriteSqaFixStatement(words.Word(1));
+            } else {
+                Cfg.CopyLine();
             }
         }
-        if (!area || !area->Changed || refused.count(area) != 0) {
-            cfg.CopyLine();
-            continue;
+        if (Cfg.Preview) {
+            Result.Preview.Outputs = Cfg.Outputs();
         }
-        if (written.count(area) != 0) {
-            continue; // the area's statement stands at the first of its statements
+        return std::move(Result);
+    }
+
+private:
+    // One EchoArea line, of the tag given (empty when the line has none).
+    void WriteSqaFixStatement(std::string_view tag) {
+        auto found = ByTag.find(tag);
+        const TArea* area = found == ByTag.end() ? nullptr : found->second;
+        if (!area || !area->Changed || Refused.count(area) != 0) {
+            Cfg.CopyLine();
+            return;
+        }
+        if (Written.count(area) != 0) {
+            return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        std::optional<std::string> statement = SqaFixStatement(*area, codePages, problem);
+        std::optional<std::string> statement = SqaFixStatement(*area, CodePages, problem);
         if (!statement) {
-            run.Preview.Refusals.push_back({area->Name, problem, cfg.CurrentFile, cfg.CurrentLine});
-            run.Refused.push_back(area);
-            refused.insert(area);
-            cfg.CopyLine();
-            continue;
+            Result.Preview.Refusals.push_back(
+                {area->Name, problem, Cfg.CurrentFile, Cfg.CurrentLine});
+            Result.Refused.push_back(area);
+            Refused.insert(area);
+            Cfg.CopyLine();
+            return;
         }
-        cfg.WriteLine(*statement);
-        written.insert(area);
+        Cfg.WriteLine(*statement);
+        Written.insert(area);
     }
-    if (preview) {
-        run.Preview.Outputs = cfg.Outputs();
-    }
-    return run;
+
+    const TCodePages CodePages;
+    TCfgFiles Cfg;
+    std::unordered_map<std::string_view, const TArea*, TTagHash, TTagEqual> ByTag;
+    std::unordered_set<const TArea*> Written;
+    std::unordered_set<const TArea*> Refused;
+    TSqaFixRun Result;
+};
+
+TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview,
+                            TFileOps* ops) {
+    return TSqaFixRewrite(d, settings, preview, ops).Run();
 }
 
 } // namespace

@@ -60,9 +60,11 @@ public:
         : Head(std::move(head)), Split(limit > 256), Limit(static_cast<size_t>(limit)), Line(Head),
           Words(3) {}
 
-    // A word that is no node: flags and the words kept from the old statement.
-    void AppendWord(std::string_view word) {
-        Line.append(word);
+    // A word and its blank: prefix and rest (a flag and its value, or a node's prefix and
+    // the node).
+    void AppendWord(std::string_view prefix, std::string_view rest = {}) {
+        Line.append(prefix);
+        Line.append(rest);
         Line += ' ';
         ++Words;
     }
@@ -100,10 +102,9 @@ private:
     std::vector<std::string> Lines;
 };
 
-// Builds the statement of one changed area (WriteAreaStatement's step 1.3 to 1.10), with the
-// node words shortened by the rule the tosser reads them with: a "-x", "-u", "-+" or "-y"
-// node against the primary address alone, plain links as one chain that starts again at the
-// primary address on every line.
+// Builds the statement of one changed area from its record, with the node words shortened by the
+// rule the tosser reads them with: a "-x", "-u", "-+" or "-y" node against the primary address
+// alone, plain links as one chain that starts again at the primary address on every line.
 class TSquishStatement {
 public:
     TSquishStatement(const TArea& area, const std::string& mainAddress, const Tconfig& config,
@@ -123,7 +124,7 @@ public:
             if (!CheckWord(f.Aka, "its address")) {
                 return std::nullopt;
             }
-            Out.AppendWord("-p" + f.Aka);
+            Out.AppendWord("-p", f.Aka);
         }
         if (f.StripPvt) {
             Out.AppendWord("-s");
@@ -138,7 +139,7 @@ public:
             bool any = false;
             auto count = [&](const char* flag, int32_t value) {
                 if (value >= 0) {
-                    Out.AppendWord(flag + std::to_string(value));
+                    Out.AppendWord(flag, std::to_string(value));
                     any = true;
                 }
             };
@@ -156,14 +157,14 @@ public:
             if (!Problem.empty()) {
                 return std::nullopt;
             }
-            Out.AppendWord("-$n" + word);
+            Out.AppendWord("-$n", word);
         }
         if (parma && !Area.Group.empty()) {
             Problem = GroupWordProblem(Area.Group, true);
             if (!Problem.empty()) {
                 return std::nullopt;
             }
-            Out.AppendWord("-$g" + Area.Group);
+            Out.AppendWord("-$g", Area.Group);
         }
         for (const std::string& word : Area.SquishExtra) {
             if (!CheckWord(word, "a flag word")) {
@@ -213,13 +214,42 @@ private:
         return true;
     }
 
-    // AppendNode for a node whose form does not depend on its place.
-    void AppendNode(const char* prefix, const std::string& node) {
-        const size_t length = std::char_traits<char>::length(prefix) + node.size();
-        if (!Out.Fits(length)) {
-            Out.Break();
+    // One node word with its prefix ("-x", "-u", "-+", "-y", or none for a link), held as node
+    // and meaning full. A status node is written against the primary address alone; a link
+    // continues the line's chain, which starts at the primary address on every line. A word
+    // that would make its line too long begins a continuation line first.
+    void AppendNode(std::string_view prefix, const std::string& node, const std::string& full) {
+        const bool link = prefix.empty();
+        if (link && Out.LineIndex() != ChainLine) {
+            Chain = Primary;
+            ChainLine = Out.LineIndex();
+            InStep = false;
         }
-        Out.AppendWord(prefix + node);
+        // The word where the line's chain (or the primary address) stands at ref.
+        auto form = [&](TFtnAddr& ref) {
+            if (Config.ConvertFullAddressesToShort) {
+                return ToShortAddress(ref, full);
+            }
+            // Kept as held where it means the same; else in full form.
+            return !link || InStep ? node : full;
+        };
+        TFtnAddr ref = link ? Chain : Primary;
+        std::string word = form(ref);
+        if (!Out.Fits(prefix.size() + word.size())) {
+            Out.Break();
+            if (link) {
+                Chain = Primary;
+                ChainLine = Out.LineIndex();
+                InStep = false;
+                ref = Chain;
+                word = form(ref);
+            }
+        }
+        Out.AppendWord(prefix, word);
+        if (link) {
+            Chain = ref;
+            InStep = true; // a word as held in step, or one in full form: in step from here
+        }
     }
 
     bool AppendStatusNodes(const char* prefix, const TStringList& nodes) {
@@ -227,22 +257,15 @@ private:
             if (!CheckWord(node, "the node")) {
                 return false;
             }
-            if (Config.ConvertFullAddressesToShort) {
-                TFtnAddr ref = Primary;
-                std::string full = ToFullAddress(ref, node);
-                ref = Primary;
-                AppendNode(prefix, ToShortAddress(ref, full));
-            } else {
-                AppendNode(prefix, node);
-            }
+            TFtnAddr ref = Primary;
+            AppendNode(prefix, node,
+                       Config.ConvertFullAddressesToShort ? ToFullAddress(ref, node) : node);
         }
         return true;
     }
 
-    // The plain links. Their full forms come from expanding them as one chain from the
-    // primary address (what the held words mean however they were read); each line's chain
-    // starts again at the primary address, so a continuation line's first link is written in
-    // a form that the primary address alone completes.
+    // The links. What a held word means comes from expanding the links as one chain from the
+    // primary address, however they were read.
     bool AppendLinks(bool parma) {
         // A read-only link is a link too in this mode: the reader lists each "-x" node among
         // the links as well (by its text), and a link that means a read-only node is written
@@ -256,13 +279,13 @@ private:
                 readOnlyFull.insert(ToFullAddress(ref, node));
             }
         }
-        TFtnAddr meaning = Primary; // the chain as held
-        TFtnAddr chain = Primary;   // the chain of the line being written
-        size_t chainLine = Out.LineIndex();
-        // With the words kept as held: the line's chain stands where the held chain stands, so
-        // a held word means on the line what it meant. A new line, or a link left out as
+        TFtnAddr meaning = Primary;
+        Chain = Primary;
+        ChainLine = Out.LineIndex();
+        // With the words kept as held, a held word means on the line what it meant while the
+        // line's chain stands where the held chain stands. A new line, or a link left out as
         // read-only, breaks that until a word is written in full form.
-        bool inStep = !Out.IsContinuation();
+        InStep = !Out.IsContinuation();
         for (const std::string& node : Area.Links) {
             if (parma && readOnly.count(node) != 0) {
                 continue;
@@ -272,34 +295,10 @@ private:
             }
             const std::string full = ToFullAddress(meaning, node);
             if (parma && readOnlyFull.count(full) != 0) {
-                inStep = false;
+                InStep = false;
                 continue;
             }
-            if (Out.LineIndex() != chainLine) {
-                chain = Primary;
-                chainLine = Out.LineIndex();
-                inStep = false;
-            }
-            // The word for the link where the line's chain stands at ref; ref moves along.
-            auto form = [&](TFtnAddr& ref) {
-                if (Config.ConvertFullAddressesToShort) {
-                    return ToShortAddress(ref, full);
-                }
-                return inStep ? node : full;
-            };
-            TFtnAddr ref = chain;
-            std::string word = form(ref);
-            if (!Out.Fits(word.size())) {
-                Out.Break();
-                chain = Primary;
-                chainLine = Out.LineIndex();
-                inStep = false;
-                ref = chain;
-                word = form(ref);
-            }
-            Out.AppendWord(word);
-            chain = ref;
-            inStep = true; // a held word in step, or a full one: in step from here
+            AppendNode({}, node, full);
         }
         return true;
     }
@@ -310,6 +309,9 @@ private:
     const TCodePages* CodePages;
     TFtnAddr Primary;
     TStatementLines Out;
+    TFtnAddr Chain;       // where the links of the current line leave the reference
+    size_t ChainLine = 0; // the line Chain belongs to
+    bool InStep = true;   // words as held still mean on this line what they meant
 };
 
 struct TSquishRun {
@@ -323,105 +325,125 @@ struct TSquishRun {
 // of a tag in the file is the n-th area of that tag in the table. A changed area's statement
 // is written where its first line stood and its other lines are dropped; every other line is
 // copied byte for byte.
-TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
-                            TFileOps* ops) {
-    const Tconfig& config = settings.Config;
-    std::unique_ptr<TCodePages> codePages;
-    if (config.ParmaTosserCompatible) {
-        codePages = std::make_unique<TCodePages>(settings.OemCodePage, settings.AnsiCodePage);
+class TSquishRewrite {
+public:
+    TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
+        : D(d), Config(settings.Config),
+          // Descriptions are written in ParmaTosser mode only; a code page setting that is no
+          // use fails the save before a file is touched.
+          CodePages(Config.ParmaTosserCompatible
+                        ? std::make_unique<TCodePages>(settings.OemCodePage, settings.AnsiCodePage)
+                        : nullptr),
+          Cfg(Config.SquishConfig, 1, Config.AddBackupExtension ? 0 : 1, Config.BackupExtension,
+              ops) {
+        Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
+        Cfg.Preview = preview;
+        IndexTags();
     }
 
-    // The areas of each tag in table order: the first, and from each the next of its tag.
-    std::unordered_map<std::string_view, size_t> firstOfTag;
-    firstOfTag.reserve(d.AreaList.size());
-    std::vector<size_t> nextOfTag(d.AreaList.size(), SIZE_MAX);
-    {
-        std::unordered_map<std::string_view, size_t> lastOfTag;
-        lastOfTag.reserve(d.AreaList.size());
-        for (size_t i = 0; i < d.AreaList.size(); ++i) {
-            auto [last, isNew] = lastOfTag.emplace(d.AreaList[i]->Name, i);
-            if (isNew) {
-                firstOfTag.emplace(d.AreaList[i]->Name, i);
+    TSquishRun Run() {
+        TLineWords words;
+        std::string line;
+        while (Cfg.ReadLine(line)) {
+            // Only the keyword and the tag (or first address) matter here.
+            if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
+                                TLineCase::Squish, words) < 0) {
+                Cfg.CopyLine();
+                continue;
+            }
+            const std::string_view keyword = words.Words[0];
+            if (keyword == "ADDRESS") {
+                if (MainAddress.empty()) {
+                    MainAddress.assign(words.Word(1));
+                }
+                Cfg.CopyLine();
+            } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {
+                WriteAreaStatement(words.Words[1]);
             } else {
-                nextOfTag[last->second] = i;
+                Cfg.CopyLine();
+            }
+        }
+        if (Cfg.Preview) {
+            Result.Preview.Outputs = Cfg.Outputs();
+        }
+        return std::move(Result);
+    }
+
+private:
+    // The areas of each tag in table order: the first, and from each the next of its tag.
+    void IndexTags() {
+        FirstOfTag.reserve(D.AreaList.size());
+        NextOfTag.assign(D.AreaList.size(), SIZE_MAX);
+        std::unordered_map<std::string_view, size_t> lastOfTag;
+        lastOfTag.reserve(D.AreaList.size());
+        for (size_t i = 0; i < D.AreaList.size(); ++i) {
+            auto [last, isNew] = lastOfTag.emplace(D.AreaList[i]->Name, i);
+            if (isNew) {
+                FirstOfTag.emplace(D.AreaList[i]->Name, i);
+            } else {
+                NextOfTag[last->second] = i;
                 last->second = i;
             }
         }
     }
 
-    TCfgFiles cfg(config.SquishConfig, 1, config.AddBackupExtension ? 0 : 1, config.BackupExtension,
-                  ops);
-    cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
-    cfg.Preview = preview;
-
-    TSquishRun run;
-    enum class TState { Copy, Pending, Written };
-    TState state = TState::Copy;
-    const TArea* current = nullptr;
-    std::string lastTag;
-    bool anyArea = false;
-    std::string mainAddress; // as the reader knows it at this line
-    TLineWords words;
-    std::string line;
-    while (cfg.ReadLine(line)) {
-        // Only the keyword and the tag (or first address) matter here.
-        if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
-                            TLineCase::Squish, words) < 0) {
-            cfg.CopyLine();
-            continue;
-        }
-        const std::string_view keyword = words.Words[0];
-        if (keyword == "ADDRESS") {
-            if (mainAddress.empty()) {
-                mainAddress.assign(words.Word(1));
+    // One area statement line, of the tag given.
+    void WriteAreaStatement(std::string_view tag) {
+        if (!AnyArea || tag != LastTag) {
+            Current = nullptr;
+            auto found = FirstOfTag.find(tag);
+            if (found != FirstOfTag.end() && found->second != SIZE_MAX) {
+                Current = D.AreaList[found->second].get();
+                found->second = NextOfTag[found->second];
             }
-            cfg.CopyLine();
-            continue;
+            State = Current && Current->Changed ? TState::Pending : TState::Copy;
         }
-        if (AreaTypeOf(keyword) < 0 || words.Last() < 1) {
-            cfg.CopyLine();
-            continue;
-        }
-        const std::string_view tag = words.Words[1];
-        if (!anyArea || tag != lastTag) {
-            current = nullptr;
-            auto found = firstOfTag.find(tag);
-            if (found != firstOfTag.end() && found->second != SIZE_MAX) {
-                current = d.AreaList[found->second].get();
-                found->second = nextOfTag[found->second];
-            }
-            state = current && current->Changed ? TState::Pending : TState::Copy;
-        }
-        anyArea = true;
-        lastTag.assign(tag);
+        AnyArea = true;
+        LastTag.assign(tag);
 
-        if (state == TState::Copy) {
-            cfg.CopyLine();
-            continue;
+        if (State == TState::Copy) {
+            Cfg.CopyLine();
+            return;
         }
-        if (state == TState::Written) {
-            continue; // the area's statement stands at its first line
+        if (State == TState::Written) {
+            return; // the area's statement stands at its first line
         }
-        TSquishStatement statement(*current, mainAddress, config, codePages.get());
+        TSquishStatement statement(*Current, MainAddress, Config, CodePages.get());
         std::optional<std::vector<std::string>> lines = statement.Build();
         if (!lines) {
-            run.Preview.Refusals.push_back(
-                {current->Name, statement.Problem, cfg.CurrentFile, cfg.CurrentLine});
-            run.Refused.push_back(current);
-            state = TState::Copy;
-            cfg.CopyLine();
-            continue;
+            Result.Preview.Refusals.push_back(
+                {Current->Name, statement.Problem, Cfg.CurrentFile, Cfg.CurrentLine});
+            Result.Refused.push_back(Current);
+            State = TState::Copy;
+            Cfg.CopyLine();
+            return;
         }
         for (const std::string& out : *lines) {
-            cfg.WriteLine(out);
+            Cfg.WriteLine(out);
         }
-        run.LastAreaName = current->Name;
-        state = TState::Written;
+        Result.LastAreaName = Current->Name;
+        State = TState::Written;
     }
-    if (preview) {
-        run.Preview.Outputs = cfg.Outputs();
-    }
-    return run;
+
+    enum class TState { Copy, Pending, Written };
+
+    const Datas& D;
+    const Tconfig& Config;
+    std::unique_ptr<TCodePages> CodePages;
+    TCfgFiles Cfg;
+    std::unordered_map<std::string_view, size_t> FirstOfTag;
+    std::vector<size_t> NextOfTag;
+    TSquishRun Result;
+    TState State = TState::Copy; // of the area of the statement being read
+    const TArea* Current = nullptr;
+    std::string LastTag;
+    bool AnyArea = false;
+    std::string MainAddress; // as the reader knows it at this line
+};
+
+TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
+                            TFileOps* ops) {
+    return TSquishRewrite(d, settings, preview, ops).Run();
 }
 
 size_t QuoteCount(std::string_view text) {
