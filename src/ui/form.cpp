@@ -123,6 +123,7 @@ TForm1::TForm1(Datas& d, TSettings& settings, QWidget* parent)
     lowerLayout->addWidget(LowerPanel);
     layout->addWidget(lowerFrame);
     CreateMenus();
+    CreateMarkingCommands();
 
     connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
@@ -620,12 +621,12 @@ void TForm1::About1Click() {
 }
 
 bool TForm1::FormKeyDown(QKeyEvent* key) {
-    Q_UNUSED(key);
     // The splash closes on the first key that reaches the window; the key then goes on.
     if (FAbout && FAbout->isVisible() && !FAbout->isModal()) {
         FAbout->close();
     }
-    return false;
+    // The grid's and the quick search field's keys (form_marking.cpp).
+    return MarkingKeyDown(key);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -642,7 +643,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // FormClose: every area is released when the window closes.
-    FreeAllAreas();
-    event->accept();
+    // FormClose (form_close.cpp): the offer to save, then every area is released.
+    FormClose(event);
 }

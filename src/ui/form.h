@@ -32,6 +32,7 @@ class TFAbout;
 class TFInfo;
 class TFSaveChanges;
 class TListBox;
+class TQuickSearchEdit;
 class TShadow;
 struct TSettings;
 
@@ -87,6 +88,36 @@ public:
     void ShowAll1Click();
     void Setup1Click();
     void About1Click();
+
+    // ---- marks, show commands and quick search (form_marking.cpp) ----
+    // Flips the mark of the current row's area; repaints the grid when asked to or on the
+    // last row (elsewhere the move to the next row repaints).
+    void ToggleMark(bool repaint);
+    void MarkAll();
+    void UnmarkAll();
+    void InvertAll();
+    // The nearest marked row above / below the current one becomes current.
+    void PrevMarked();
+    void NextMarked();
+    // "No Areas selected." / "No Areas changed." when nothing qualifies; the rows then stay.
+    void ShowMarked();
+    void ShowChanged();
+    // Opens the quick search field over the Name column's header (nothing without one).
+    void StartQuickSearch();
+    void CloseQuickSearch();
+    // Moves to the row whose name matches text (typed text, encoded to the OEM page);
+    // direction 0 from the first row, -1 upwards, +1 downwards from the current one.
+    void QuickFind(const QString& text, int direction);
+
+    // ---- closing and saving (form_close.cpp) ----
+    // The close of the window: offers to save changed areas (Yes, No, Cancel); a Cancel or
+    // a failed save keeps the window open with every area.
+    void FormClose(QCloseEvent* event);
+    void SaveAll1Click();
+    void SaveSquish1Click();
+    void SaveSqaFix1Click();
+    // The areas of AreaList with Changed set, shown or not.
+    int ChangedAreaCount() const;
 
     // Key preview: every key meant for a control of this window passes here first; true when
     // the key is consumed.
@@ -156,6 +187,10 @@ public:
     QAction* PShowMarked;
     QAction* PShowChanged;
 
+    TQuickSearchEdit* QSEdit;
+    // 1: names that start with the text match; 0: names that contain it. Kept for the run.
+    uint8_t QuickSearchMode = 1;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -171,6 +206,15 @@ private:
     // The reading notices, once, in one box.
     void ShowNotices(const std::vector<TNotice>& notices);
     void EndProgram(int code);
+    // Marks, show commands and the quick search (form_marking.cpp).
+    void CreateMarkingCommands();
+    bool MarkingKeyDown(QKeyEvent* key);
+    bool AreaGridKeyDown(QKeyEvent* key);
+    bool QSEditKeyDown(QKeyEvent* key);
+    void MoveToRow(int row, bool toTop);
+    void RestoreShowCheck();
+    // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed.
+    bool SaveConfigs();
 
     Datas& D;
     TSettings& Config;
@@ -191,4 +235,7 @@ private:
     std::optional<TGridPosition> KeptPosition;
     TGridPosition GridPosition() const;
     std::optional<int> Ended;
+    QAction* ShownView = nullptr; // the View item of the rows shown
+    bool ClosingQuickSearch = false;
+    bool InFormClose = false;
 };
