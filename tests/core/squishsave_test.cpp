@@ -489,4 +489,113 @@ TEST(DescriptionWord, WrittenSoItReadsBack) {
     }
 }
 
+// Which line belongs to which area: the grouping the reader makes, not the first changed area
+// of a tag.
+TEST(SquishSave, EachStatementGoesToTheAreaItWasReadInto) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::function<void(Datas&)> Edit;
+        std::string Expected;
+    };
+    // The fixed layout of a written statement's start.
+    auto head = [](const std::string& keyword, const std::string& tag, const std::string& path) {
+        return keyword + " " + tag + std::string(29 - tag.size(), ' ') + " " + path +
+               std::string(19 - path.size(), ' ') + " ";
+    };
+    const TCase cases[] = {
+        {"two areas of one tag, the second changed",
+         "Address 2:400/10\nEchoArea SAME /msg/a 1\nEchoArea OTHER /msg/o 2\n"
+         "EchoArea SAME /msg/b 3\n",
+         [](Datas& d) { d.AreaList.at(2)->Changed = 1; },
+         "Address 2:400/10\nEchoArea SAME /msg/a 1\nEchoArea OTHER /msg/o 2\n" +
+             head("EchoArea", "SAME", "/msg/b") + "3 \n"},
+        {"two areas of one tag, both changed",
+         "Address 2:400/10\nEchoArea SAME /msg/a 1\nEchoArea OTHER /msg/o 2\n"
+         "EchoArea SAME /msg/b 3\n",
+         [](Datas& d) {
+             d.AreaList.at(0)->Changed = 1;
+             d.AreaList.at(2)->Changed = 1;
+         },
+         "Address 2:400/10\n" + head("EchoArea", "SAME", "/msg/a") +
+             "1 \nEchoArea OTHER /msg/o 2\n" + head("EchoArea", "SAME", "/msg/b") + "3 \n"},
+        {"an EchoArea line continued by a NetArea line is written once, as NetArea",
+         "Address 2:400/10\nEchoArea SAME /msg/a 1\nNetArea SAME /msg/a 2\n",
+         [](Datas& d) { d.AreaList.at(0)->Changed = 1; },
+         // The continuation's first link was read in full form, where it now stands.
+         "Address 2:400/10\n" + head("NetArea", "SAME", "/msg/a") + "1 2:400/2 \n"},
+        {"a statement before the first ADDRESS keeps its own address",
+         "EchoArea EARLY /msg/e 2:400/1\nAddress 2:400/10\n",
+         [](Datas& d) { d.AreaList.at(0)->Changed = 1; },
+         head("EchoArea", "EARLY", "/msg/e") + "2:400/1 \nAddress 2:400/10\n"},
+        {"an area handled under the main address before the first ADDRESS names it",
+         "EchoArea EARLY /msg/e 2:400/1\nAddress 2:400/10\n",
+         [](Datas& d) {
+             d.AreaList.at(0)->Changed = 1;
+             d.AreaList.at(0)->Flags.Aka = "2:400/10";
+         },
+         head("EchoArea", "EARLY", "/msg/e") + "-p2:400/10 2:400/1 \nAddress 2:400/10\n"},
+        {"an area without a path takes no words", "Address 2:400/10\nEchoArea NOPATH\n",
+         [](Datas& d) { d.AreaList.at(0)->Changed = 1; },
+         "Address 2:400/10\n" + head("EchoArea", "NOPATH", "") + "\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig = dir.Write("squish.cfg", c.Text);
+        TScriptedHost host;
+        Datas d;
+        host.OnShowAll = [&d] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        c.Edit(d);
+        EXPECT_EQ(PreviewSquishConfig(d, settings).Outputs.at(0).NewContent, c.Expected);
+    }
+}
+
+TEST(SquishSave, AnAreaWithoutPathButWithWordsIsKept) {
+    TTempDir dir;
+    TSettings settings;
+    const std::string text = "Address 2:400/10\nEchoArea NOPATH\n";
+    settings.Config.SquishConfig = dir.Write("squish.cfg", text);
+    TScriptedHost host;
+    Datas d;
+    ReadSquishConfig(d, settings, host);
+    d.AreaList.at(0)->Changed = 1;
+    d.AreaList.at(0)->Links = {"2:400/1"};
+    const TSavePreview preview = PreviewSquishConfig(d, settings);
+    EXPECT_EQ(preview.Outputs.at(0).NewContent, text);
+    ASSERT_EQ(preview.Refusals.size(), 1u);
+    EXPECT_EQ(preview.Refusals[0].Reason, "it has no path");
+}
+
+// The writers split only the start of a line; its first two words must be those of the whole
+// line as the readers split it.
+TEST(PrefixOfWords, FirstWordsAsTheWholeLineSplits) {
+    const char* lines[] = {
+        "EchoArea TAG /path 1 2",
+        "  \tEchoArea\t\"Quoted Tag\" x",
+        "echoarea \"open tag",
+        "EchoArea",
+        "",
+        "   ",
+        "Echo\"Area x\" TAG rest",
+        "\"\" \"\" x",
+        "a\tb\tc",
+        "EchoArea TAG\"with quote\"s p",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        for (TLineCase rule : {TLineCase::Squish, TLineCase::SqaFix}) {
+            TLineWords whole;
+            TLineWords start;
+            SplitConfigLine(line, rule, whole);
+            SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)), rule, start);
+            EXPECT_EQ(start.Last(), std::min(whole.Last(), 1));
+            EXPECT_EQ(start.Word(0), whole.Word(0));
+            EXPECT_EQ(start.Word(1), whole.Word(1));
+        }
+    }
+}
+
 } // namespace
