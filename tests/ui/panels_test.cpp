@@ -274,6 +274,16 @@ private slots:
         f.Form->PShowAll->trigger();
         QCOMPARE(f.Form->AreaGrid->Model()->rowCount(), 2);
         QCOMPARE(f.Form->ShowGroup->checkedAction(), f.Form->ShowAll1);
+
+        // Ctrl+A in the grid is "Show all", not the grid's select-all.
+        QVERIFY(ShowMarked(f.D));
+        f.Form->ShowMarked1->setChecked(true);
+        f.Form->RefreshGrid();
+        f.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Form.get()));
+        QTest::keyClick(f.Form->AreaGrid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.Form->AreaGrid->Model()->rowCount(), 2);
+        QCOMPARE(f.Form->ShowGroup->checkedAction(), f.Form->ShowAll1);
     }
 };
 
