@@ -21,7 +21,10 @@ TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings,
 // changes?", shows "Saving SqaFix Config...", calls host.ShowAll() and rewrites every file of
 // the set, each kept as a backup. The EchoArea statements of changed areas are written
 // afresh, every other line byte for byte; a changed area without a statement gets none. On
-// success sets d.SqaFixSaved and calls ClearChanged. Any failure is shown once through
-// host.ShowError with the file and the reason. ops: the file-operation seam.
+// success sets d.SqaFixSaved and calls ClearChanged; an area whose statement would not read
+// back as held (an empty group, a group with a blank, a description with a quote of its own)
+// keeps its old statement and its Changed mark, and is reported after the save. Any failure
+// is shown once through host.ShowError with the file and the reason. ops: the file-operation
+// seam.
 TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host,
                              TFileOps* ops = nullptr);

@@ -8,6 +8,7 @@
 
 #include "config/cfgfiles.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,9 +54,11 @@ TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings,
 // all changes?", shows "Saving Squish Config...", calls host.ShowAll() and rewrites every file
 // of the set, each kept as a backup (BackupExtension appended when AddBackupExtension is on,
 // else replacing the extension). The statements of changed areas are written afresh, every
-// other line byte for byte. On success sets d.SquishSaved and calls ClearChanged. Any failure
-// is shown once through host.ShowError with the file and the reason. ops: the file-operation
-// seam (nullptr: the real file system).
+// other line byte for byte. On success sets d.SquishSaved and calls ClearChanged; a changed
+// area whose statement would not read back as held keeps its old statement and its Changed
+// mark, and such areas are reported after the save through host.ShowError. Any failure is
+// shown once through host.ShowError with the file and the reason. ops: the file-operation seam
+// (nullptr: the real file system).
 TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host,
                              TFileOps* ops = nullptr);
 
