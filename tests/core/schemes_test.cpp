@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,19 +51,50 @@ std::vector<std::string> RowNames(const Datas& d) {
 } // namespace
 
 TEST(TagTable, CodesTextsAndHeadsAgree) {
-    EXPECT_EQ(GridHeads.size(), 21u);
-    for (int code = 1; code <= TagCount; ++code) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(GridHeads[static_cast<size_t>(code - 1)].Tag, code);
-        EXPECT_EQ(TagCode(TagText(code)), code);
-        EXPECT_EQ(GridHead(code), &GridHeads[static_cast<size_t>(code - 1)]);
+    // Scheme files of existing nodes name their columns by these texts: a wrong letter would
+    // turn a tag into code 0 and drop the column or sort key without a word.
+    struct TTag {
+        uint8_t Code;
+        const char* Text;
+        const char* Head;
+        int32_t Width;
+    };
+    const TTag tags[] = {
+        {tcName, "Name", "Name", 230},
+        {tcType, "Type", "Type", 50},
+        {tcAka, "AKA", "AKA", 105},
+        {tcLinks, "Links", "Links", 40},
+        {tcReadOnly, "R/O Nodes", "RO", 40},
+        {tcSeenBy, "SeenBy Nodes", "SB", 40},
+        {tcUpdate, "Update Nodes", "Upd", 40},
+        {tcPassThru, "Pass-Thru", "PT", 28},
+        {tcStripPvt, "Strip Pvt", "SP", 28},
+        {tcHideMsgs, "Hide Msgs", "H", 28},
+        {tcKeepMsgs, "Keep Msgs", "Msgs", 40},
+        {tcKeepDays, "Keep Days", "Days", 40},
+        {tcSkipMsgs, "Skip Msgs", "Skip", 40},
+        {tcGroup, "Group", "Grp", 40},
+        {tcAccess, "Access", "Acs", 40},
+        {tcVisible, "Visible", "Vis", 28},
+        {tcRescan, "Rescan", "Rsc", 28},
+        {tcOrphan, "Orphan", "Orp", 28},
+        {tcSelected, "Selected", "Sel", 28},
+        {tcPassive, "Passive Nodes", "Psv", 40},
+        {tcDesc, "Desc", "Desc", 300},
+    };
+    ASSERT_EQ(std::size(tags), GridHeads.size());
+    for (size_t i = 0; i < std::size(tags); ++i) {
+        const TTag& t = tags[i];
+        SCOPED_TRACE(t.Text);
+        EXPECT_EQ(t.Code, i + 1);
+        EXPECT_EQ(TagCode(t.Text), t.Code);
+        EXPECT_EQ(TagText(t.Code), t.Text);
+        const TGridHead* head = GridHead(t.Code);
+        ASSERT_NE(head, nullptr);
+        EXPECT_STREQ(head->Head, t.Head);
+        EXPECT_EQ(head->Tag, t.Code);
+        EXPECT_EQ(head->Width, t.Width);
     }
-    EXPECT_STREQ(GridHeads[4].Head, "RO");
-    EXPECT_EQ(GridHeads[4].Width, 40);
-    EXPECT_STREQ(GridHeads[20].Head, "Desc");
-    EXPECT_EQ(GridHeads[20].Width, 300);
-    EXPECT_EQ(TagCode("Passive Nodes"), tcPassive);
-    EXPECT_EQ(TagCode("Pass-Thru"), tcPassThru);
 }
 
 TEST(TagTable, TextsThatAreNoTagGiveCodeZero) {
@@ -505,6 +537,34 @@ TEST(GridCellText, EveryCode) {
     for (const auto& [code, text] : cells) {
         SCOPED_TRACE(static_cast<int>(code));
         EXPECT_EQ(GridCellText(d, settings, a, code), text);
+    }
+    // Every field different from the area above, so a cell that showed another field's value
+    // would be seen: an orphaned echo with the other flags set and other counts.
+    TArea b;
+    b.Name = "ECHO.LOCAL";
+    b.AreaType = atEchoArea;
+    b.Links = {"1"};
+    b.ReadOnly = {"1", "2"};
+    b.SeenBy = {"1", "2", "3"};
+    b.Update = {"1", "2", "3", "4"};
+    b.Passive = {"1", "2", "3", "4", "5"};
+    b.Flags.StripPvt = 1;
+    b.Flags.HideMsgs = 1;
+    b.Flags.KeepDays = 7;
+    b.Flags.SkipMsgs = 9;
+    b.Rescan = -1;
+    b.Orphan = 1;
+    const std::pair<uint8_t, const char*> other[] = {
+        {tcName, "ECHO.LOCAL"}, {tcType, "Echo"},   {tcAka, ""},         {tcLinks, "1"},
+        {tcReadOnly, "2"},      {tcSeenBy, "3"},    {tcUpdate, "4"},     {tcPassThru, ""},
+        {tcStripPvt, "%+"},     {tcHideMsgs, "%+"}, {tcKeepMsgs, "---"}, {tcKeepDays, "7"},
+        {tcSkipMsgs, "9"},      {tcGroup, ""},      {tcAccess, "0"},     {tcVisible, ""},
+        {tcRescan, "%-"},       {tcOrphan, "%+"},   {tcSelected, ""},    {tcPassive, "5"},
+        {tcDesc, ""},
+    };
+    for (const auto& [code, text] : other) {
+        SCOPED_TRACE(testing::Message() << "second area, code " << static_cast<int>(code));
+        EXPECT_EQ(GridCellText(d, settings, b, code), text);
     }
     const std::pair<uint8_t, const char*> types[] = {
         {atEchoArea, "Echo"}, {atBadArea, "Bad"}, {atDupeArea, "Dupe"}, {7, ""}};

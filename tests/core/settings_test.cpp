@@ -384,6 +384,8 @@ TEST(SaveSettings, EveryFailingFileOperationIsReportedAndLeavesOldOrNewFile) {
     ASSERT_TRUE(SaveSettings(settings, quiet, dir.Write("mvsetup.ini", before), &counter));
     const std::string after = ReadFileBytes(dir.File("mvsetup.ini"));
     EXPECT_EQ(after.rfind("; mine\r\n[Files]\r\nSquishConfig=new.cfg\r\n", 0), 0u);
+    // The read, the temporary file's writing and the rename all go through the seam.
+    ASSERT_GE(counter.Count, 8);
     for (int n = 1; n <= counter.Count; ++n) {
         const std::string path = dir.Write("mvsetup.ini", before);
         TFaultyFileOps faulty(real, n);
