@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -462,6 +464,32 @@ TEST(SaveSchemeFile, FailureThrowsAndLeavesNothingBehind) {
     const std::string file = dir.File("no-such-folder/SortOrd.ini");
     EXPECT_THROW(SaveSchemeFile(s, file), TIoError);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(SaveSchemeFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    TTempDir dir;
+    const std::string before = "[Scheme] \"Old\" Default\r\nName\r\n\r\n";
+    const std::string file = dir.Write("DrawOrd.ini", before);
+    TScheme s;
+    s.DefaultName = "New";
+    s.Schemes = {{"New", {"Name", "Type", "AKA", "Links", "Group", "Desc"}}};
+    {
+        // Every write past a few bytes fails (EFBIG), for root as well.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
+        limit.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_THROW(SaveSchemeFile(s, file), TIoError);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left behind";
 }
 
 TEST(DefaultSchemeFileText, LoadsIntoValidOrders) {
