@@ -50,15 +50,28 @@ void TQuickSearchEdit::SetMode(uint8_t mode) {
 
 bool TQuickSearchEdit::event(QEvent* event) {
     // The window's menu shortcuts come first even here (Ctrl+A is "Show all", Ctrl+C "Show
-    // changed", Ctrl+V "View Schemes..."): the edit does not claim keys with Ctrl or Alt.
+    // changed", Ctrl+V "View Schemes..."): the edit claims no other key with Ctrl or Alt.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        // Alt+Q is the field's own (the mode), not the letter of the menu bar's item.
+        if (key->key() == Qt::Key_Q && held == Qt::AltModifier) {
+            event->accept();
+            return true;
+        }
+        if (held & (Qt::ControlModifier | Qt::AltModifier)) {
             event->ignore();
             return false;
         }
     }
     return QLineEdit::event(event);
+}
+
+void TQuickSearchEdit::keyPressEvent(QKeyEvent* event) {
+    QLineEdit::keyPressEvent(event);
+    // The field lies on the grid: a key it has no use for (an arrow, PgDn) must not go on to
+    // move the grid's rows.
+    event->accept();
 }
 
 void TQuickSearchEdit::focusOutEvent(QFocusEvent* event) {
