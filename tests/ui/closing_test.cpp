@@ -1,0 +1,368 @@
+// Closing the main window with changed areas, and the File menu's save commands, on the
+// program started from a working folder with a Squish and a SqaFix configuration.
+#include "uitest.h"
+
+#include "ui/areagrid.h"
+#include "ui/form.h"
+#include "ui/messagebox.h"
+#include "ui/program.h"
+#include "ui/smallwindows.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using TPromptAction = std::function<void(QWidget*)>;
+Q_DECLARE_METATYPE(TPromptAction)
+
+namespace {
+
+const QString SquishQuestion = QStringLiteral("Save Squish Config with all changes?");
+const QString SqaFixQuestion = QStringLiteral("Save SqaFix Config with all changes?");
+
+// The program started in a fresh copy of the sample node, the splash dismissed and the main
+// window active, as after the operator's first click.
+struct TNode {
+    TWorkDir Dir;
+    TProgram Program;
+    QByteArray Squish;
+    QByteArray SqaFix;
+
+    TNode() {
+        Dir.CopyFixture(QStringLiteral("node"));
+        Squish = Dir.Read(QStringLiteral("squish.cfg"));
+        SqaFix = Dir.Read(QStringLiteral("sqafix.cfg"));
+        QCOMPARE(Program.Start(), std::nullopt);
+        if (auto* about = Form()->findChild<TFAbout*>()) {
+            about->close();
+        }
+        Form()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form()));
+        Form()->AreaGrid->setFocus();
+        QCOMPARE(Program.Data().AreaList.size(), size_t(5));
+    }
+    ~TNode() {
+        // Whatever a failed check left open goes without asking.
+        for (auto& area : Program.Data().AreaList) {
+            area->Changed = 0;
+        }
+    }
+
+    TForm1* Form() const { return Program.Form(); }
+    TArea& Area(const char* name) {
+        for (auto& area : Program.Data().AreaList) {
+            if (area->Name == name) {
+                return *area;
+            }
+        }
+        qFatal("no area %s", name);
+    }
+    // An edit as the Set Flags dialog makes it.
+    void Change(const char* name, int32_t keepMsgs) {
+        TArea& area = Area(name);
+        area.Flags.KeepMsgs = keepMsgs;
+        area.Changed = 1;
+        Form()->RefreshGrid();
+    }
+    bool SquishUntouched() const {
+        return Dir.Read(QStringLiteral("squish.cfg")) == Squish &&
+               !Dir.Exists(QStringLiteral("squish.mv"));
+    }
+    bool SqaFixUntouched() const {
+        return Dir.Read(QStringLiteral("sqafix.cfg")) == SqaFix &&
+               !Dir.Exists(QStringLiteral("sqafix.mv"));
+    }
+    QStringList Rows() {
+        QStringList rows;
+        for (const TArea* area : Program.Data().ViewList) {
+            rows << QString::fromStdString(area->Name);
+        }
+        return rows;
+    }
+};
+
+QStringList Texts(TMessageBox::TKind kind) {
+    QStringList texts;
+    for (const TMessageBox::TShown& shown : TMessageBox::Shown()) {
+        if (shown.Kind == kind) {
+            texts << shown.Text;
+        }
+    }
+    return texts;
+}
+
+// Answers the save-changes prompt when it opens and records its question.
+void AnswerPrompt(const TPromptAction& answer, QString* question) {
+    WhenModal([answer, question](QWidget* modal) {
+        auto* prompt = qobject_cast<TFSaveChanges*>(modal);
+        QVERIFY2(prompt != nullptr, "the save-changes prompt is not what opened");
+        *question = prompt->Label1->text();
+        answer(prompt);
+    });
+}
+
+} // namespace
+
+using TSpoil = std::function<void(TNode&)>;
+Q_DECLARE_METATYPE(TSpoil)
+
+class TClosingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ResetBoxes(); }
+    void cleanup() {
+        QCOMPARE(TMessageBox::Unanswered(), 0);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void Closing_data();
+    void Closing();
+    void PromptCountsHiddenChangedAreas();
+    void FailingWriterKeepsTheWindowOpen_data();
+    void FailingWriterKeepsTheWindowOpen();
+    void ExitAndTheMessageLoopEndWithCodeZero();
+    void SaveAllAsksBothQuestionsInOrder();
+    void SaveAllThenShowsEveryAreaSorted();
+    void SaveSquishAsksOnlyItsQuestion();
+    void SaveSqaFixWithoutSqaFixDoesNothing();
+    void SavingWithNothingChangedAsksNothing();
+};
+
+void TClosingTest::Closing_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<TPromptAction>("answer"); // empty: no prompt is expected
+    QTest::addColumn<QList<int>>("writerAnswers");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<bool>("written");
+
+    const auto press = [](const char* button) {
+        return TPromptAction([button](QWidget* prompt) {
+            QTest::mouseClick(prompt->findChild<QWidget*>(QString::fromLatin1(button)),
+                              Qt::LeftButton);
+        });
+    };
+    const auto key = [](Qt::Key k) {
+        return TPromptAction([k](QWidget* prompt) { QTest::keyClick(prompt, k); });
+    };
+    const QList<int> none;
+    const int yes = TMessageBox::Yes;
+    const int no = TMessageBox::No;
+
+    QTest::newRow("With no changed area the window closes without a prompt")
+        << false << TPromptAction() << none << true << QStringList() << false;
+    QTest::newRow("Cancel keeps the window open with every area")
+        << true << press("BitBtnCancel") << none << false << QStringList() << false;
+    QTest::newRow("Esc in the prompt is Cancel")
+        << true << key(Qt::Key_Escape) << none << false << QStringList() << false;
+    QTest::newRow("Closing the prompt itself is Cancel")
+        << true << TPromptAction([](QWidget* prompt) { prompt->close(); }) << none << false
+        << QStringList() << false;
+    QTest::newRow("No writes nothing and closes")
+        << true << press("BitBtnNo") << none << true << QStringList() << false;
+    QTest::newRow("Yes, then No to both writers' questions, writes nothing and closes")
+        << true << press("BitBtnYes") << QList<int>{no, no} << true
+        << QStringList{SquishQuestion, SqaFixQuestion} << false;
+    QTest::newRow("Enter is Yes: both configurations are written and the window closes")
+        << true << key(Qt::Key_Return) << QList<int>{yes, yes} << true
+        << QStringList{SquishQuestion, SqaFixQuestion} << true;
+}
+
+void TClosingTest::Closing() {
+    QFETCH(bool, changed);
+    QFETCH(TPromptAction, answer);
+    QFETCH(QList<int>, writerAnswers);
+    QFETCH(bool, closed);
+    QFETCH(QStringList, questions);
+    QFETCH(bool, written);
+
+    TNode node;
+    if (changed) {
+        node.Change("ZED.ECHO", 500);
+    }
+    for (int a : writerAnswers) {
+        TMessageBox::SetNextAnswer(TMessageBox::TButton(a));
+    }
+    QString question;
+    if (answer) {
+        AnswerPrompt(answer, &question);
+    }
+    // The close box and "Exit" are the same request.
+    node.Form()->close();
+
+    QCOMPARE(question, answer ? QStringLiteral("1 Areas was modified. Save changes?") : QString());
+    QCOMPARE(Texts(TMessageBox::QuestionBox), questions);
+    QCOMPARE(Texts(TMessageBox::ErrorBox), QStringList());
+    QCOMPARE(node.Form()->isVisible(), !closed);
+    // Released on closing; all kept, changes included, when the window stays.
+    QCOMPARE(node.Program.Data().AreaList.size(), closed ? size_t(0) : size_t(5));
+    if (!closed) {
+        QCOMPARE(node.Area("ZED.ECHO").Changed, uint8_t(1));
+        QCOMPARE(node.Form()->AreaGrid->Model()->rowCount(), 5);
+    }
+    QCOMPARE(!node.SquishUntouched(), written);
+    QCOMPARE(!node.SqaFixUntouched(), written);
+    if (written) {
+        QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m500"));
+        QCOMPARE(node.Dir.Read(QStringLiteral("squish.mv")), node.Squish);
+    }
+}
+
+void TClosingTest::PromptCountsHiddenChangedAreas() {
+    TNode node;
+    node.Change("ZED.ECHO", 10);
+    node.Change("ALPHA.ECHO", 20);
+    node.Area("PASS.ECHO").Marked = 1;
+    node.Form()->ShowMarked1->trigger();
+    QCOMPARE(node.Rows(), QStringList{QStringLiteral("PASS.ECHO")});
+    QString question;
+    AnswerPrompt([](QWidget* prompt) { QTest::keyClick(prompt, Qt::Key_Escape); }, &question);
+    QTest::keyClick(node.Form()->AreaGrid, Qt::Key_X, Qt::AltModifier); // "Exit"
+    QCOMPARE(question, QStringLiteral("2 Areas was modified. Save changes?"));
+    QVERIFY(node.Form()->isVisible());
+    QCOMPARE(node.Rows(), QStringList{QStringLiteral("PASS.ECHO")});
+}
+
+void TClosingTest::FailingWriterKeepsTheWindowOpen_data() {
+    QTest::addColumn<TSpoil>("spoil");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("A backup name equal to the configuration's own name") << TSpoil([](TNode& node) {
+        node.Program.Settings().Config.AddBackupExtension = false;
+        node.Program.Settings().Config.BackupExtension = ".cfg";
+    }) << QStringLiteral("Squish Config not saved.");
+    QTest::newRow("The configuration replaced by a folder") << TSpoil([](TNode& node) {
+        QVERIFY(QFile::remove(node.Dir.Path(QStringLiteral("squish.cfg"))));
+        QVERIFY(QDir(node.Dir.Path(QString())).mkdir(QStringLiteral("squish.cfg")));
+    }) << QStringLiteral("Squish Config not saved.");
+}
+
+void TClosingTest::FailingWriterKeepsTheWindowOpen() {
+    QFETCH(TSpoil, spoil);
+    QFETCH(QString, what);
+    TNode node;
+    node.Change("ZED.ECHO", 500);
+    spoil(node);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    QString question;
+    AnswerPrompt([](QWidget* prompt) { QTest::keyClick(prompt, Qt::Key_Return); }, &question);
+    node.Form()->close();
+
+    QCOMPARE(Texts(TMessageBox::QuestionBox), QStringList{SquishQuestion});
+    const QStringList errors = Texts(TMessageBox::ErrorBox);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(what), qPrintable(errors.first()));
+    QVERIFY(errors.first().contains(QStringLiteral("squish.cfg")));
+    QVERIFY(node.Form()->isVisible());
+    QCOMPARE(node.Program.Data().AreaList.size(), size_t(5));
+    QCOMPARE(node.Area("ZED.ECHO").Changed, uint8_t(1));
+    QVERIFY(node.SqaFixUntouched());
+    QVERIFY(!node.Dir.Exists(QStringLiteral("squish.mv")));
+}
+
+void TClosingTest::ExitAndTheMessageLoopEndWithCodeZero() {
+    TWorkDir dir;
+    dir.CopyFixture(QStringLiteral("node"));
+    TProgram program;
+    // Once the loop runs: the splash goes, an area is changed, "Exit" is chosen and the
+    // prompt answered No.
+    QTimer::singleShot(0, [&program] {
+        if (auto* about = program.Form()->findChild<TFAbout*>()) {
+            about->close();
+        }
+        program.Data().AreaList.front()->Changed = 1;
+        WhenModal([](QWidget* prompt) {
+            QTest::mouseClick(prompt->findChild<QWidget*>(QStringLiteral("BitBtnNo")),
+                              Qt::LeftButton);
+        });
+        program.Form()->Exit1->trigger();
+    });
+    QCOMPARE(program.Run(), 0);
+    QVERIFY(program.Data().AreaList.empty());
+    QCOMPARE(Texts(TMessageBox::QuestionBox), QStringList());
+}
+
+void TClosingTest::SaveAllAsksBothQuestionsInOrder() {
+    TNode node;
+    node.Change("ALPHA.ECHO", 42);
+    TMessageBox::SetNextAnswer(TMessageBox::No);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    QTest::keyClick(node.Form()->AreaGrid, Qt::Key_F2);
+    QCOMPARE(Texts(TMessageBox::QuestionBox), (QStringList{SquishQuestion, SqaFixQuestion}));
+    QVERIFY(node.SquishUntouched());
+    QVERIFY(node.Dir.Exists(QStringLiteral("sqafix.mv")));
+    // The Squish side is still to be saved: the change stays.
+    QCOMPARE(node.Area("ALPHA.ECHO").Changed, uint8_t(1));
+    QVERIFY(node.Form()->isVisible());
+}
+
+void TClosingTest::SaveAllThenShowsEveryAreaSorted() {
+    TNode node;
+    node.Change("ZED.ECHO", 77);
+    node.Area("ZED.ECHO").Marked = 1;
+    node.Form()->ShowMarked1->trigger();
+    QCOMPARE(node.Rows(), QStringList{QStringLiteral("ZED.ECHO")});
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    node.Form()->SaveAll1->trigger();
+    QCOMPARE(Texts(TMessageBox::ErrorBox), QStringList());
+    QCOMPARE(node.Rows(), (QStringList{QStringLiteral("ALPHA.ECHO"), QStringLiteral("NETMAIL"),
+                                       QStringLiteral("ORPHAN.ECHO"), QStringLiteral("PASS.ECHO"),
+                                       QStringLiteral("ZED.ECHO")}));
+    QVERIFY(node.Form()->ShowAll1->isChecked());
+    QCOMPARE(node.Form()->ChangedAreaCount(), 0);
+    QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m77"));
+    // Saved: closing now asks nothing.
+    node.Form()->close();
+    QVERIFY(!node.Form()->isVisible());
+}
+
+void TClosingTest::SaveSquishAsksOnlyItsQuestion() {
+    TNode node;
+    node.Change("ALPHA.ECHO", 9);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    node.Form()->SaveSquish1->trigger();
+    QCOMPARE(Texts(TMessageBox::QuestionBox), QStringList{SquishQuestion});
+    QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m9"));
+    QVERIFY(node.SqaFixUntouched());
+    // Only one of the two configurations in use is saved: the change stays marked.
+    QCOMPARE(node.Area("ALPHA.ECHO").Changed, uint8_t(1));
+}
+
+void TClosingTest::SaveSqaFixWithoutSqaFixDoesNothing() {
+    TNode node;
+    node.Program.Settings().SqaFixPresent = false;
+    node.Change("ZED.ECHO", 5);
+    node.Form()->SaveSqaFix1->trigger();
+    QCOMPARE(TMessageBox::ShownTexts(), QStringList());
+    QVERIFY(node.SqaFixUntouched());
+    QVERIFY(node.SquishUntouched());
+    // Save All then saves the Squish configuration alone.
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    node.Form()->SaveAll1->trigger();
+    QCOMPARE(Texts(TMessageBox::QuestionBox), QStringList{SquishQuestion});
+    QVERIFY(node.SqaFixUntouched());
+    QCOMPARE(node.Form()->ChangedAreaCount(), 0);
+}
+
+void TClosingTest::SavingWithNothingChangedAsksNothing() {
+    TNode node;
+    for (QAction* save :
+         {node.Form()->SaveAll1, node.Form()->SaveSquish1, node.Form()->SaveSqaFix1}) {
+        QVERIFY(save->isEnabled());
+        save->trigger();
+    }
+    QCOMPARE(TMessageBox::ShownTexts(), QStringList());
+    QVERIFY(node.SquishUntouched());
+    QVERIFY(node.SqaFixUntouched());
+    QVERIFY(!node.Form()->Report1->isEnabled());
+}
+
+QTEST_MAIN(TClosingTest)
+#include "closing_test.moc"
