@@ -238,4 +238,5 @@ private:
     QAction* ShownView = nullptr; // the View item of the rows shown
     bool ClosingQuickSearch = false;
     bool InFormClose = false;
+    bool Saving = false; // a save command runs: a close request waits until it is done
 };

@@ -8,6 +8,7 @@
 #include "ui/smallwindows.h"
 
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <memory>
@@ -31,7 +32,9 @@ bool TForm1::SaveConfigs() {
 }
 
 void TForm1::FormClose(QCloseEvent* event) {
-    if (InFormClose) {
+    // The info popup of a save lets the window system's events through; a close request
+    // among them must not free the areas under the running writer.
+    if (InFormClose || Saving) {
         event->ignore();
         return;
     }
@@ -68,14 +71,17 @@ void TForm1::FormClose(QCloseEvent* event) {
 }
 
 void TForm1::SaveAll1Click() {
+    const QScopedValueRollback<bool> saving(Saving, true);
     SaveConfigs();
 }
 
 void TForm1::SaveSquish1Click() {
+    const QScopedValueRollback<bool> saving(Saving, true);
     SaveSquishConfig(D, Config, *this);
 }
 
 void TForm1::SaveSqaFix1Click() {
+    const QScopedValueRollback<bool> saving(Saving, true);
     if (Config.SqaFixPresent) {
         SaveSqaFixConfig(D, Config, *this);
     }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -129,6 +130,7 @@ private slots:
     void FailingWriterKeepsTheWindowOpen();
     void ExitAndTheMessageLoopEndWithCodeZero();
     void SaveAllAsksBothQuestionsInOrder();
+    void CloseRequestDuringASaveWaits();
     void SaveAllThenShowsEveryAreaSorted();
     void SaveSquishAsksOnlyItsQuestion();
     void SaveSqaFixWithoutSqaFixDoesNothing();
@@ -300,6 +302,35 @@ void TClosingTest::SaveAllAsksBothQuestionsInOrder() {
     // The Squish side is still to be saved: the change stays.
     QCOMPARE(node.Area("ALPHA.ECHO").Changed, uint8_t(1));
     QVERIFY(node.Form()->isVisible());
+}
+
+void TClosingTest::CloseRequestDuringASaveWaits() {
+    TNode node;
+    node.Change("ZED.ECHO", 31);
+    // A prompt that opened would be counted and cancelled, so that the test cannot hang.
+    int prompts = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&prompts] {
+        if (auto* prompt = qobject_cast<TFSaveChanges*>(QApplication::activeModalWidget())) {
+            ++prompts;
+            prompt->reject();
+        }
+    });
+    watch.start();
+    // The window system's close request arrives while the info popup of the save is shown.
+    QCoreApplication::postEvent(node.Form(), new QCloseEvent);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    node.Form()->SaveAll1->trigger();
+    watch.stop();
+
+    QCOMPARE(prompts, 0);
+    QCOMPARE(Texts(TMessageBox::ErrorBox), QStringList());
+    QVERIFY(node.Form()->isVisible());
+    QCOMPARE(node.Program.Data().AreaList.size(), size_t(5));
+    QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m31"));
+    QCOMPARE(node.Form()->ChangedAreaCount(), 0);
 }
 
 void TClosingTest::SaveAllThenShowsEveryAreaSorted() {
