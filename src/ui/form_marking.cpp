@@ -4,11 +4,9 @@
 #include "areas/views.h"
 #include "schemes/schemes.h"
 #include "ui/areagrid.h"
-#include "ui/messagebox.h"
 #include "ui/quicksearch.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
