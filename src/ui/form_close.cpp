@@ -22,13 +22,21 @@ int TForm1::ChangedAreaCount() const {
 bool TForm1::SaveConfigs() {
     // A writer that fails has shown its error; the next one is not asked, so that the two
     // configurations are never saved from different states of the areas.
-    if (SaveSquishConfig(D, Config, *this) == TSaveResult::Failed) {
+    const TSaveResult squish = SaveSquishConfig(D, Config, *this);
+    if (squish == TSaveResult::Failed) {
         return false;
     }
-    if (Config.SqaFixPresent && SaveSqaFixConfig(D, Config, *this) == TSaveResult::Failed) {
-        return false;
+    TSaveResult sqafix = TSaveResult::NothingToSave;
+    if (Config.SqaFixPresent) {
+        sqafix = SaveSqaFixConfig(D, Config, *this);
+        if (sqafix == TSaveResult::Failed) {
+            return false;
+        }
     }
-    return true;
+    // A statement a writer could not write was reported and its area stays changed; unless
+    // the operator declined a save, such an area must not be dropped by closing.
+    const bool declined = squish == TSaveResult::Declined || sqafix == TSaveResult::Declined;
+    return declined || ChangedAreaCount() == 0;
 }
 
 void TForm1::FormClose(QCloseEvent* event) {

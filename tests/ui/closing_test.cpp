@@ -128,6 +128,7 @@ private slots:
     void PromptCountsHiddenChangedAreas();
     void FailingWriterKeepsTheWindowOpen_data();
     void FailingWriterKeepsTheWindowOpen();
+    void StatementTheWriterRefusesKeepsTheWindowOpen();
     void ExitAndTheMessageLoopEndWithCodeZero();
     void SaveAllAsksBothQuestionsInOrder();
     void CloseRequestDuringASaveWaits();
@@ -266,6 +267,29 @@ void TClosingTest::FailingWriterKeepsTheWindowOpen() {
     QCOMPARE(node.Area("ZED.ECHO").Changed, uint8_t(1));
     QVERIFY(node.SqaFixUntouched());
     QVERIFY(!node.Dir.Exists(QStringLiteral("squish.mv")));
+}
+
+void TClosingTest::StatementTheWriterRefusesKeepsTheWindowOpen() {
+    TNode node;
+    node.Change("ZED.ECHO", 500);
+    // A group of two words cannot be written as a SqaFix statement's group.
+    node.Area("ZED.ECHO").Group = "Z Z";
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    QString question;
+    AnswerPrompt([](QWidget* prompt) { QTest::keyClick(prompt, Qt::Key_Return); }, &question);
+    node.Form()->close();
+
+    QCOMPARE(Texts(TMessageBox::QuestionBox), (QStringList{SquishQuestion, SqaFixQuestion}));
+    const QStringList errors = Texts(TMessageBox::ErrorBox);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("ZED.ECHO")), qPrintable(errors.first()));
+    // The Squish side was written; the SqaFix statement was kept and the change with it.
+    QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m500"));
+    QVERIFY(node.Dir.Read(QStringLiteral("sqafix.cfg")).contains("EchoArea ZED.ECHO Z \"Zed\""));
+    QVERIFY(node.Form()->isVisible());
+    QCOMPARE(node.Program.Data().AreaList.size(), size_t(5));
+    QCOMPARE(node.Area("ZED.ECHO").Changed, uint8_t(1));
 }
 
 void TClosingTest::ExitAndTheMessageLoopEndWithCodeZero() {
