@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -56,15 +58,28 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The word with a to z upper-cased outside double quotes.
+std::string UpperOutsideQuotes(std::string_view word) {
+    std::string upper(word);
+    bool inQuotes = false;
+    for (char& c : upper) {
+        inQuotes ^= c == '"';
+        c = inQuotes ? c : UpperAscii(c);
+    }
+    return upper;
+}
+
 // Stores in full form every node of area written short, as read against primary: the links
-// as one chain, each node of the other lists on its own. Used without expansion when a "-p"
-// word changes the primary address after nodes were read.
-void FixShortNodes(TArea& area, const TFtnAddr& primary) {
-    TFtnAddr chain = primary;
-    for (std::string& node : area.Links) {
-        std::string full = ToFullAddress(chain, node);
-        if (IsShort(node)) {
-            node = std::move(full);
+// (unless withLinks is off) as one chain, each node of the other lists on its own. Used
+// without expansion when a "-p" word changes the primary address after nodes were read.
+void FixShortNodes(TArea& area, const TFtnAddr& primary, bool withLinks) {
+    if (withLinks) {
+        TFtnAddr chain = primary;
+        for (std::string& node : area.Links) {
+            std::string full = ToFullAddress(chain, node);
+            if (IsShort(node)) {
+                node = std::move(full);
+            }
         }
     }
     for (TStringList* list : {&area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
@@ -75,6 +90,62 @@ void FixShortNodes(TArea& area, const TFtnAddr& primary) {
             }
         }
     }
+}
+
+// One link of an area read in ParmaTosser mode without expansion, where the "-x" nodes stand
+// among the links: what it was written as, and the address it means.
+struct TParmaLink {
+    bool ReadOnly; // a "-x" node
+    bool Full;     // to be stored in full form (the first link where the chain starts again)
+    std::string Text;
+    std::string Meaning;
+};
+
+// The links of area as held: a link with the text of a read-only node is that node, read
+// against the primary address alone; every other link continues one chain from the primary
+// address. This is how the links are written back.
+std::vector<TParmaLink> HeldParmaLinks(const TArea& area, const TFtnAddr& primary) {
+    const std::unordered_set<std::string_view> readOnly(area.ReadOnly.begin(), area.ReadOnly.end());
+    std::vector<TParmaLink> links;
+    links.reserve(area.Links.size());
+    TFtnAddr chain = primary;
+    for (const std::string& node : area.Links) {
+        const bool isReadOnly = readOnly.count(node) != 0;
+        TFtnAddr alone = primary;
+        links.push_back(
+            TParmaLink{isReadOnly, false, node, ToFullAddress(isReadOnly ? alone : chain, node)});
+    }
+    return links;
+}
+
+// Stores links as the area's Links so that, held as HeldParmaLinks reads them, each means
+// what it meant when read: a link keeps its text where that holds, else it is stored in full
+// form.
+void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLink>& links) {
+    const std::unordered_set<std::string_view> readOnly(area.ReadOnly.begin(), area.ReadOnly.end());
+    TFtnAddr chain = primary;
+    TStringList stored;
+    stored.reserve(links.size());
+    for (TParmaLink& link : links) {
+        if (link.ReadOnly) {
+            // Its read-only node may have been stored in full form since, or its text may
+            // mean another node against the primary address of now.
+            TFtnAddr alone = primary;
+            const bool keep =
+                readOnly.count(link.Text) != 0 && ToFullAddress(alone, link.Text) == link.Meaning;
+            stored.push_back(keep ? std::move(link.Text) : std::move(link.Meaning));
+            continue;
+        }
+        TFtnAddr next = chain;
+        const bool keep = !link.Full && readOnly.count(link.Text) == 0 &&
+                          ToFullAddress(next, link.Text) == link.Meaning;
+        std::string text = keep ? std::move(link.Text) : std::move(link.Meaning);
+        if (readOnly.count(text) == 0) {
+            ToFullAddress(chain, text);
+        }
+        stored.push_back(std::move(text));
+    }
+    area.Links = std::move(stored);
 }
 
 void Notice(Datas& d, const TAreaStatementContext& ctx, std::string text) {
@@ -166,9 +237,18 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     auto viewOf = [](const TFtnAddr& a) { return TFtnAddrView{a.Zone, a.Net, a.Node}; };
     TFtnAddrView ref = viewOf(primary);
     // Without expansion the links are kept as one chain from the primary address; where this
-    // line's nodes start a chain of their own (a continuation line, or nodes after a change of
-    // the primary address), its first node is stored in full form when written short.
+    // line's nodes start a chain of their own (a continuation line, or nodes after a "-p"
+    // word, which starts the running reference again), its first node is stored in full form
+    // when written short.
     bool chainBreak = ctx.Continuation;
+    // In ParmaTosser mode without expansion the "-x" nodes stand among the links, but do not
+    // move the running reference: the links of this statement are gathered with what they
+    // mean and stored once it has been read.
+    const bool parmaAsWritten = parma && !toFull;
+    std::vector<TParmaLink> parmaLinks;
+    if (parmaAsWritten) {
+        parmaLinks = HeldParmaLinks(area, primary);
+    }
 
     if (area.Links.empty()) {
         size_t plain = 0;
@@ -191,7 +271,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     for (int i = 3; i <= last; ++i) {
         const std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] != '-') {
-            if (toFull) {
+            if (parmaAsWritten) {
+                parmaLinks.push_back(
+                    TParmaLink{false, chainBreak && IsShort(word), std::string(word), {}});
+                parmaLinks.back().Meaning = ToFullAddress(ref, word);
+            } else if (toFull) {
                 area.Links.push_back(ToFullAddress(ref, word));
             } else if (chainBreak && IsShort(word)) {
                 area.Links.push_back(ToFullAddress(ref, word));
@@ -272,9 +356,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             if (!toFull && aka != area.Flags.Aka) {
                 // Nodes kept short mean something against the primary address they were read
                 // with; from here on they would be read against the new one.
-                FixShortNodes(area, primary);
-                chainBreak = !area.Links.empty();
+                FixShortNodes(area, primary, !parmaAsWritten);
             }
+            // The running reference starts again at the primary address, the same one or
+            // not, while the links read as one chain stand where the last link left them.
+            chainBreak = !area.Links.empty() || !parmaLinks.empty();
             area.Flags.Aka = std::move(aka);
             SetAddress(primary, area.Flags.Aka);
             ref = viewOf(primary);
@@ -294,7 +380,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             }
             std::string node = sideNode(value);
             if (flag == 'X') {
-                if (parma) {
+                if (parmaAsWritten) {
+                    TFtnAddrView fromPrimary = viewOf(primary);
+                    parmaLinks.push_back(
+                        TParmaLink{true, false, node, ToFullAddress(fromPrimary, value)});
+                } else if (parma) {
                     area.Links.push_back(node);
                 }
                 area.ReadOnly.push_back(std::move(node));
@@ -311,6 +401,9 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             area.SquishExtra.emplace_back(word);
             break;
         }
+    }
+    if (parmaAsWritten) {
+        StoreParmaLinks(area, primary, parmaLinks);
     }
     // The reference as the line leaves it.
     d.CurrentAddress.Zone.assign(ref.Zone);
@@ -349,7 +442,10 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
                 d.AddressList.clear();
             }
             for (int i = 1; i <= words.Last(); ++i) {
-                d.AddressList.emplace_back(words.Words[static_cast<size_t>(i)]);
+                // Word 2 is split as a path, in its letter case; an address is not one.
+                const std::string_view address = words.Words[static_cast<size_t>(i)];
+                d.AddressList.push_back(i == 2 ? UpperOutsideQuotes(address)
+                                               : std::string(address));
             }
             continue;
         }

@@ -73,7 +73,10 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host);
 // primary address and sets both; "-x", "-u", "-+" and "-y" are read against the primary
 // address alone. With ConvertShortAddressesToFull on, nodes are stored in full form; off, as
 // written, except where the area's links, read as one chain from the primary address, would
-// mean something else: the first plain node of a continuation line, and the nodes around a
-// "-p" word that changes the primary address, are then stored in full form.
+// mean something else: the first plain node of a continuation line or after a "-p" word, and
+// the nodes before a "-p" word that changes the primary address, are then stored in full
+// form. In ParmaTosser mode a "-x" node also stands among the links, by the text it has among
+// the read-only nodes, and is read against the primary address alone; any other link that
+// would be taken for it, or read otherwise past it, is stored in full form.
 void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                         const TAreaStatementContext& ctx);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,12 @@ TEST_F(SquishRead, AbbreviatedAddressesAsTheTosserReadsThem) {
          {},
          {"2:5020/1", "2:5020/2", "2:400/3"},
          "2:400/10"},
+        {"a point alone first on a continuation line",
+         false,
+         "Address 2:400/10\nEchoArea A path 5020/1\nEchoArea A path .1 200\n",
+         {},
+         {"5020/1", "2:400/10.1", "200"},
+         "2:400/10"},
         {"continuation written in full stays as written",
          false,
          "Address 2:400/10\nEchoArea A path 5020/1\nEchoArea A path 2:5020/2 3\n",
@@ -272,11 +281,17 @@ TEST_F(SquishRead, AbbreviatedAddressesAsTheTosserReadsThem) {
          {},
          {"2:400/100", "2:400/2", "2:5020/7", "8"},
          "2:5020/20"},
-        {"-p naming the primary address changes nothing",
-         false,
-         "Address 2:400/10\nEchoArea A path 100 -p2:400/10 2\n",
+        {"-p naming the primary address still starts the chain again",
+         true,
+         "Address 2:400/10\nEchoArea A path 5020/1 -p2:400/10 2\n",
          {},
-         {"100", "2"},
+         {"2:5020/1", "2:400/2"},
+         "2:400/10"},
+        {"-p naming the primary address without conversion: next node in full",
+         false,
+         "Address 2:400/10\nEchoArea A path 5020/1 -p2:400/10 2\n",
+         {},
+         {"5020/1", "2:400/2"},
          "2:400/10"},
         {"before any ADDRESS: empty reference",
          true,
@@ -316,6 +331,54 @@ TEST_F(SquishRead, ParmaTosserLinksReadOnlyNodes) {
         Settings.Config.ParmaTosserCompatible = c.Parma;
         Read("Address 2:400/10\nEchoArea A path -x100 5\n");
         EXPECT_EQ(Only().ReadOnly, TList{"2:400/100"});
+        EXPECT_EQ(Only().Links, c.Links);
+    }
+}
+
+// Without expansion in ParmaTosser mode a "-x" node stands among the links by its text and
+// is read from the primary address alone; the other links are one chain from the primary
+// address. Links that would read otherwise are stored in full form.
+TEST_F(SquishRead, ParmaTosserLinksKeepTheirMeaningWithoutConversion) {
+    struct TCase {
+        const char* Name;
+        std::string Words; // of "EchoArea A p" lines under Address 2:400/10
+        TList ReadOnly;
+        TList Links;
+    };
+    const TCase cases[] = {
+        {"a read-only node does not move the chain",
+         "-x5020/3 4 100",
+         {"5020/3"},
+         {"5020/3", "4", "100"}},
+        {"-p after a read-only node: the node keeps its address",
+         "5020/3 -x4 -p2:5020/20 7",
+         {"2:400/4"},
+         {"5020/3", "2:400/4", "2:5020/7"}},
+        {"a link with the text of a later read-only node",
+         "5020/3 4 -x4",
+         {"4"},
+         {"5020/3", "2:5020/4", "4"}},
+        {"a link with the text of an earlier read-only node",
+         "-x4 5020/3 4",
+         {"4"},
+         {"4", "5020/3", "2:5020/4"}},
+        {"a point after a link that is also read-only", "-x4 4 .1", {"4"}, {"4", "2:400/4", ".1"}},
+        {"continuation line after a read-only node",
+         "5020/3 -x4\nEchoArea A p 5",
+         {"4"},
+         {"5020/3", "4", "2:400/5"}},
+        {"the same text read-only before and after a new primary address",
+         "-x4 -p2:5020/20 -x4",
+         {"2:400/4", "4"},
+         {"2:400/4", "4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Settings.Config.ConvertShortAddressesToFull = false;
+        Settings.Config.ParmaTosserCompatible = true;
+        Read("Address 2:400/10\nEchoArea A p " + c.Words + "\n");
+        EXPECT_EQ(Only().ReadOnly, c.ReadOnly);
         EXPECT_EQ(Only().Links, c.Links);
     }
 }
@@ -412,6 +475,16 @@ TEST_F(SquishRead, AddressStatements) {
     Read("EchoArea A p\n");
     EXPECT_EQ(D.MainAddress, "");
     EXPECT_TRUE(D.AddressList.empty());
+}
+
+// Every address is upper-cased like the rest of the line, so an area's "-p" address is the
+// same text as the address it names.
+TEST_F(SquishRead, AddressesInAnyLetterCase) {
+    Read("address 2:400/10@fidonet 2:400/10.1@fidonet 2:400/11@fidonet\n"
+         "EchoArea A p -p2:400/10.1@fidonet\n");
+    EXPECT_EQ(D.MainAddress, "2:400/10@FIDONET");
+    EXPECT_EQ(D.AddressList, (TList{"2:400/10@FIDONET", "2:400/10.1@FIDONET", "2:400/11@FIDONET"}));
+    EXPECT_EQ(Only().Flags.Aka, D.AddressList[1]);
 }
 
 TEST_F(SquishRead, SourcePlaceAndNoticesOfThisReading) {
@@ -527,6 +600,261 @@ TEST(ParseAreaStatement, AppliesToTheGivenArea) {
     EXPECT_EQ(a->Flags.Aka, "2:400/20");
     EXPECT_EQ(a->Flags.KeepMsgs, 3);
     EXPECT_EQ(a->Links, (TList{"2:400/1", "2:400/2"}));
+}
+
+// What the tosser makes of the node words of one area's statements: every line starts at the
+// primary address, plain nodes chain, "-p" is read from the primary address and sets it,
+// flagged nodes are read from the primary address alone.
+struct TTosserView {
+    std::string Aka;
+    TList Links; // in ParmaTosser mode with the "-x" nodes among them, in word order
+    TList ReadOnly, Update, SeenBy, Passive;
+};
+
+TTosserView TosserReading(const std::string& main, const std::vector<TList>& lines, bool parma) {
+    TTosserView v;
+    TFtnAddr primary;
+    SetAddress(primary, main);
+    v.Aka = main;
+    for (const TList& line : lines) {
+        TFtnAddr ref = primary;
+        for (const std::string& w : line) {
+            if (w[0] != '-') {
+                v.Links.push_back(ToFullAddress(ref, w));
+                continue;
+            }
+            if (w.size() < 3) {
+                continue;
+            }
+            TFtnAddr from = primary;
+            const std::string full = ToFullAddress(from, w.substr(2));
+            switch (w[1]) {
+            case 'P':
+                v.Aka = full;
+                SetAddress(primary, full);
+                ref = primary;
+                break;
+            case 'X':
+                v.ReadOnly.push_back(full);
+                if (parma) {
+                    v.Links.push_back(full);
+                }
+                break;
+            case 'U':
+                v.Update.push_back(full);
+                break;
+            case '+':
+                v.SeenBy.push_back(full);
+                break;
+            case 'Y':
+                v.Passive.push_back(full);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return v;
+}
+
+// What the reader's lists mean to the writer: links as one chain from the primary address
+// (in ParmaTosser mode a link with the text of a read-only node is that node, read from the
+// primary address alone), every other node from the primary address alone.
+TTosserView HeldMeaning(const TArea& a, bool parma) {
+    TTosserView v;
+    v.Aka = a.Flags.Aka;
+    TFtnAddr primary;
+    SetAddress(primary, a.Flags.Aka);
+    TFtnAddr chain = primary;
+    for (const std::string& node : a.Links) {
+        bool readOnly =
+            parma && std::find(a.ReadOnly.begin(), a.ReadOnly.end(), node) != a.ReadOnly.end();
+        TFtnAddr from = primary;
+        v.Links.push_back(ToFullAddress(readOnly ? from : chain, node));
+    }
+    auto alone = [&](const TList& in, TList& out) {
+        for (const std::string& node : in) {
+            TFtnAddr from = primary;
+            out.push_back(ToFullAddress(from, node));
+        }
+    };
+    alone(a.ReadOnly, v.ReadOnly);
+    alone(a.Update, v.Update);
+    alone(a.SeenBy, v.SeenBy);
+    alone(a.Passive, v.Passive);
+    return v;
+}
+
+// Random statements over a small vocabulary of node and flag words, read in every mode: the
+// reader never fails, every area has a tag, every notice names its place, and the nodes held
+// mean what the tosser reads.
+TEST(SquishReadRandom, NodesMeanWhatTheTosserReads) {
+    const char* nodes[] = {"100", "2",   "5020/3", "2:5020/4", "1:123/4", ".1",
+                           "4.0", "7.2", "410/1",  "2:400/10", "3:5/5.5", "2:400/10.0"};
+    const char* flags[] = {
+        "-P2:5020/20",    "-P20", "-P.1", "-P410/5", "-P1:1/1", "-F", "-$", "-$M5", "-$MX",
+        "-$M99999999999", "-",    "-S",   "-0",      "-$G",     "-P", "-X", "-Q",   "-$N\"A B\""};
+    const char* sided[] = {"-X", "-U", "-+", "-Y"};
+    const char* mains[] = {"2:400/10", "2:400/10.1", "1:1/1"};
+    std::mt19937 rnd(20261222);
+    auto pick = [&rnd](auto& table) { return std::string(table[rnd() % std::size(table)]); };
+    for (int round = 0; round < 1500; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool toFull = rnd() % 2;
+        const bool parma = rnd() % 2;
+        const std::string main = pick(mains);
+        std::string text = "Address " + main + "\n";
+        std::vector<std::vector<TList>> areas; // the lines of each area
+        const int areaCount = 1 + static_cast<int>(rnd() % 4);
+        for (int n = 0; n < areaCount; ++n) {
+            areas.emplace_back();
+            const int lines = 1 + static_cast<int>(rnd() % 3);
+            for (int l = 0; l < lines; ++l) {
+                TList words;
+                const int count = static_cast<int>(rnd() % 8);
+                for (int w = 0; w < count; ++w) {
+                    switch (rnd() % 4) {
+                    case 0:
+                        words.push_back(pick(flags));
+                        break;
+                    case 1:
+                        words.push_back(pick(sided) + pick(nodes));
+                        break;
+                    default:
+                        words.push_back(pick(nodes));
+                        break;
+                    }
+                }
+                text += "EchoArea A" + std::to_string(n) + " /Path\t";
+                for (const std::string& w : words) {
+                    text += w + (rnd() % 5 ? " " : "\t ");
+                }
+                text += rnd() % 3 ? "\n" : "\n; between\nRoute x\n";
+                areas.back().push_back(words);
+            }
+        }
+        if (rnd() % 2) {
+            text.pop_back(); // no final line end
+        }
+
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig = dir.Write("squish.cfg", text);
+        settings.Config.ConvertShortAddressesToFull = toFull;
+        settings.Config.ParmaTosserCompatible = parma;
+        TScriptedHost host;
+        Datas d;
+        ReadSquishConfig(d, settings, host);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(d.AreaList.size(), areas.size());
+        EXPECT_TRUE(d.ViewList.empty());
+        for (const TNotice& n : d.Notices) {
+            EXPECT_EQ(n.FileName, settings.Config.SquishConfig);
+            EXPECT_GT(n.Line, 0);
+        }
+        for (size_t i = 0; i < areas.size(); ++i) {
+            const TArea& a = *d.AreaList[i];
+            EXPECT_EQ(a.Name, "A" + std::to_string(i));
+            EXPECT_EQ(a.Path, "/Path");
+            TTosserView want = TosserReading(main, areas[i], parma);
+            TTosserView held = HeldMeaning(a, parma);
+            EXPECT_EQ(held.Aka, want.Aka);
+            EXPECT_EQ(held.Links, want.Links);
+            EXPECT_EQ(held.ReadOnly, want.ReadOnly);
+            EXPECT_EQ(held.Update, want.Update);
+            EXPECT_EQ(held.SeenBy, want.SeenBy);
+            EXPECT_EQ(held.Passive, want.Passive);
+            if (toFull) {
+                EXPECT_EQ(a.Links, want.Links);
+                EXPECT_EQ(a.ReadOnly, want.ReadOnly);
+            }
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Lines of keywords, flag words and random bytes (NUL, quotes, tabs and CR among them), one of
+// 10,000 words, and no final line end: both readers read them to the end, every area has a
+// tag and every notice names its place.
+TEST(SquishReadRandom, OddBytesNeverBreakTheReaders) {
+    const char* words[] = {
+        "EchoArea", "NetArea", "ADDRESS", "DefaultAreaFlags", "A",  "a",    "-",     "-$", "-$m",
+        "-p",       "-x",      "+L",      "-L99999999999",    "\"", "\"\"", "-$n\"", ".1", "+",
+        "-V",       "2:400/10"};
+    std::mt19937 rnd(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string text;
+        const int lines = 1 + static_cast<int>(rnd() % 12);
+        for (int l = 0; l < lines; ++l) {
+            const int count = static_cast<int>(rnd() % 10);
+            for (int w = 0; w < count; ++w) {
+                if (rnd() % 3) {
+                    text += words[rnd() % std::size(words)];
+                } else {
+                    const int bytes = 1 + static_cast<int>(rnd() % 4);
+                    for (int b = 0; b < bytes; ++b) {
+                        text += static_cast<char>(rnd() % 256);
+                    }
+                }
+                text += rnd() % 4 ? " " : "\t";
+            }
+            text += "\n";
+        }
+        if (round % 50 == 0) {
+            text += "EchoArea HUGE p";
+            for (int w = 0; w < 10000; ++w) {
+                text += w % 3 ? " 2:400/" + std::to_string(w) : " -x" + std::to_string(w);
+            }
+            text += "\n";
+        }
+        if (rnd() % 2) {
+            text.pop_back();
+        }
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig = dir.Write("squish.cfg", text);
+        settings.Config.SqaFixConfig = dir.Write("sqafix.cfg", text);
+        settings.Config.ConvertShortAddressesToFull = rnd() % 2;
+        settings.Config.ParmaTosserCompatible = rnd() % 2;
+        settings.SqaFixPresent = true;
+        TScriptedHost host;
+        Datas d;
+        ReadSquishConfig(d, settings, host);
+        ReadSqaFixConfig(d, settings, host);
+        EXPECT_TRUE(host.Errors.empty());
+        EXPECT_TRUE(d.ViewList.empty());
+        for (const auto& a : d.AreaList) {
+            EXPECT_FALSE(a->Name.empty());
+            EXPECT_GT(a->SourceLine, 0);
+        }
+        for (const TNotice& n : d.Notices) {
+            EXPECT_TRUE(n.FileName == settings.Config.SquishConfig ||
+                        n.FileName == settings.Config.SqaFixConfig)
+                << n.FileName;
+            EXPECT_GT(n.Line, 0);
+            EXPECT_FALSE(n.Text.empty());
+        }
+        if (round % 50 == 0) {
+            const TArea* huge = nullptr;
+            for (const auto& a : d.AreaList) {
+                huge = a->Name == "HUGE" ? a.get() : huge;
+            }
+            ASSERT_NE(huge, nullptr);
+            EXPECT_EQ(huge->Links.size() + huge->ReadOnly.size() -
+                          (settings.Config.ParmaTosserCompatible ? huge->ReadOnly.size() : 0),
+                      10000u);
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
 }
 
 } // namespace
