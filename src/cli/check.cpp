@@ -1,7 +1,7 @@
 #include "cli/check.h"
 
 #include "areas/datas.h"
-#include "cli/nodes.h"
+#include "areas/nodes.h"
 #include "config/cfgfiles.h"
 #include "config/ewords.h"
 #include "config/sqafix.h"
@@ -26,8 +26,8 @@ std::string Upper(std::string text) {
 }
 
 // The node lists of an area in full form, each address as NormalAddress gives it.
-TFullLists NormalLists(const TArea& area, const std::string& mainAddress) {
-    TFullLists lists = FullLists(area, mainAddress);
+TFullLists NormalLists(const TArea& area, const TNodeContext& nodes) {
+    TFullLists lists = FullLists(area, nodes);
     for (auto* list :
          {&lists.Links, &lists.Passive, &lists.ReadOnly, &lists.Update, &lists.SeenBy}) {
         for (std::string& entry : *list) {
@@ -82,7 +82,7 @@ private:
                     (area.Links.empty() ? ": it has no links"
                                         : ": a pass-through echo whose only link is its feed"));
         }
-        const TFullLists full = NormalLists(area, D.MainAddress);
+        const TFullLists full = NormalLists(area, NodeContext(D, Settings));
         Duplicates(area, area.Links, full.Links, "links");
         Duplicates(area, area.Passive, full.Passive, "passive links");
         const std::set<std::string> active(full.Links.begin(), full.Links.end());

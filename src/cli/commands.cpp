@@ -1,10 +1,10 @@
 #include "cli/commands.h"
 
 #include "areas/datas.h"
+#include "areas/nodes.h"
 #include "areas/views.h"
 #include "cli/check.h"
 #include "cli/listing.h"
-#include "cli/nodes.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "config/cfgfiles.h"
@@ -383,7 +383,8 @@ public:
             return SaveAll();
         }
         default: {
-            PrepareLinkEdit(*linkParams);
+            // The core compares links by meaning and stores the short node words of the
+            // areas it changes in full form.
             const TEditResult r = ApplyGroupLinks(D, Settings, *linkParams);
             if (!r.Ok()) {
                 throw TUsageError("link: " + r.Error);
@@ -442,34 +443,13 @@ private:
     // Marks the areas the mask selects. Node words are matched in full form, as the tosser
     // reads them: "--find-link 2:5020/11" finds a link written "11" after 2:5020/10.
     void SelectAreas(const TMask& mask) {
-        const bool parma = Settings.Config.ParmaTosserCompatible;
+        const TNodeContext nodes = NodeContext(D, Settings);
         for (TArea* area : D.ViewList) {
             TArea full = *area;
-            ExpandShortNodes(full, D.MainAddress, parma);
+            ExpandShortNodes(full, nodes);
             if (MaskMatches(mask, full)) {
                 area->Marked = 1;
             }
-        }
-    }
-
-    // The selected areas get their short node words in full form first: removing or moving
-    // one link must not change what the words after it mean. An area that holds the address
-    // to add already (in whatever form it is written) is left out.
-    void PrepareLinkEdit(const TGroupLinkParams& params) {
-        const bool parma = Settings.Config.ParmaTosserCompatible;
-        for (TArea* area : D.ViewList) {
-            if (!area->Marked) {
-                continue;
-            }
-            if (params.Op == TGroupLinkOp::Add) {
-                const TFullLists full = FullLists(*area, D.MainAddress);
-                if (HoldsAddress(full.Links, params.Text) ||
-                    HoldsAddress(full.Passive, params.Text)) {
-                    area->Marked = 0;
-                    continue;
-                }
-            }
-            ExpandShortNodes(*area, D.MainAddress, parma);
         }
     }
 

@@ -48,8 +48,14 @@ int32_t ThreeState(const TChoiceValue& c) {
     }
 }
 
-void WriteValues(TArea& area, const TSetFlagsValues& v, const TNumbers& n) {
+void WriteValues(TArea& area, const TSetFlagsValues& v, const TNumbers& n,
+                 const TNodeContext& ctx) {
     if (v.Aka.Checked) {
+        const std::string& primary = v.Aka.Text.empty() ? ctx.MainAddress : v.Aka.Text;
+        if (!SameAddress(PrimaryAddress(area, ctx), primary)) {
+            // Short node words mean something against the primary address they were read with.
+            ExpandShortNodes(area, ctx);
+        }
         area.Flags.Aka = v.Aka.Text;
     }
     if (v.Group.Checked) {
@@ -113,11 +119,11 @@ std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& set
     return ConvertNumbers(values, numbers);
 }
 
-std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values) {
+std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const TNodeContext& ctx) {
     TNumbers numbers;
     std::string error = ConvertNumbers(values, numbers);
     if (error.empty()) {
-        WriteValues(area, values, numbers);
+        WriteValues(area, values, numbers, ctx);
     }
     return error;
 }
@@ -135,15 +141,16 @@ TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsVa
     }
     TNumbers numbers;
     ConvertNumbers(values, numbers); // cannot fail now
+    const TNodeContext ctx = NodeContext(d, settings);
     if (forMarked) {
         for (TArea* area : d.ViewList) {
             if (area->Marked) {
-                WriteValues(*area, values, numbers);
+                WriteValues(*area, values, numbers, ctx);
                 ++result.Touched;
             }
         }
     } else {
-        WriteValues(*d.ViewList[current], values, numbers);
+        WriteValues(*d.ViewList[current], values, numbers, ctx);
         result.Touched = 1;
     }
     if (!values.AnyChecked()) {

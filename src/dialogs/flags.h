@@ -2,6 +2,7 @@
 #pragma once
 
 #include "areas/datas.h"
+#include "areas/nodes.h"
 
 #include <cstddef>
 #include <string>
@@ -62,8 +63,10 @@ std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& set
 // Writes the checked values into area, in the dialog's order, and sets Changed when any row is
 // checked (with none checked the area is left as it was). Checks the values first (as
 // CheckFlagsValues, without the Group rule, which needs the settings) and returns the message,
-// with the area unchanged, when they fail; empty on success.
-std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values);
+// with the area unchanged, when they fail; empty on success. An AKA that gives the area another
+// primary address changes what its short node words mean: they are stored in full form first,
+// read against the old one (ctx says how, see areas/nodes.h).
+std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const TNodeContext& ctx);
 
 // Applies values to the area of row current (forMarked false) or to every marked area of
 // ViewList (forMarked true), then recomputes the orphan marks. Every value is checked before any

@@ -3,6 +3,7 @@
 #include "platform/wildcard.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -22,18 +23,60 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool RowsHold(const TLinkRows& rows, std::string_view address) {
-    return std::any_of(rows.begin(), rows.end(),
-                       [&](const TLinks& row) { return EqualNoCase(row.Link, address); });
+// Normal forms (areas/nodes.h) of the full forms in lists, for repeated look-ups.
+class TAddressSet {
+public:
+    void Add(const TStringList& fullList) {
+        for (const std::string& entry : fullList) {
+            Normal.insert(NormalAddress(entry));
+        }
+    }
+    bool Holds(std::string_view full) const { return Normal.count(NormalAddress(full)) != 0; }
+
+private:
+    std::unordered_set<std::string> Normal;
+};
+
+// The rows of area with what each row's address means (its full form), index for index.
+void BuildRows(const TArea& area, TLinkRows& rows, std::vector<std::string>& meanings,
+               const TNodeContext& ctx) {
+    TFullLists full = FullLists(area, ctx);
+    rows.clear();
+    rows.reserve(area.Links.size() + area.Passive.size());
+    meanings.clear();
+    meanings.reserve(area.Links.size() + area.Passive.size());
+    for (size_t i = 0; i < area.Links.size(); ++i) {
+        const std::string& link = area.Links[i];
+        rows.push_back(
+            TLinks{IsShortNode(link) ? full.Links[i] : link, false, false, false, false});
+        meanings.push_back(std::move(full.Links[i]));
+    }
+    for (size_t i = 0; i < area.Passive.size(); ++i) {
+        // Kept as written unless the tosser reads it ("-y"): SqaFix's words are its own.
+        const std::string& link = area.Passive[i];
+        const bool expand = ctx.ParmaTosser && IsShortNode(link);
+        rows.push_back(TLinks{expand ? full.Passive[i] : link, true, false, false, false});
+        meanings.push_back(std::move(full.Passive[i]));
+    }
+    TAddressSet readOnly, update, seenBy;
+    readOnly.Add(full.ReadOnly);
+    update.Add(full.Update);
+    seenBy.Add(full.SeenBy);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].IsReadOnly = readOnly.Holds(meanings[i]);
+        rows[i].IsUpdate = update.Holds(meanings[i]);
+        rows[i].IsSeenBy = seenBy.Holds(meanings[i]);
+    }
 }
 
-// The entries of a status list that belong to no link of the area and get no row from rows.
-TStringList StrayEntries(const TStringList& status, const TArea& area, const TLinkRows& rows) {
+// The entries of a status list (written, and their full forms) whose address is in none of
+// the address sets: nodes that are no link and got no row.
+TStringList StrayEntries(const TStringList& status, const TStringList& fullStatus,
+                         const TAddressSet& oldLinks, const TAddressSet& newLinks) {
     TStringList kept;
-    for (const std::string& entry : status) {
-        if (!ContainsNoCase(area.Links, entry) && !ContainsNoCase(area.Passive, entry) &&
-            !RowsHold(rows, entry)) {
-            kept.push_back(entry);
+    for (size_t i = 0; i < status.size(); ++i) {
+        if (!oldLinks.Holds(fullStatus[i]) && !newLinks.Holds(fullStatus[i])) {
+            kept.push_back(status[i]);
         }
     }
     return kept;
@@ -51,8 +94,15 @@ void ApplyItem(TCheckState state, bool& mark) {
     }
 }
 
-bool Matches(const TLinks& row, const std::string& mask) {
-    return WildcardMatch(row.Link, mask, true);
+// A row matches by its address as shown or by what it means.
+bool Matches(const TLinks& row, const std::string& meaning, const std::string& mask) {
+    return WildcardMatch(row.Link, mask, true) || WildcardMatch(meaning, mask, true) ||
+           WildcardMatch(NormalAddress(meaning), mask, true);
+}
+
+// The state a check item gives a mark.
+bool Applied(TCheckState state) {
+    return state == TCheckState::Checked;
 }
 
 } // namespace
@@ -68,27 +118,22 @@ void AddIfMissing(TStringList& list, const std::string& address) {
     }
 }
 
-void BuildLinkRows(const TArea& area, TLinkRows& rows) {
-    rows.clear();
-    rows.reserve(area.Links.size() + area.Passive.size());
-    for (const std::string& link : area.Links) {
-        rows.push_back(TLinks{link, false, false, false, false});
-    }
-    for (const std::string& link : area.Passive) {
-        rows.push_back(TLinks{link, true, false, false, false});
-    }
-    for (TLinks& row : rows) {
-        row.IsReadOnly = ContainsNoCase(area.ReadOnly, row.Link);
-        row.IsUpdate = ContainsNoCase(area.Update, row.Link);
-        row.IsSeenBy = ContainsNoCase(area.SeenBy, row.Link);
-    }
+void BuildLinkRows(const TArea& area, TLinkRows& rows, const TNodeContext& ctx) {
+    std::vector<std::string> meanings;
+    BuildRows(area, rows, meanings, ctx);
 }
 
-void StoreLinkRows(TArea& area, const TLinkRows& rows) {
+void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) {
     // Status entries of nodes that are no link have no row; they must not vanish unseen.
-    TStringList strayReadOnly = StrayEntries(area.ReadOnly, area, rows);
-    TStringList strayUpdate = StrayEntries(area.Update, area, rows);
-    TStringList straySeenBy = StrayEntries(area.SeenBy, area, rows);
+    const TFullLists oldFull = FullLists(area, ctx);
+    TAddressSet oldLinks;
+    oldLinks.Add(oldFull.Links);
+    oldLinks.Add(oldFull.Passive);
+    const TStringList oldLinkTexts = std::move(area.Links);
+    const TStringList oldPassiveTexts = std::move(area.Passive);
+    const TStringList oldReadOnly = std::move(area.ReadOnly);
+    const TStringList oldUpdate = std::move(area.Update);
+    const TStringList oldSeenBy = std::move(area.SeenBy);
 
     area.Changed = 1;
     area.Links.clear();
@@ -97,59 +142,95 @@ void StoreLinkRows(TArea& area, const TLinkRows& rows) {
     area.Update.clear();
     area.SeenBy.clear();
     for (const TLinks& row : rows) {
-        (row.IsPassive ? area.Passive : area.Links).push_back(row.Link);
+        std::string link = row.Link;
+        if (!row.IsPassive && IsShortNode(link) && ContainsNoCase(oldPassiveTexts, link) &&
+            !ContainsNoCase(oldLinkTexts, link)) {
+            // A passive word kept as written joins the chain of links: where it would stand
+            // there it would mean another node.
+            link = FullFromPrimary(area, link, ctx);
+        }
+        (row.IsPassive ? area.Passive : area.Links).push_back(link);
         if (row.IsReadOnly) {
-            area.ReadOnly.push_back(row.Link);
+            area.ReadOnly.push_back(link);
         }
         if (row.IsUpdate) {
-            area.Update.push_back(row.Link);
+            area.Update.push_back(link);
         }
         if (row.IsSeenBy) {
-            area.SeenBy.push_back(row.Link);
+            area.SeenBy.push_back(link);
         }
     }
-    Append(area.ReadOnly, strayReadOnly);
-    Append(area.Update, strayUpdate);
-    Append(area.SeenBy, straySeenBy);
+    const TFullLists newFull = FullLists(area, ctx);
+    TAddressSet newLinks;
+    newLinks.Add(newFull.Links);
+    newLinks.Add(newFull.Passive);
+    Append(area.ReadOnly, StrayEntries(oldReadOnly, oldFull.ReadOnly, oldLinks, newLinks));
+    Append(area.Update, StrayEntries(oldUpdate, oldFull.Update, oldLinks, newLinks));
+    Append(area.SeenBy, StrayEntries(oldSeenBy, oldFull.SeenBy, oldLinks, newLinks));
 }
 
-bool AddGroupLink(TArea& area, const std::string& address,
-                  const std::array<TCheckState, 4>& items) {
-    if (ContainsNoCase(area.Links, address) || ContainsNoCase(area.Passive, address)) {
+bool AddGroupLink(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items,
+                  const TNodeContext& ctx) {
+    const bool passive = Applied(items[ItemPassive]);
+    const bool readOnly = Applied(items[ItemReadOnly]);
+    const TFullLists full = FullLists(area, ctx);
+    // What the address means where it is added: appended to the links it continues their
+    // chain; a passive link, and in ParmaTosser mode a read-only one (written "-x"), is read
+    // against the primary address alone.
+    std::string meaning;
+    if (passive || (ctx.ParmaTosser && readOnly)) {
+        meaning = FullFromPrimary(area, address, ctx);
+    } else {
+        TFtnAddr end = full.ChainEnd;
+        meaning = ToFullAddress(end, address);
+    }
+    if (HoldsAddress(full.Links, meaning) || HoldsAddress(full.Passive, meaning)) {
         return false;
     }
+    ExpandShortNodes(area, ctx);
     area.Changed = 1;
-    AddIfMissing(items[ItemPassive] == TCheckState::Checked ? area.Passive : area.Links, address);
-    if (items[ItemReadOnly] == TCheckState::Checked) {
-        AddIfMissing(area.ReadOnly, address);
-    }
-    if (items[ItemUpdate] == TCheckState::Checked) {
-        AddIfMissing(area.Update, address);
-    }
-    if (items[ItemSeenBy] == TCheckState::Checked) {
-        AddIfMissing(area.SeenBy, address);
+    (passive ? area.Passive : area.Links).push_back(address);
+    const std::pair<size_t, TStringList*> marks[] = {
+        {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
+    for (const auto& [item, list] : marks) {
+        // The status lists hold full forms now (read against the primary address).
+        if (Applied(items[item]) && !HoldsAddress(*list, meaning)) {
+            list->push_back(address);
+        }
     }
     return true;
 }
 
-bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows) {
-    BuildLinkRows(area, rows);
-    auto kept =
-        std::remove_if(rows.begin(), rows.end(), [&](const TLinks& r) { return Matches(r, mask); });
-    if (kept == rows.end()) {
+bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
+                      const TNodeContext& ctx) {
+    std::vector<std::string> meanings;
+    BuildRows(area, rows, meanings, ctx);
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!Matches(rows[i], meanings[i], mask)) {
+            if (kept != i) {
+                rows[kept] = std::move(rows[i]);
+            }
+            ++kept;
+        }
+    }
+    if (kept == rows.size()) {
         return false;
     }
-    rows.erase(kept, rows.end());
-    StoreLinkRows(area, rows);
+    rows.resize(kept);
+    StoreLinkRows(area, rows, ctx);
     return true;
 }
 
 bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
-                           const std::array<TCheckState, 4>& items, TLinkRows& rows) {
-    BuildLinkRows(area, rows);
+                           const std::array<TCheckState, 4>& items, TLinkRows& rows,
+                           const TNodeContext& ctx) {
+    std::vector<std::string> meanings;
+    BuildRows(area, rows, meanings, ctx);
     bool any = false;
-    for (TLinks& row : rows) {
-        if (!Matches(row, mask)) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TLinks& row = rows[i];
+        if (!Matches(row, meanings[i], mask)) {
             continue;
         }
         any = true;
@@ -159,7 +240,7 @@ bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
         ApplyItem(items[ItemSeenBy], row.IsSeenBy);
     }
     if (any) {
-        StoreLinkRows(area, rows);
+        StoreLinkRows(area, rows, ctx);
     }
     return any;
 }
@@ -170,6 +251,7 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         result.Error = "You must enter link or link mask";
         return result;
     }
+    const TNodeContext ctx = NodeContext(d, settings);
     TLinkRows rows;
     for (TArea* area : d.ViewList) {
         if (!area->Marked) {
@@ -178,13 +260,13 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         bool touched = false;
         switch (params.Op) {
         case TGroupLinkOp::Add:
-            touched = AddGroupLink(*area, params.Text, params.Items);
+            touched = AddGroupLink(*area, params.Text, params.Items, ctx);
             break;
         case TGroupLinkOp::Delete:
-            touched = DeleteGroupLinks(*area, params.Text, rows);
+            touched = DeleteGroupLinks(*area, params.Text, rows, ctx);
             break;
         case TGroupLinkOp::ChangeStatus:
-            touched = ChangeGroupLinkStatus(*area, params.Text, params.Items, rows);
+            touched = ChangeGroupLinkStatus(*area, params.Text, params.Items, rows, ctx);
             break;
         }
         result.Touched += touched ? 1 : 0;

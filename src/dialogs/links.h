@@ -3,6 +3,7 @@
 #pragma once
 
 #include "areas/datas.h"
+#include "areas/nodes.h"
 #include "dialogs/flags.h" // TEditResult
 
 #include <array>
@@ -14,7 +15,7 @@ struct TSettings;
 
 // One link of one area with its four marks.
 struct TLinks {
-    std::string Link; // the address as it stands in Links or Passive
+    std::string Link; // the address: as it stands in Links or Passive, a short word in full form
     bool IsPassive = false;
     bool IsReadOnly = false;
     bool IsUpdate = false;
@@ -31,14 +32,18 @@ void AddIfMissing(TStringList& list, const std::string& address);
 
 // rows := the area's active links in order, then its passive links (IsPassive set); each row's
 // read-only, update and seen-by marks tell whether its address stands in ReadOnly, Update and
-// SeenBy (letter case ignored).
-void BuildLinkRows(const TArea& area, TLinkRows& rows);
+// SeenBy. A link written short gets its row in full form (what it means where it stands, see
+// areas/nodes.h), so that the rows mean the same in any order; a passive link keeps its text
+// unless it is a ParmaTosser "-y" word. Addresses are compared by meaning (letter case
+// ignored, point 0 the same as no point).
+void BuildLinkRows(const TArea& area, TLinkRows& rows, const TNodeContext& ctx);
 
 // Rebuilds the five link lists of area from rows, in row order, and sets Changed. An entry of
 // ReadOnly, Update or SeenBy whose address stood in neither Links nor Passive has no row; it is
-// kept (after the entries built from the rows) unless a row now carries its address, in which
-// case that row's mark decides.
-void StoreLinkRows(TArea& area, const TLinkRows& rows);
+// kept as written (after the entries built from the rows) unless a row now carries its address,
+// in which case that row's mark decides. A passive link kept short that a row makes active is
+// stored in full form, as read against the primary address.
+void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx);
 
 // The group links operations, in the order of the dialog's list.
 enum class TGroupLinkOp : uint8_t { Add = 0, Delete = 1, ChangeStatus = 2 };
@@ -60,19 +65,28 @@ inline constexpr size_t ItemReadOnly = 1;
 inline constexpr size_t ItemUpdate = 2;
 inline constexpr size_t ItemSeenBy = 3;
 
-// Adds the address (taken literally) to area unless it already stands in Links or Passive:
+// Adds the address (taken literally) to area unless it already is a link, active or passive:
 // to Passive when the Passive item is checked, else to Links, and to each status list whose item
-// is checked. True (and Changed set) when the area was changed.
-bool AddGroupLink(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items);
+// is checked. Addresses are compared by meaning, the area's words with the meaning they have
+// where they stand and the address with the one it gets where it is added. Before the area is
+// changed its short node words are stored in full form. True (and Changed set) when the area
+// was changed.
+bool AddGroupLink(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items,
+                  const TNodeContext& ctx);
 
-// Removes every link (active or passive) whose address matches mask (wildcard, case ignored)
-// together with its marks. rows is scratch space. True (and Changed set) when any was removed.
-bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows);
+// Removes every link (active or passive) whose address matches mask (wildcard, case ignored;
+// a link written short matches by its full form) together with its marks. rows is scratch
+// space. True (and Changed set) when any was removed; the remaining links are stored in full
+// form where they were written short.
+bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
+                      const TNodeContext& ctx);
 
-// Sets, clears or leaves the four marks of every link matching mask by items. rows is scratch
-// space. True (and Changed set) when any link matched, even with all items grayed.
+// Sets, clears or leaves the four marks of every link matching mask (as DeleteGroupLinks
+// matches) by items. rows is scratch space. True (and Changed set) when any link matched, even
+// with all items grayed.
 bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
-                           const std::array<TCheckState, 4>& items, TLinkRows& rows);
+                           const std::array<TCheckState, 4>& items, TLinkRows& rows,
+                           const TNodeContext& ctx);
 
 // Runs the operation on every marked area of ViewList, in order, then recomputes the orphan
 // marks. An empty text is refused with "You must enter link or link mask" and changes nothing.

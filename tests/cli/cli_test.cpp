@@ -1,8 +1,6 @@
 // morvane-cli end to end: the executable on fixture nodes in temporary folders.
 #include "cliutil.h"
 
-#include "cli/nodes.h"
-
 #include "dialogs/flags.h"
 #include "dialogs/links.h"
 #include "platform/codepage.h"
@@ -358,22 +356,8 @@ TEST(CliSet, WritesWhatTheCoreWritersWrite) {
 
 namespace {
 
-// The core side of a group link operation as the tool runs it: the selected areas get their
-// short node words in full form, and an area already holding the address to add is left out.
+// The core side of a group link operation as the tool runs it.
 TEditResult GroupLinksLikeTheTool(TCoreNode& n, const TGroupLinkParams& params) {
-    for (TArea* area : n.D.ViewList) {
-        if (!area->Marked) {
-            continue;
-        }
-        if (params.Op == TGroupLinkOp::Add) {
-            const TFullLists full = FullLists(*area, n.D.MainAddress);
-            if (HoldsAddress(full.Links, params.Text) || HoldsAddress(full.Passive, params.Text)) {
-                area->Marked = 0;
-                continue;
-            }
-        }
-        ExpandShortNodes(*area, n.D.MainAddress, n.Settings.Config.ParmaTosserCompatible);
-    }
     return ApplyGroupLinks(n.D, n.Settings, params);
 }
 

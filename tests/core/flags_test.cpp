@@ -1,8 +1,16 @@
 #include "dialogs/flags.h"
 
+#include "areas/views.h"
+#include "config/squish.h"
+#include "config/squishsave.h"
 #include "settings/settings.h"
+#include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -139,7 +147,7 @@ TEST_F(FlagsTest, NoBoxCheckedChangesNothing) {
     EXPECT_EQ(r.Touched, 0u);
     ExpectNothingChanged();
     EXPECT_EQ(Area(2).Changed, 1);
-    EXPECT_TRUE(ApplyFlagsToArea(Area(0), v).empty());
+    EXPECT_TRUE(ApplyFlagsToArea(Area(0), v, NodeContext(d, settings)).empty());
     ExpectUnchanged(0);
 }
 
@@ -189,7 +197,7 @@ TEST_F(FlagsTest, BadNumberChangesNoAreaAtAll) {
             EXPECT_EQ(r.Touched, 0u);
             ExpectNothingChanged();
         }
-        EXPECT_EQ(ApplyFlagsToArea(Area(0), v), c.Message);
+        EXPECT_EQ(ApplyFlagsToArea(Area(0), v, NodeContext(d, settings)), c.Message);
         ExpectUnchanged(0);
     }
 }
@@ -272,4 +280,126 @@ TEST_F(FlagsTest, OrphanMarksFollowTheNewFlags) {
     ASSERT_TRUE(ApplySetFlags(d, settings, v, false, 1).Ok());
     EXPECT_EQ(Area(1).Orphan, 0);
     EXPECT_EQ(Area(3).Orphan, 1);
+}
+
+namespace {
+
+// The configuration read with the words kept as written (the default), edited, written by the
+// writer and read again with every node in full form: what the tosser takes each word to mean.
+struct TAkaCase {
+    const char* What;
+    bool Parma;
+    const char* Statement; // of area A, under Address 2:5020/1 2:463/1
+    const char* NewAka;    // as typed into the AKA box
+    bool Expanded;         // whether A's short words are stored in full form
+    TStringList Links, ReadOnly, Update, Passive;
+};
+
+const TAkaCase AkaCases[] = {
+    {"another net: every short word keeps its node",
+     false,
+     "EchoArea A /a -$ -x3 2:5030/10 11 -u7 -+8 9",
+     "2:463/1",
+     true,
+     {"2:5030/10", "2:5030/11", "2:5030/9"},
+     {"2:5020/3"},
+     {"2:5020/7"},
+     {}},
+    {"from a -p address back to the main address",
+     false,
+     "EchoArea A /a -$ -p2:463/1 5 -x5",
+     "",
+     true,
+     {"2:463/5"},
+     {"2:463/5"},
+     {},
+     {}},
+    {"the same address typed again: nothing to keep",
+     false,
+     "EchoArea A /a -$ -x3 2:5030/10 11",
+     "2:5020/1.0",
+     false,
+     {"2:5030/10", "2:5030/11"},
+     {"2:5020/3"},
+     {},
+     {}},
+    {"ParmaTosser: -x links and -y words too",
+     true,
+     "EchoArea A /a -$ 2:5030/10 -x3 11 -y4",
+     "2:463/1",
+     true,
+     // The writer puts the "-x" words first.
+     {"2:5020/3", "2:5030/10", "2:5030/11"},
+     {"2:5020/3"},
+     {},
+     {"2:5020/4"}},
+};
+
+} // namespace
+
+TEST(ApplySetFlags, AnotherAkaKeepsWhatShortNodeWordsMean) {
+    for (const TAkaCase& c : AkaCases) {
+        for (bool forMarked : {true, false}) {
+            SCOPED_TRACE(std::string(c.What) + (forMarked ? ", marked areas" : ", current area"));
+            TTempDir dir;
+            TSettings settings;
+            settings.Config.ParmaTosserCompatible = c.Parma;
+            settings.Config.SquishConfig =
+                dir.Write("squish.cfg", std::string("Address 2:5020/1 2:463/1\n") + c.Statement +
+                                            "\nEchoArea B /b -$ 2:5030/10 11 -u3\n");
+            TScriptedHost host;
+            Datas d;
+            ReadSquishConfig(d, settings, host);
+            ShowAll(d);
+            TArea& a = *d.AreaList.at(0);
+            const TArea asRead = a;
+            a.Marked = 1;
+            TSetFlagsValues v;
+            v.Aka = {true, c.NewAka};
+            ASSERT_TRUE(ApplySetFlags(d, settings, v, forMarked, 0).Ok());
+            EXPECT_EQ(a.Flags.Aka, c.NewAka);
+            if (!c.Expanded) {
+                EXPECT_EQ(a.Links, asRead.Links);
+                EXPECT_EQ(a.ReadOnly, asRead.ReadOnly);
+            }
+            // B is not touched: its words stay as written.
+            EXPECT_THAT(d.AreaList.at(1)->Links, ElementsAre("2:5030/10", "11"));
+            EXPECT_THAT(d.AreaList.at(1)->Update, ElementsAre("3"));
+
+            TTempDir again;
+            TSettings full = settings;
+            full.Config.ConvertShortAddressesToFull = true;
+            full.Config.SquishConfig = again.Write(
+                "squish.cfg", PreviewSquishConfig(d, settings).Outputs.at(0).NewContent);
+            Datas meant;
+            ReadSquishConfig(meant, full, host);
+            ASSERT_EQ(meant.AreaList.size(), 2u);
+            const TArea& m = *meant.AreaList[0];
+            EXPECT_THAT(m.Links, ElementsAreArray(c.Links));
+            EXPECT_THAT(m.ReadOnly, ElementsAreArray(c.ReadOnly));
+            EXPECT_THAT(m.Update, ElementsAreArray(c.Update));
+            EXPECT_THAT(m.Passive, ElementsAreArray(c.Passive));
+            EXPECT_THAT(meant.AreaList[1]->Links, ElementsAre("2:5030/10", "2:5030/11"));
+        }
+    }
+}
+
+TEST(ApplyFlagsToArea, AnotherAkaStoresShortWordsInFullFirst) {
+    TArea a;
+    a.Flags.Aka = "2:5020/1";
+    a.Links = {"2:5030/10", "11"};
+    a.ReadOnly = {"3"};
+    TSetFlagsValues v;
+    v.Aka = {true, "2:463/1"};
+    v.KeepMsgs = {true, "x"}; // a failing value: nothing changes, words included
+    const TNodeContext ctx{"2:5020/1", false};
+    EXPECT_FALSE(ApplyFlagsToArea(a, v, ctx).empty());
+    EXPECT_THAT(a.Links, ElementsAre("2:5030/10", "11"));
+    EXPECT_EQ(a.Flags.Aka, "2:5020/1");
+    v.KeepMsgs = {};
+    EXPECT_TRUE(ApplyFlagsToArea(a, v, ctx).empty());
+    EXPECT_EQ(a.Flags.Aka, "2:463/1");
+    EXPECT_THAT(a.Links, ElementsAre("2:5030/10", "2:5030/11"));
+    EXPECT_THAT(a.ReadOnly, ElementsAre("2:5020/3"));
+    EXPECT_EQ(a.Changed, 1);
 }

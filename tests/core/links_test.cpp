@@ -1,11 +1,18 @@
 #include "dialogs/links.h"
 
+#include "areas/views.h"
+#include "config/squish.h"
+#include "config/squishsave.h"
 #include "settings/settings.h"
+#include "testutil.h"
+
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace {
@@ -13,6 +20,9 @@ namespace {
 constexpr TCheckState G = TCheckState::Grayed;
 constexpr TCheckState C = TCheckState::Checked;
 constexpr TCheckState U = TCheckState::Unchecked;
+
+// Areas whose words are all written in full: no main address needed, not ParmaTosser mode.
+const TNodeContext Plain;
 
 struct TRow {
     std::string Link;
@@ -94,7 +104,7 @@ protected:
 
 TEST(BuildLinkRows, ActiveLinksThenPassiveWithMarks) {
     TLinkRows rows = {{"stale", true, true, true, true}};
-    BuildLinkRows(ExampleArea(), rows);
+    BuildLinkRows(ExampleArea(), rows, Plain);
     EXPECT_THAT(Rows(rows), ElementsAre(TRow{"2:460/10", false, false, false, false},
                                         TRow{"2:460/11", false, true, false, false},
                                         TRow{"2:460/12", true, false, false, false}));
@@ -107,7 +117,7 @@ TEST(BuildLinkRows, MembershipIgnoresCaseAndKeepsDuplicates) {
     a.Update = {"2:460/10@FIDONET"};
     a.SeenBy = {"2:460/10@fidonet"};
     TLinkRows rows;
-    BuildLinkRows(a, rows);
+    BuildLinkRows(a, rows, Plain);
     ASSERT_EQ(rows.size(), 3u);
     for (const TLinks& r : rows) {
         EXPECT_TRUE(r.IsUpdate);
@@ -124,8 +134,8 @@ TEST(StoreLinkRows, UnchangedRowsGiveListsBackStatusListsInRowOrder) {
     a.ReadOnly = {"2:460/12", "2:460/10"};
     a.Passive = {"2:460/13"};
     TLinkRows rows;
-    BuildLinkRows(a, rows);
-    StoreLinkRows(a, rows);
+    BuildLinkRows(a, rows, Plain);
+    StoreLinkRows(a, rows, Plain);
     EXPECT_EQ(a.Changed, 1);
     EXPECT_THAT(a.Links, ElementsAre("2:460/10", "2:460/11", "2:460/12"));
     EXPECT_THAT(a.Passive, ElementsAre("2:460/13"));
@@ -137,11 +147,11 @@ TEST(StoreLinkRows, UnchangedRowsGiveListsBackStatusListsInRowOrder) {
 TEST(StoreLinkRows, PassiveMarkMovesTheLinkWithItsMarks) {
     TArea a = ExampleArea();
     TLinkRows rows;
-    BuildLinkRows(a, rows);
+    BuildLinkRows(a, rows, Plain);
     rows[1].IsPassive = true;
     rows[1].IsSeenBy = true;
     rows.push_back({"2:460/10", false, false, true, false}); // added twice: a second row
-    StoreLinkRows(a, rows);
+    StoreLinkRows(a, rows, Plain);
     EXPECT_THAT(a.Links, ElementsAre("2:460/10", "2:460/10"));
     EXPECT_THAT(a.Passive, ElementsAre("2:460/11", "2:460/12"));
     EXPECT_THAT(a.ReadOnly, ElementsAre("2:460/11"));
@@ -156,19 +166,19 @@ TEST(StoreLinkRows, StatusEntriesOfNoLinkAreKept) {
     a.Update = {"2:5020/8"};
     a.SeenBy = {"2:5020/9", "2:5020/7"};
     TLinkRows rows;
-    BuildLinkRows(a, rows);
+    BuildLinkRows(a, rows, Plain);
     ASSERT_EQ(rows.size(), 1u);
     rows[0].IsReadOnly = false;
-    StoreLinkRows(a, rows);
+    StoreLinkRows(a, rows, Plain);
     EXPECT_THAT(a.Links, ElementsAre("2:460/10"));
     EXPECT_THAT(a.ReadOnly, ElementsAre("2:5020/7"));
     EXPECT_THAT(a.Update, ElementsAre("2:5020/8"));
     EXPECT_THAT(a.SeenBy, ElementsAre("2:5020/9", "2:5020/7"));
 
     // Once a row carries such an address, the row's marks decide.
-    BuildLinkRows(a, rows);
+    BuildLinkRows(a, rows, Plain);
     rows.push_back({"2:5020/7", false, false, false, true});
-    StoreLinkRows(a, rows);
+    StoreLinkRows(a, rows, Plain);
     EXPECT_THAT(a.Links, ElementsAre("2:460/10", "2:5020/7"));
     EXPECT_THAT(a.ReadOnly, IsEmpty());
     EXPECT_THAT(a.SeenBy, ElementsAre("2:5020/7", "2:5020/9"));
@@ -177,7 +187,7 @@ TEST(StoreLinkRows, StatusEntriesOfNoLinkAreKept) {
 
 TEST(StoreLinkRows, EmptyRowsEmptyTheLinkLists) {
     TArea a = ExampleArea();
-    StoreLinkRows(a, {});
+    StoreLinkRows(a, {}, Plain);
     EXPECT_THAT(a.Links, IsEmpty());
     EXPECT_THAT(a.Passive, IsEmpty());
     EXPECT_THAT(a.ReadOnly, IsEmpty());
@@ -327,4 +337,245 @@ TEST_F(GroupLinksTest, AddingALinkClearsTheOrphanMark) {
     Area(2).Orphan = 1;
     ASSERT_TRUE(Run(TGroupLinkOp::Add, "2:460/5", {G, G, G, G}).Ok());
     EXPECT_EQ(Area(2).Orphan, 0);
+}
+
+namespace {
+
+// A node read from Squish configuration text with the words kept as written (the default).
+struct TSquishNode {
+    explicit TSquishNode(const std::string& text, bool parma = false) {
+        settings.Config.SquishConfig = dir.Write("squish.cfg", text);
+        settings.Config.ParmaTosserCompatible = parma;
+        settings.Config.CalculateOrphanedEchoes = true;
+        host.OnShowAll = [this] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        ShowAll(d);
+    }
+    TArea& Area(const std::string& name) {
+        for (const auto& a : d.AreaList) {
+            if (a->Name == name) {
+                return *a;
+            }
+        }
+        throw std::runtime_error("no area " + name);
+    }
+    // The configuration as the writer would write it now.
+    std::string Written() const {
+        return PreviewSquishConfig(d, settings).Outputs.at(0).NewContent;
+    }
+    // The written configuration read again with every node in full form: what the tosser
+    // takes each word to mean.
+    Datas Meaning() const {
+        TTempDir again;
+        TSettings full = settings;
+        full.Config.ConvertShortAddressesToFull = true;
+        full.Config.SquishConfig = again.Write("squish.cfg", Written());
+        Datas meant;
+        TScriptedHost quiet;
+        ReadSquishConfig(meant, full, quiet);
+        return meant;
+    }
+
+    TTempDir dir;
+    TSettings settings;
+    TScriptedHost host;
+    Datas d;
+};
+
+// "11" is 2:5030/11 and "6" is 2:5040/6 only after the words before them; B is never edited.
+const char* const ShortWordsConfig = "Address 2:5020/1\n"
+                                     "EchoArea A /a -$ 2:5030/10 11 2:5040/5 6\n"
+                                     "EchoArea B /b -$ 2:5030/10 11\n";
+
+TGroupLinkParams Group(TGroupLinkOp op, std::string text, std::array<TCheckState, 4> items) {
+    TGroupLinkParams p;
+    p.Op = op;
+    p.Text = std::move(text);
+    p.Items = items;
+    return p;
+}
+
+} // namespace
+
+TEST(LinkEditing, ShortNodeWordsKeepTheirMeaning) {
+    struct TCase {
+        const char* What;
+        bool Parma;
+        std::function<void(TSquishNode&)> Edit;
+        bool Changed; // whether area A is changed
+        TStringList Links, Passive, ReadOnly;
+    };
+    auto group = [](TGroupLinkParams p) {
+        return [p](TSquishNode& n) {
+            n.Area("A").Marked = 1;
+            ASSERT_TRUE(ApplyGroupLinks(n.d, n.settings, p).Ok());
+        };
+    };
+    const TCase cases[] = {
+        {"delete the link the next word is short against",
+         false,
+         group(Group(TGroupLinkOp::Delete, "2:5030/10", {G, G, G, G})),
+         true,
+         {"2:5030/11", "2:5040/5", "2:5040/6"},
+         {},
+         {}},
+        {"delete the link in the middle",
+         false,
+         group(Group(TGroupLinkOp::Delete, "2:5040/5", {G, G, G, G})),
+         true,
+         {"2:5030/10", "2:5030/11", "2:5040/6"},
+         {},
+         {}},
+        {"a mask matches a short word by its full form",
+         false,
+         group(Group(TGroupLinkOp::Delete, "2:5030/1?", {G, G, G, G})),
+         true,
+         {"2:5040/5", "2:5040/6"},
+         {},
+         {}},
+        {"a mask for a short word alone",
+         false,
+         group(Group(TGroupLinkOp::Delete, "2:5040/6", {G, G, G, G})),
+         true,
+         {"2:5030/10", "2:5030/11", "2:5040/5"},
+         {},
+         {}},
+        {"add a node that is a link written short",
+         false,
+         group(Group(TGroupLinkOp::Add, "2:5030/11", {G, G, G, G})),
+         false,
+         {"2:5030/10", "2:5030/11", "2:5040/5", "2:5040/6"},
+         {},
+         {}},
+        {"add it with point 0",
+         false,
+         group(Group(TGroupLinkOp::Add, "2:5040/6.0", {G, C, G, G})),
+         false,
+         {"2:5030/10", "2:5030/11", "2:5040/5", "2:5040/6"},
+         {},
+         {}},
+        {"add a new node",
+         false,
+         group(Group(TGroupLinkOp::Add, "2:5020/11", {G, C, G, G})),
+         true,
+         {"2:5030/10", "2:5030/11", "2:5040/5", "2:5040/6", "2:5020/11"},
+         {},
+         {"2:5020/11"}},
+        {"make a link passive: the words after it keep their meaning",
+         true,
+         group(Group(TGroupLinkOp::ChangeStatus, "2:5030/10", {C, G, G, G})),
+         true,
+         {"2:5030/11", "2:5040/5", "2:5040/6"},
+         {"2:5030/10"},
+         {}},
+        {"make a short link read-only",
+         true,
+         group(Group(TGroupLinkOp::ChangeStatus, "2:5030/11", {G, C, G, G})),
+         true,
+         // A read-only node is a link too in ParmaTosser mode; "-x" words are written first.
+         {"2:5030/11", "2:5030/10", "2:5040/5", "2:5040/6"},
+         {},
+         {"2:5030/11"}},
+        {"re-mark without a change: the area is stored all the same",
+         false,
+         group(Group(TGroupLinkOp::ChangeStatus, "*", {G, G, G, G})),
+         true,
+         {"2:5030/10", "2:5030/11", "2:5040/5", "2:5040/6"},
+         {},
+         {}},
+        {"a mask that matches nothing leaves the words as written",
+         false,
+         group(Group(TGroupLinkOp::Delete, "2:5020/*", {G, G, G, G})),
+         false,
+         {"2:5030/10", "2:5030/11", "2:5040/5", "2:5040/6"},
+         {},
+         {}},
+        {"the links editor: delete the first row and confirm",
+         false,
+         [](TSquishNode& n) {
+             TLinkRows rows;
+             const TNodeContext ctx = NodeContext(n.d, n.settings);
+             BuildLinkRows(n.Area("A"), rows, ctx);
+             rows.erase(rows.begin());
+             StoreLinkRows(n.Area("A"), rows, ctx);
+         },
+         true,
+         {"2:5030/11", "2:5040/5", "2:5040/6"},
+         {},
+         {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSquishNode n(ShortWordsConfig, c.Parma);
+        c.Edit(n);
+        EXPECT_EQ(n.Area("A").Changed, c.Changed);
+        if (!c.Changed) {
+            // Left unchanged, the area keeps its words as written.
+            EXPECT_THAT(n.Area("A").Links, ElementsAre("2:5030/10", "11", "2:5040/5", "6"));
+        }
+        const Datas meant = n.Meaning();
+        ASSERT_EQ(meant.AreaList.size(), 2u);
+        const TArea& a = *meant.AreaList[0];
+        EXPECT_THAT(a.Links, ElementsAreArray(c.Links));
+        EXPECT_THAT(a.Passive, ElementsAreArray(c.Passive));
+        EXPECT_THAT(a.ReadOnly, ElementsAreArray(c.ReadOnly));
+        EXPECT_THAT(meant.AreaList[1]->Links, ElementsAre("2:5030/10", "2:5030/11"));
+        // B's line is copied as it stood.
+        EXPECT_NE(n.Written().find("\nEchoArea B /b -$ 2:5030/10 11\n"), std::string::npos);
+    }
+}
+
+TEST(BuildLinkRows, StatusMarksGoByMeaning) {
+    struct {
+        const char* What;
+        const char* Statement;
+        bool Parma;
+        std::vector<TRow> Rows;
+    } cases[] = {
+        {"a read-only 11 is 2:5020/11, not the link 11 after 2:5030/10",
+         "EchoArea A /a -$ -x11 -u5030/11 2:5030/10 11",
+         false,
+         {{"2:5030/10", false, false, false, false}, {"2:5030/11", false, false, true, false}}},
+        {"the same node written short in both places",
+         "EchoArea A /a -$ -+11 11 2:5030/10 11.0",
+         false,
+         {{"2:5020/11", false, false, false, true},
+          {"2:5030/10", false, false, false, false},
+          {"2:5030/11", false, false, false, false}}},
+        {"ParmaTosser: a -x node is a link of its own, read against the primary address",
+         "EchoArea A /a -$ 2:5030/10 -x11 12 -y13 -u13",
+         true,
+         {{"2:5030/10", false, false, false, false},
+          {"2:5020/11", false, true, false, false},
+          {"2:5030/12", false, false, false, false},
+          {"2:5020/13", true, false, true, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSquishNode n(std::string("Address 2:5020/1\n") + c.Statement + "\n", c.Parma);
+        TLinkRows rows;
+        BuildLinkRows(n.Area("A"), rows, NodeContext(n.d, n.settings));
+        EXPECT_THAT(Rows(rows), ElementsAreArray(c.Rows));
+    }
+}
+
+TEST(StoreLinkRows, APassiveWordKeptShortIsStoredInFullWhenItBecomesALink) {
+    // Outside ParmaTosser mode the passive links are SqaFix's words: kept as written.
+    TArea a;
+    a.Flags.Aka = "2:5020/1";
+    a.Links = {"2:5030/10"};
+    a.Passive = {"7"};
+    const TNodeContext ctx{"2:5020/1", false};
+    TLinkRows rows;
+    BuildLinkRows(a, rows, ctx);
+    ASSERT_THAT(Rows(rows), ElementsAre(TRow{"2:5030/10", false, false, false, false},
+                                        TRow{"7", true, false, false, false}));
+    StoreLinkRows(a, rows, ctx);
+    EXPECT_THAT(a.Passive, ElementsAre("7"));
+    rows[1].IsPassive = false;
+    rows[1].IsReadOnly = true;
+    StoreLinkRows(a, rows, ctx);
+    EXPECT_THAT(a.Links, ElementsAre("2:5030/10", "2:5020/7"));
+    EXPECT_THAT(a.ReadOnly, ElementsAre("2:5020/7"));
+    EXPECT_THAT(a.Passive, IsEmpty());
 }

@@ -1,0 +1,65 @@
+// Node words of an area as the tosser reads them. Kept as written, a word written short ("11"
+// after 2:5030/10) means something only next to the words before it: the links are one chain
+// from the area's primary address, every "-x", "-u", "-+" and "-y" node is read against the
+// primary address alone. These functions give each word its meaning, compare addresses by
+// meaning, and store short words in full form before an edit moves them.
+#pragma once
+
+#include "areas/datas.h"
+
+#include <string>
+#include <string_view>
+
+struct TSettings;
+
+// What the meaning of an area's node words depends on besides the area itself.
+struct TNodeContext {
+    // The primary address of an area without an address of its own (an empty Aka).
+    std::string MainAddress;
+    // ParmaTosser mode: each "-x" node stands among the links too (a link with the text of a
+    // read-only node is that node, read against the primary address alone), and the passive
+    // links are "-y" words of the Squish statement.
+    bool ParmaTosser = false;
+};
+
+// The context of the configuration read into d with settings.
+TNodeContext NodeContext(const Datas& d, const TSettings& settings);
+
+// The area's primary address: its Aka, else the main address.
+const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx);
+
+// True when a node word is written without a zone: it means something only against a reference.
+bool IsShortNode(std::string_view word);
+
+// The full forms of an area's node lists, entry for entry: the links as one chain from the
+// primary address (in ParmaTosser mode a link with the text of a read-only node is read
+// against the primary address alone and leaves the chain where it is), every other node
+// against the primary address alone. Words written in full come back as ToFullAddress gives
+// them (a point 0 dropped).
+struct TFullLists {
+    TStringList Links, Passive, ReadOnly, Update, SeenBy;
+    // Where the chain of links ends: a link appended to Links is read against it.
+    TFtnAddr ChainEnd;
+};
+TFullLists FullLists(const TArea& area, const TNodeContext& ctx);
+
+// The full form of a word read against the area's primary address alone.
+std::string FullFromPrimary(const TArea& area, std::string_view word, const TNodeContext& ctx);
+
+// An address in the form two addresses are compared in: letter case folded, point 0 the same
+// as no point. Meant for full forms; a short word is normalised as it stands.
+std::string NormalAddress(std::string_view address);
+
+// True when a and b are the same address (as NormalAddress compares).
+bool SameAddress(std::string_view a, std::string_view b);
+
+// True when a list of full forms holds address (as NormalAddress compares).
+bool HoldsAddress(const TStringList& fullList, std::string_view address);
+
+// Stores in full form every node word of area written short, each with the meaning it has
+// where it stands: the links, the read-only, update and seen-by nodes and, in ParmaTosser mode,
+// the passive links ("-y" words; otherwise they are SqaFix's words and stay as written). Words
+// written in full keep their text. Removing, moving or re-marking a link, or giving the area
+// another primary address, then cannot change what the other words mean. True when a word
+// changed; Changed is left to the caller.
+bool ExpandShortNodes(TArea& area, const TNodeContext& ctx);

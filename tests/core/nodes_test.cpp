@@ -1,0 +1,315 @@
+#include "areas/nodes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// An area's node lists with its address, and the context they are read in.
+struct TNodeCase {
+    const char* What;
+    const char* Aka;
+    const char* Main;
+    bool Parma;
+    TStringList Links, Passive, ReadOnly, Update, SeenBy;
+    // Full forms, list for list, and where the chain of links ends.
+    TStringList FullLinks, FullPassive, FullReadOnly, FullUpdate, FullSeenBy;
+    const char* ChainEnd;
+};
+
+TArea AreaOf(const TNodeCase& c) {
+    TArea a;
+    a.Flags.Aka = c.Aka;
+    a.Links = c.Links;
+    a.Passive = c.Passive;
+    a.ReadOnly = c.ReadOnly;
+    a.Update = c.Update;
+    a.SeenBy = c.SeenBy;
+    return a;
+}
+
+TNodeContext ContextOf(const TNodeCase& c) {
+    return TNodeContext{c.Main, c.Parma};
+}
+
+std::string Text(const TFtnAddr& a) {
+    return FormatAddress(a.Zone, a.Net, a.Node, a.Point);
+}
+
+const TNodeCase NodeCases[] = {
+    {"links are one chain from the primary address",
+     "2:5020/1",
+     "2:5020/1",
+     false,
+     {"2:5030/10", "11", "2:5040/5", "6"},
+     {},
+     {},
+     {},
+     {},
+     {"2:5030/10", "2:5030/11", "2:5040/5", "2:5040/6"},
+     {},
+     {},
+     {},
+     {},
+     "2:5040/6"},
+    {"status nodes are read against the primary address alone",
+     "2:5020/1",
+     "2:5020/1",
+     false,
+     {"2:5030/10", "11"},
+     {"7"},
+     {"11", "5030/3"},
+     {"4"},
+     {"1:2/3", "4"},
+     {"2:5030/10", "2:5030/11"},
+     {"2:5020/7"},
+     {"2:5020/11", "2:5030/3"},
+     {"2:5020/4"},
+     {"1:2/3", "2:5020/4"}, // not after 1:2/3
+     "2:5030/11"},
+    {"words of joined lines: a net change, a zone change, full words between",
+     "2:400/10",
+     "2:400/10",
+     false,
+     {"100", "2:410/1", "2", "410/7", "8", "1:123/4", "5", "2:400/9", "3"},
+     {},
+     {},
+     {},
+     {},
+     {"2:400/100", "2:410/1", "2:410/2", "2:410/7", "2:410/8", "1:123/4", "1:123/5", "2:400/9",
+      "2:400/3"},
+     {},
+     {},
+     {},
+     {},
+     "2:400/3"},
+    {"a -p address is the primary address, not the main address",
+     "2:463/20",
+     "2:5020/1",
+     false,
+     {"100", "2:5030/10", "11"},
+     {},
+     {"5"},
+     {},
+     {},
+     {"2:463/100", "2:5030/10", "2:5030/11"},
+     {},
+     {"2:463/5"},
+     {},
+     {},
+     "2:5030/11"},
+    {"an empty Aka falls back to the main address",
+     "",
+     "2:5020/1",
+     false,
+     {"100", "2:5030/10", "11"},
+     {},
+     {"5"},
+     {},
+     {},
+     {"2:5020/100", "2:5030/10", "2:5030/11"},
+     {},
+     {"2:5020/5"},
+     {},
+     {},
+     "2:5030/11"},
+    {"no address at all: a short word before any full one stays short",
+     "",
+     "",
+     false,
+     {"100", "2:5030/10", "11"},
+     {},
+     {"5"},
+     {},
+     {},
+     {"100", "2:5030/10", "2:5030/11"},
+     {},
+     {"5"},
+     {},
+     {},
+     "2:5030/11"},
+    {"point-only words take the zone, net and node before them",
+     "2:5020/1",
+     "2:5020/1",
+     false,
+     {".1", "2:5030/10", ".2", "11.3"},
+     {},
+     {".1"},
+     {},
+     {},
+     {"2:5020/1.1", "2:5030/10", "2:5030/10.2", "2:5030/11.3"},
+     {},
+     {"2:5020/1.1"},
+     {},
+     {},
+     "2:5030/11"},
+    {"a point 0 is dropped from the full form",
+     "2:5020/1",
+     "2:5020/1",
+     false,
+     {"2:5030/10.0", "11.0"},
+     {},
+     {},
+     {},
+     {},
+     {"2:5030/10", "2:5030/11"},
+     {},
+     {},
+     {},
+     {},
+     "2:5030/11"},
+    {"ParmaTosser: a link with a read-only node's text is that node and leaves the chain",
+     "2:5020/1",
+     "2:5020/1",
+     true,
+     {"2:5030/10", "11", "12"},
+     {"7", "2:5040/5"},
+     {"11"},
+     {},
+     {},
+     {"2:5030/10", "2:5020/11", "2:5030/12"},
+     {"2:5020/7", "2:5040/5"},
+     {"2:5020/11"},
+     {},
+     {},
+     "2:5030/12"},
+    {"the same words outside ParmaTosser mode: one chain",
+     "2:5020/1",
+     "2:5020/1",
+     false,
+     {"2:5030/10", "11", "12"},
+     {"7", "2:5040/5"},
+     {"11"},
+     {},
+     {},
+     {"2:5030/10", "2:5030/11", "2:5030/12"},
+     {"2:5020/7", "2:5040/5"},
+     {"2:5020/11"},
+     {},
+     {},
+     "2:5030/12"},
+};
+
+} // namespace
+
+TEST(FullLists, EachWordWithWhatItMeansWhereItStands) {
+    for (const TNodeCase& c : NodeCases) {
+        SCOPED_TRACE(c.What);
+        const TFullLists full = FullLists(AreaOf(c), ContextOf(c));
+        EXPECT_THAT(full.Links, ElementsAreArray(c.FullLinks));
+        EXPECT_THAT(full.Passive, ElementsAreArray(c.FullPassive));
+        EXPECT_THAT(full.ReadOnly, ElementsAreArray(c.FullReadOnly));
+        EXPECT_THAT(full.Update, ElementsAreArray(c.FullUpdate));
+        EXPECT_THAT(full.SeenBy, ElementsAreArray(c.FullSeenBy));
+        EXPECT_EQ(Text(full.ChainEnd), c.ChainEnd);
+    }
+}
+
+TEST(ExpandShortNodes, ShortWordsTakeTheirFullFormOthersKeepTheirText) {
+    for (const TNodeCase& c : NodeCases) {
+        SCOPED_TRACE(c.What);
+        TArea a = AreaOf(c);
+        const TNodeContext ctx = ContextOf(c);
+        const TFullLists before = FullLists(a, ctx);
+        const bool changed = ExpandShortNodes(a, ctx);
+        // Each word: its full form where it was written short, else its text.
+        auto expected = [](const TStringList& written, const TStringList& full) {
+            TStringList out;
+            for (size_t i = 0; i < written.size(); ++i) {
+                out.push_back(IsShortNode(written[i]) ? full[i] : written[i]);
+            }
+            return out;
+        };
+        EXPECT_THAT(a.Links, ElementsAreArray(expected(c.Links, c.FullLinks)));
+        EXPECT_THAT(a.ReadOnly, ElementsAreArray(expected(c.ReadOnly, c.FullReadOnly)));
+        EXPECT_THAT(a.Update, ElementsAreArray(expected(c.Update, c.FullUpdate)));
+        EXPECT_THAT(a.SeenBy, ElementsAreArray(expected(c.SeenBy, c.FullSeenBy)));
+        // Passive links are "-y" words only in ParmaTosser mode; else SqaFix's, as written.
+        EXPECT_THAT(a.Passive,
+                    ElementsAreArray(c.Parma ? expected(c.Passive, c.FullPassive) : c.Passive));
+        EXPECT_EQ(changed, a.Links != c.Links || a.ReadOnly != c.ReadOnly || a.Update != c.Update ||
+                               a.SeenBy != c.SeenBy || a.Passive != c.Passive);
+        // The words mean what they meant.
+        const TFullLists after = FullLists(a, ctx);
+        EXPECT_EQ(after.Links, before.Links);
+        EXPECT_EQ(after.ReadOnly, before.ReadOnly);
+        EXPECT_EQ(after.Update, before.Update);
+        EXPECT_EQ(after.SeenBy, before.SeenBy);
+        EXPECT_EQ(after.Passive, before.Passive);
+    }
+}
+
+TEST(ExpandShortNodes, ExpandedWordsKeepTheirMeaningUnderAnotherPrimaryAddress) {
+    for (const TNodeCase& c : NodeCases) {
+        SCOPED_TRACE(c.What);
+        if (!*c.Aka && !*c.Main) {
+            continue; // nothing to expand against
+        }
+        TArea a = AreaOf(c);
+        TNodeContext ctx = ContextOf(c);
+        ExpandShortNodes(a, ctx);
+        a.Flags.Aka = "3:777/1";
+        ctx.MainAddress = "3:777/1";
+        const TFullLists moved = FullLists(a, ctx);
+        EXPECT_THAT(moved.Links, ElementsAreArray(c.FullLinks));
+        EXPECT_THAT(moved.ReadOnly, ElementsAreArray(c.FullReadOnly));
+        EXPECT_THAT(moved.Update, ElementsAreArray(c.FullUpdate));
+        EXPECT_THAT(moved.SeenBy, ElementsAreArray(c.FullSeenBy));
+    }
+}
+
+TEST(ExpandShortNodes, NothingShortNothingChanged) {
+    TArea a;
+    a.Flags.Aka = "2:5020/1";
+    a.Links = {"2:5030/10", "2:5030/11.0"};
+    a.ReadOnly = {"2:5030/11"};
+    a.Passive = {"7"}; // SqaFix's word outside ParmaTosser mode
+    const TArea before = a;
+    EXPECT_FALSE(ExpandShortNodes(a, TNodeContext{"2:5020/1", false}));
+    EXPECT_EQ(a.Links, before.Links);
+    EXPECT_EQ(a.ReadOnly, before.ReadOnly);
+    EXPECT_EQ(a.Passive, before.Passive);
+}
+
+TEST(NormalAddress, CaseFoldedAndPointZeroDropped) {
+    const struct {
+        const char* A;
+        const char* B;
+        bool Same;
+    } cases[] = {
+        {"2:5030/10", "2:5030/10", true},
+        {"2:5030/10.0", "2:5030/10", true},
+        {"2:5030/10@fidonet", "2:5030/10@FidoNet", true},
+        {"2:5030/10.1", "2:5030/10", false},
+        {"2:5030/10.1", "2:5030/10.01", false},
+        {"2:5030/1", "2:5030/10", false},
+        {"2:5030/10", "1:5030/10", false},
+        {"2:5030/10", "5030/10", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.A) + " / " + c.B);
+        EXPECT_EQ(SameAddress(c.A, c.B), c.Same);
+        EXPECT_EQ(NormalAddress(c.A) == NormalAddress(c.B), c.Same);
+        EXPECT_EQ(HoldsAddress({"1:1/1", c.A}, c.B), c.Same);
+    }
+}
+
+TEST(IsShortNode, AWordWithoutZoneIsShort) {
+    const std::pair<const char*, bool> cases[] = {
+        {"11", true},         {".1", true},           {"5030/11", true},     {"5030/11.2", true},
+        {"2:5030/11", false}, {"2:5030/11.2", false}, {"2:5030/11@x", false}};
+    for (const auto& [word, isShort] : cases) {
+        EXPECT_EQ(IsShortNode(word), isShort) << word;
+    }
+}
+
+TEST(PrimaryAddress, TheAreasAkaElseTheMainAddress) {
+    TArea a;
+    const TNodeContext ctx{"2:5020/1", false};
+    EXPECT_EQ(PrimaryAddress(a, ctx), "2:5020/1");
+    a.Flags.Aka = "2:463/20";
+    EXPECT_EQ(PrimaryAddress(a, ctx), "2:463/20");
+    EXPECT_EQ(FullFromPrimary(a, "5", ctx), "2:463/5");
+}
