@@ -444,13 +444,7 @@ private:
     // reads them: "--find-link 2:5020/11" finds a link written "11" after 2:5020/10.
     void SelectAreas(const TMask& mask) {
         const TNodeContext nodes = NodeContext(D, Settings);
-        for (TArea* area : D.ViewList) {
-            TArea full = *area;
-            ExpandShortNodes(full, nodes);
-            if (MaskMatches(mask, full)) {
-                area->Marked = 1;
-            }
-        }
+        ApplyMask(D, mask, TMaskAction::Mark, &nodes);
     }
 
     void PrintNotices() const {

@@ -12,11 +12,12 @@ bool TextHolds(const TStringMask& c, const std::string& value, bool ignoreCase) 
     return !c.Enabled || WildcardMatch(value, c.Text, ignoreCase);
 }
 
-// Some entry of the list matches, case ignored; an empty list never does.
-bool FindHolds(const TStringMask& c, const TStringList& list) {
-    return !c.Enabled || std::any_of(list.begin(), list.end(), [&](const std::string& entry) {
-        return WildcardMatch(entry, c.Text, true);
-    });
+// Some entry of the list matches, case ignored; an empty list never does. An entry of the
+// full-form list (when given) matches as well.
+bool FindHolds(const TStringMask& c, const TStringList& list, const TStringList* fullList) {
+    auto matches = [&](const std::string& entry) { return WildcardMatch(entry, c.Text, true); };
+    return !c.Enabled || std::any_of(list.begin(), list.end(), matches) ||
+           (fullList != nullptr && std::any_of(fullList->begin(), fullList->end(), matches));
 }
 
 int32_t ListCount(const TStringList& list) {
@@ -54,21 +55,22 @@ bool CountHolds(int32_t number, int32_t value, int32_t op) {
     }
 }
 
-bool MaskMatches(const TMask& m, const TArea& a) {
+bool MaskMatches(const TMask& m, const TArea& a, const TFullLists* full) {
     return TextHolds(m.NameMask, a.Name, true) &&
            (!m.TypeMask.Enabled || a.AreaType == m.TypeMask.Value) &&
            TextHolds(m.AkaMask, a.Flags.Aka, true) && TextHolds(m.GroupMask, a.Group, false) &&
            TextHolds(m.DescMask, a.Desc, true) &&
            CountCriterionHolds(m.LinksCount, ListCount(a.Links)) &&
-           FindHolds(m.LinksFind, a.Links) &&
+           FindHolds(m.LinksFind, a.Links, full ? &full->Links : nullptr) &&
            CountCriterionHolds(m.ReadOnlyCount, ListCount(a.ReadOnly)) &&
-           FindHolds(m.ReadOnlyFind, a.ReadOnly) &&
+           FindHolds(m.ReadOnlyFind, a.ReadOnly, full ? &full->ReadOnly : nullptr) &&
            CountCriterionHolds(m.SeenByCount, ListCount(a.SeenBy)) &&
-           FindHolds(m.SeenByFind, a.SeenBy) &&
+           FindHolds(m.SeenByFind, a.SeenBy, full ? &full->SeenBy : nullptr) &&
            CountCriterionHolds(m.UpdateCount, ListCount(a.Update)) &&
-           FindHolds(m.UpdateFind, a.Update) &&
+           FindHolds(m.UpdateFind, a.Update, full ? &full->Update : nullptr) &&
            CountCriterionHolds(m.PassiveCount, ListCount(a.Passive)) &&
-           FindHolds(m.PassiveFind, a.Passive) && FlagHolds(m.PassThruMask, a.Flags.PassThru) &&
+           FindHolds(m.PassiveFind, a.Passive, full ? &full->Passive : nullptr) &&
+           FlagHolds(m.PassThruMask, a.Flags.PassThru) &&
            FlagHolds(m.HideMsgsMask, a.Flags.HideMsgs) &&
            FlagHolds(m.StripPvtMask, a.Flags.StripPvt) &&
            ThreeStateHolds(m.VisibleMask, a.Visible) && ThreeStateHolds(m.RescanMask, a.Rescan) &&
@@ -79,9 +81,17 @@ bool MaskMatches(const TMask& m, const TArea& a) {
            CountCriterionHolds(m.AccessLevelMask, a.AccessLevel);
 }
 
-void ApplyMask(Datas& d, const TMask& mask, TMaskAction action) {
+void ApplyMask(Datas& d, const TMask& mask, TMaskAction action, const TNodeContext* nodes) {
+    const bool findsNodes = mask.LinksFind.Enabled || mask.ReadOnlyFind.Enabled ||
+                            mask.SeenByFind.Enabled || mask.UpdateFind.Enabled ||
+                            mask.PassiveFind.Enabled;
     for (TArea* area : d.ViewList) {
-        const bool match = MaskMatches(mask, *area);
+        TFullLists full;
+        if (nodes != nullptr && findsNodes) {
+            full = FullLists(*area, *nodes);
+        }
+        const bool match =
+            MaskMatches(mask, *area, nodes != nullptr && findsNodes ? &full : nullptr);
         switch (action) {
         case TMaskAction::Mark:
             if (match) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "areas/datas.h"
+#include "areas/nodes.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,11 +22,15 @@ inline constexpr int32_t OpNotEqual = 255;
 bool CountHolds(int32_t number, int32_t value, int32_t op);
 
 // True when area meets every enabled criterion of mask (a mask with none enabled meets all).
-bool MaskMatches(const TMask& mask, const TArea& area);
+// With full (the area's node lists in full form), a "Find" criterion also matches a node by
+// its meaning: a link written "11" after 2:5020/10 is found as 2:5020/11.
+bool MaskMatches(const TMask& mask, const TArea& area, const TFullLists* full = nullptr);
 
 // Tests every area of ViewList against mask and changes its Marked by action. Nothing but
-// Marked changes; areas that are not rows are neither tested nor changed.
-void ApplyMask(Datas& d, const TMask& mask, TMaskAction action);
+// Marked changes; areas that are not rows are neither tested nor changed. With nodes, node
+// words are also matched in full form (see MaskMatches).
+void ApplyMask(Datas& d, const TMask& mask, TMaskAction action,
+               const TNodeContext* nodes = nullptr);
 
 // The operator code of an operator combo text: "Equal", "Less", "Greather", "Not Equal"
 // (exact); none for any other text.

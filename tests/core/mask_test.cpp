@@ -302,3 +302,50 @@ TEST(MaskTexts, ComboAndFieldTexts) {
         EXPECT_EQ(MaskNumber(n.Text), n.Value);
     }
 }
+
+namespace {
+
+// Node words written short mean what the addresses before them make of them: with the node
+// context, a "Find" criterion finds them by that meaning as well as by their text.
+TEST(MaskFind, ShortNodeWordsAreFoundByMeaning) {
+    Datas d;
+    d.MainAddress = "2:5020/1";
+    d.AreaList.push_back(std::make_unique<TArea>());
+    TArea& a = *d.AreaList.back();
+    a.Name = "A";
+    a.Flags.Aka = "2:5020/1";
+    a.Links = {"2:5030/10", "11"};
+    a.ReadOnly = {"7"};
+    d.ViewList.push_back(&a);
+    const TNodeContext nodes{"2:5020/1", false};
+
+    struct TCase {
+        const char* Name;
+        TMask Mask;
+        bool WithContext;
+        bool Expected;
+    };
+    TMask link;
+    link.LinksFind = TextCriterion("2:5030/11");
+    TMask readOnly;
+    readOnly.ReadOnlyFind = TextCriterion("2:5020/7");
+    TMask wrongNet;
+    wrongNet.LinksFind = TextCriterion("2:5020/11");
+    TMask asWritten;
+    asWritten.LinksFind = TextCriterion("11");
+    const TCase cases[] = {
+        {"link found by its full form", link, true, true},
+        {"without the context only the text counts", link, false, false},
+        {"read-only node read against the primary address", readOnly, true, true},
+        {"the chain decides the net, not the main address", wrongNet, true, false},
+        {"the text as written still matches", asWritten, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        a.Marked = 0;
+        ApplyMask(d, c.Mask, TMaskAction::Mark, c.WithContext ? &nodes : nullptr);
+        EXPECT_EQ(a.Marked, c.Expected ? 1 : 0);
+    }
+}
+
+} // namespace
