@@ -38,8 +38,8 @@ Selection (list, set, link): every criterion given must hold; none given selects
                                     the number of such links compared with N
   --find-link, --find-read-only, --find-seen-by, --find-update, --find-passive MASK
                                     some node of that list matches MASK (letter case ignored),
-                                    in full form: a node written short ("11" after
-                                    2:5020/10) is matched as 2:5020/11
+                                    as written or in full form: a node written short ("11"
+                                    after 2:5020/10) is matched as 11 and as 2:5020/11
   --pass-thru, --hide, --strip, --orphan on|off
   --visible, --rescan on|off        on: "+V"/"+R" given; off: "-V"/"-R" given
   --keep-msgs, --keep-days, --skip-msgs, --access OP N

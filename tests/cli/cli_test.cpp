@@ -82,7 +82,7 @@ TEST(CliSelection, EachCriterionFamilySelectsTheAreasItNames) {
         {{"--find-link", "2:50/*"}, {"SU.FILES"}},
         {{"--find-link", "*/1?"}, {"R50.SYSOP"}},
         {{"--find-link", "2:5020/11"}, {"R50.SYSOP"}}, // written "11" after 2:5020/10
-        {{"--find-link", "11"}, {}},                   // links are matched in full form
+        {{"--find-link", "11"}, {"R50.SYSOP"}},       // and as written
         {{"--find-read-only", "*/12"}, {"R50.SYSOP"}},
         {{"--find-seen-by", "*"}, {"RU.CHAT"}},
         {{"--find-update", "2:5020/30"}, {"RU.CHAT"}},
