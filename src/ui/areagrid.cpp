@@ -351,6 +351,20 @@ QModelIndex TAreaGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return QTableView::moveCursor(action, modifiers);
 }
 
+QItemSelectionModel::SelectionFlags TAreaGrid::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (command & QItemSelectionModel::Deselect) {
+        // A Ctrl click on the current row only moves there, as any click does.
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return command;
+}
+
+void TAreaGrid::keyboardSearch(const QString& search) {
+    Q_UNUSED(search);
+}
+
 void TAreaGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     if (width() != LaidOutWidth) {

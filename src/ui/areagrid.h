@@ -121,6 +121,11 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The current row is always the selected one: no click or key takes the selection away.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    // Typed letters move no row: finding an area by name is the quick search's job.
+    void keyboardSearch(const QString& search) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

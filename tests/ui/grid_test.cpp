@@ -265,6 +265,38 @@ private slots:
         QVERIFY(CountPixels(image, f.Cell(0, 0), Yellow, 60) > 10);
     }
 
+    void TheCurrentRowStaysSelectedWhateverTheClick_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("A plain click on the current row") << int(Qt::NoModifier);
+        QTest::newRow("A Ctrl click on the current row") << int(Qt::ControlModifier);
+        QTest::newRow("A Shift click on the current row") << int(Qt::ShiftModifier);
+    }
+    void TheCurrentRowStaysSelectedWhateverTheClick() {
+        QFETCH(int, modifiers);
+        TFixture f({tcName, tcVisible});
+        AddArea(f.D, "AAA");
+        AddArea(f.D, "BBB");
+        f.Show();
+        f.Grid()->selectRow(1);
+        QTest::mouseClick(f.Grid()->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
+                          f.Cell(1, 0).center());
+        QCOMPARE(f.Grid()->currentIndex().row(), 1);
+        QVERIFY(f.Grid()->selectionModel()->isRowSelected(1, QModelIndex()));
+        QCOMPARE(f.Picture().pixelColor(f.Cell(1, 1).center()), Blue);
+    }
+
+    void ALetterTypedInTheGridMovesNoRow() {
+        TFixture f({tcName});
+        AddArea(f.D, "AAA", atEchoArea, {"2:5020/1"});
+        AddArea(f.D, "BBB", atEchoArea, {"2:5020/2", "2:5020/3"});
+        f.Show();
+        f.Grid()->setFocus();
+        QTest::keyClicks(f.Grid(), QStringLiteral("b"));
+        QTest::keyClick(f.Grid(), Qt::Key_B, Qt::ShiftModifier);
+        QCOMPARE(f.Grid()->currentIndex().row(), 0);
+        QCOMPARE(f.Form->NodeBox->count(), 0);
+    }
+
     void TheHeaderRowIsSilverWithBlackText() {
         TFixture f({tcName, tcType});
         AddArea(f.D, "A");

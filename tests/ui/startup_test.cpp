@@ -192,6 +192,8 @@ private slots:
         QCOMPARE(program.Start(), std::optional<int>(exitCode));
         QCOMPARE(TMessageBox::ShownTexts(), QStringList(message));
         QVERIFY(!program.Form()->isVisible());
+        // Only the first run makes a missing scheme file.
+        QVERIFY(removed.isEmpty() || !dir.Exists(removed));
     }
 
     void ReadingNoticesAreShownOnceInOneBox() {
