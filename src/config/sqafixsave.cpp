@@ -203,15 +203,24 @@ TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host, T
         return TSaveResult::Declined;
     }
     host.ShowInfo("Saving SqaFix Config...");
-    host.ShowAll();
 
     TSqaFixRun run;
-    if (!RunSave(host, "SqaFix Config", [&] { run = RunSqaFixRewrite(d, settings, false, ops); })) {
+    if (!RunSave(host, "SqaFix Config", [&] {
+            host.ShowAll();
+            run = RunSqaFixRewrite(d, settings, false, ops);
+        })) {
+        // An earlier save's flag must not let the Squish save clear the marks of this one.
+        d.SqaFixSaved = false;
         return TSaveResult::Failed;
     }
     host.HideInfo();
     d.SqaFixSaved = true;
     ClearChanged(d, settings, host);
+    if (!run.Refused.empty()) {
+        // Marks still waiting for the Squish save: that save must not clear the marks of the
+        // areas left unsaved here, so this save does not count as complete.
+        d.SqaFixSaved = false;
+    }
     KeepRefusedChanged(d, host, run.Refused);
     ReportRefusals(host, "SqaFix Config", run.Preview.Refusals);
     return TSaveResult::Saved;

@@ -23,8 +23,9 @@ TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings,
 // afresh, every other line byte for byte; a changed area without a statement gets none. On
 // success sets d.SqaFixSaved and calls ClearChanged; an area whose statement would not read
 // back as held (an empty group, a group with a blank, a description with a quote of its own)
-// keeps its old statement and its Changed mark, and is reported after the save. Any failure
-// is shown once through host.ShowError with the file and the reason. ops: the file-operation
-// seam.
+// keeps its old statement and its Changed mark, and is reported after the save; d.SqaFixSaved
+// is then left off, so that the Squish save cannot clear its mark. Any failure is shown once
+// through host.ShowError with the file and the reason, and clears d.SqaFixSaved. ops: the
+// file-operation seam.
 TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host,
                              TFileOps* ops = nullptr);

@@ -479,16 +479,25 @@ TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host, T
     }
     host.ShowInfo("Saving Squish Config...");
     d.LastAreaName.clear();
-    host.ShowAll();
 
     TSquishRun run;
-    if (!RunSave(host, "Squish Config", [&] { run = RunSquishRewrite(d, settings, false, ops); })) {
+    if (!RunSave(host, "Squish Config", [&] {
+            host.ShowAll();
+            run = RunSquishRewrite(d, settings, false, ops);
+        })) {
+        // An earlier save's flag must not let the SqaFix save clear the marks of this one.
+        d.SquishSaved = false;
         return TSaveResult::Failed;
     }
     host.HideInfo();
     d.LastAreaName = run.LastAreaName;
     d.SquishSaved = true;
     ClearChanged(d, settings, host);
+    if (!run.Refused.empty()) {
+        // Marks still waiting for the SqaFix save: that save must not clear the marks of the
+        // areas left unsaved here, so this save does not count as complete.
+        d.SquishSaved = false;
+    }
     KeepRefusedChanged(d, host, run.Refused);
     ReportRefusals(host, "Squish Config", run.Preview.Refusals);
     return TSaveResult::Saved;

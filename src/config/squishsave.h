@@ -26,6 +26,7 @@ enum class TSaveResult {
     Declined,      // the operator answered No: nothing written, no flag changed
     Saved,         // the set was written; the save flag is set and ClearChanged has run
     Failed,        // the error was shown; the files are as they were, the Changed marks stay
+                   // and the save flag is off
 };
 
 // A changed area whose statement could not be written so that it reads back as held; its old
@@ -56,9 +57,11 @@ TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings,
 // else replacing the extension). The statements of changed areas are written afresh, every
 // other line byte for byte. On success sets d.SquishSaved and calls ClearChanged; a changed
 // area whose statement would not read back as held keeps its old statement and its Changed
-// mark, and such areas are reported after the save through host.ShowError. Any failure is
-// shown once through host.ShowError with the file and the reason. ops: the file-operation seam
-// (nullptr: the real file system).
+// mark, and such areas are reported after the save through host.ShowError; d.SquishSaved is
+// then left off, so that the SqaFix save cannot clear their marks. Any failure is shown once
+// through host.ShowError with the file and the reason, and clears d.SquishSaved (a flag left
+// by an earlier save would let the SqaFix save clear marks of changes never written). ops:
+// the file-operation seam (nullptr: the real file system).
 TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host,
                              TFileOps* ops = nullptr);
 

@@ -111,7 +111,9 @@ TEST_F(SqaFixSave, LayoutOfWrittenStatements) {
                                             "ShowInfo: Saving SqaFix Config...", "ShowAll",
                                             "HideInfo", "ShowError: " + Host.Errors.at(0)};
     EXPECT_EQ(Host.Calls, calls);
-    EXPECT_TRUE(D.SqaFixSaved); // the Squish save is still to come
+    // Two areas were left as they stood: the Squish save still to come must not clear their
+    // marks, so this save does not count as complete.
+    EXPECT_FALSE(D.SqaFixSaved);
 }
 
 TEST_F(SqaFixSave, GroupAndDescriptionThatWouldNotReadBackAreReportedOnce) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,73 @@ TEST(ClearChanged, BothSavesInEitherOrder) {
         EXPECT_FALSE(node.D.SquishSaved);
         EXPECT_FALSE(node.D.SqaFixSaved);
         EXPECT_EQ(node.Host.Calls.back(), "RefreshGrid");
+    }
+}
+
+// A change one configuration has not taken keeps its mark, whatever the save of the other
+// configuration does afterwards: an area a writer left as it stood, or a change made after a
+// completed save and then not written because the next save of that configuration failed.
+TEST(ClearChanged, AChangeNotWrittenKeepsItsMark) {
+    auto save = [](TNode& n, bool squish, const TSettings& settings) {
+        n.Host.Answers.push_back(true);
+        return squish ? SaveSquishConfig(n.D, settings, n.Host)
+                      : SaveSqaFixConfig(n.D, settings, n.Host);
+    };
+    struct TCase {
+        const char* Name;
+        bool SquishFirst;
+        // Between two saves of the first configuration; the second of them fails.
+        bool FailAgain;
+        std::function<void(TArea&)> Edit; // what the first configuration's save cannot write
+    };
+    const TCase cases[] = {
+        {"the Squish writer leaves the area as it stood", true, false,
+         [](TArea& a) { a.Links.push_back("2:400/1 2:400/2"); }},
+        {"the SqaFix writer leaves the area as it stood", false, false,
+         [](TArea& a) { a.Group = ""; }},
+        {"a Squish save fails after a completed one", true, true, [](TArea&) {}},
+        {"a SqaFix save fails after a completed one", false, true, [](TArea&) {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNode node("sqafix_basic", [](TSettings&) {});
+        TSettings failing = node.Settings;
+        failing.Config.AddBackupExtension = true;
+        failing.Config.BackupExtension = ""; // refused before a file is touched
+        TArea& area = node.Change("LOCAL.TALK");
+        c.Edit(area);
+        ASSERT_EQ(save(node, c.SquishFirst, node.Settings), TSaveResult::Saved);
+        if (c.FailAgain) {
+            area.Flags.KeepMsgs = 5;
+            area.Group = "NEWER";
+            area.Changed = 1;
+            ASSERT_EQ(save(node, c.SquishFirst, failing), TSaveResult::Failed);
+        }
+        ASSERT_EQ(save(node, !c.SquishFirst, node.Settings), TSaveResult::Saved);
+        EXPECT_EQ(area.Changed, 1);
+    }
+}
+
+// The info popup is closed whatever ends a save, also a failure of the window's ShowAll.
+TEST(SquishSave, InfoPopupClosedWhenShowAllFails) {
+    for (bool squish : {true, false}) {
+        SCOPED_TRACE(squish ? "Squish" : "SqaFix");
+        TNode node("sqafix_basic", [](TSettings&) {});
+        node.Change("LOCAL.TALK");
+        node.Host.OnShowAll = [] { throw std::runtime_error("no memory for the rows"); };
+        node.Host.Answers = {true};
+        const TSaveResult result = squish ? SaveSquishConfig(node.D, node.Settings, node.Host)
+                                          : SaveSqaFixConfig(node.D, node.Settings, node.Host);
+        EXPECT_EQ(result, TSaveResult::Failed);
+        ASSERT_EQ(node.Host.Errors.size(), 1u);
+        const std::string what = squish ? "Squish" : "SqaFix";
+        const std::vector<std::string> calls = {"Ask: Save " + what + " Config with all changes?",
+                                                "ShowInfo: Saving " + what + " Config...",
+                                                "ShowAll", "HideInfo",
+                                                "ShowError: " + node.Host.Errors[0]};
+        EXPECT_EQ(node.Host.Calls, calls);
+        EXPECT_FALSE(node.D.SquishSaved || node.D.SqaFixSaved);
+        EXPECT_EQ(node.Find("LOCAL.TALK").Changed, 1);
     }
 }
 
