@@ -265,6 +265,52 @@ private slots:
         QVERIFY(CountPixels(image, f.Cell(0, 0), Yellow, 60) > 10);
     }
 
+    void TextColourByMarkOrphanAndCurrentRow_data() {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("orphan");
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<QColor>("back");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("Plain row: black on white") << false << false << false << White << Black;
+        QTest::newRow("Marked row: black on yellow") << true << false << false << Yellow << Black;
+        QTest::newRow("Orphan: red on white") << false << true << false << White << Red;
+        QTest::newRow("Marked orphan: red on yellow") << true << true << false << Yellow << Red;
+        QTest::newRow("Current row: white on blue") << false << false << true << Blue << White;
+        QTest::newRow("Current marked row: yellow on blue")
+            << true << false << true << Blue << Yellow;
+        QTest::newRow("Current orphan: still red") << false << true << true << Blue << Red;
+        QTest::newRow("Current marked orphan: still red") << true << true << true << Blue << Red;
+    }
+    void TextColourByMarkOrphanAndCurrentRow() {
+        QFETCH(bool, marked);
+        QFETCH(bool, orphan);
+        QFETCH(bool, current);
+        QFETCH(QColor, back);
+        QFETCH(QColor, text);
+        TFixture f({tcName, tcVisible, tcOrphan});
+        AddArea(f.D, "AAA");
+        TArea& area = AddArea(f.D, "BBB");
+        area.Marked = marked;
+        area.Orphan = orphan;
+        f.Show();
+        f.Grid()->selectRow(current ? 1 : 0);
+        const QImage image = f.Picture();
+        QCOMPARE(image.pixelColor(f.Cell(1, 1).center()), back);
+        // Inside the grid lines: the name's text (with the name's check mark when marked).
+        const QRect name = f.Cell(1, 0).adjusted(0, 0, -1, -1);
+        QVERIFY(CountPixels(image, name, text, 40) > 10);
+        for (const QColor& other : {Black, Red, White, Yellow}) {
+            if (other != text && other != back) {
+                QCOMPARE(CountPixels(image, name, other, 40), 0);
+            }
+        }
+        // The check marks take the text's colour: the Orp cell's, and the name's end.
+        const QRect orp = f.Cell(1, 2).adjusted(0, 0, -1, -1);
+        QCOMPARE(CountPixels(image, orp, text, 40) > 10, orphan);
+        const QRect nameEnd(name.right() - 19, name.top(), 20, name.height());
+        QCOMPARE(CountPixels(image, nameEnd, text, 40) > 10, marked);
+    }
+
     void TheCurrentRowStaysSelectedWhateverTheClick_data() {
         QTest::addColumn<int>("modifiers");
         QTest::newRow("A plain click on the current row") << int(Qt::NoModifier);
