@@ -151,6 +151,12 @@ public:
             }
         }
         const bool parma = Config.ParmaTosserCompatible;
+        if (parma && !f.SquishBase && (!Area.Desc.empty() || !Area.Group.empty())) {
+            // A "-$n" or "-$g" word makes the area's base a Squish base: its *.MSG messages
+            // would be left behind.
+            Problem = "its description or group would make its *.MSG message base a Squish base";
+            return std::nullopt;
+        }
         if (parma && !Area.Desc.empty()) {
             std::string word;
             Problem = DescriptionWord(CodePages->AnsiToOem(Area.Desc), true, word);

@@ -524,6 +524,57 @@ TEST(SquishSave, StatementsThatWouldNotReadBackAreKeptAndReported) {
     }
 }
 
+// In ParmaTosser mode a description or group is written as a "-$n" or "-$g" word, which the
+// tosser reads as a Squish base: an area kept in *.MSG files is not turned into one.
+TEST(SquishSave, ParmaTosserDescriptionOrGroupLeavesAMsgBaseAlone) {
+    struct TCase {
+        const char* Name;
+        const char* Statement;
+        std::function<void(TArea&)> Edit;
+        bool Written;
+    };
+    const TCase cases[] = {
+        {"a description for a *.MSG base", "EchoArea FIDO /msg/fido -f 100",
+         [](TArea& a) { a.Desc = "\"Fido talks\""; }, false},
+        {"a group for a base of the default format", "EchoArea FIDO /msg/fido 100",
+         [](TArea& a) { a.Group = "LOC"; }, false},
+        {"a description for a Squish base", "EchoArea FIDO /msg/fido -$ 100",
+         [](TArea& a) { a.Desc = "\"Fido talks\""; }, true},
+        {"a *.MSG base without description and group", "EchoArea FIDO /msg/fido -f 100",
+         [](TArea& a) { a.Flags.StripPvt = 1; }, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.ParmaTosserCompatible = true;
+        const std::string text = std::string("Address 2:400/10\n") + c.Statement + "\n";
+        settings.Config.SquishConfig = dir.Write("squish.cfg", text);
+        TScriptedHost host;
+        Datas d;
+        host.OnShowAll = [&d] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        TArea& area = *d.AreaList.at(0);
+        const uint8_t squishBase = area.Flags.SquishBase;
+        c.Edit(area);
+        area.Changed = 1;
+        host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+        if (!c.Written) {
+            EXPECT_EQ(ReadFileBytes(settings.Config.SquishConfig), text);
+            ASSERT_EQ(host.Errors.size(), 1u);
+            EXPECT_NE(host.Errors[0].find("squish.cfg:2: FIDO:"), std::string::npos);
+            EXPECT_EQ(area.Changed, 1);
+            continue;
+        }
+        EXPECT_NE(ReadFileBytes(settings.Config.SquishConfig), text);
+        EXPECT_TRUE(host.Errors.empty());
+        FreeAreas(d);
+        ReadSquishConfig(d, settings, host);
+        EXPECT_EQ(d.AreaList.at(0)->Flags.SquishBase, squishBase);
+    }
+}
+
 TEST(DescriptionWord, WrittenSoItReadsBack) {
     struct TCase {
         const char* Desc;
