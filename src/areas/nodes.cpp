@@ -108,7 +108,10 @@ bool HoldsAddress(const TStringList& fullList, std::string_view address) {
 }
 
 bool ExpandShortNodes(TArea& area, const TNodeContext& ctx) {
-    const TFullLists full = FullLists(area, ctx);
+    return ExpandShortNodes(area, FullLists(area, ctx), ctx);
+}
+
+bool ExpandShortNodes(TArea& area, const TFullLists& full, const TNodeContext& ctx) {
     // In ParmaTosser mode a read-only node and its link share one text, and keep sharing it:
     // both are read against the primary address alone.
     bool changed = Replace(area.Links, full.Links);

@@ -63,3 +63,5 @@ bool HoldsAddress(const TStringList& fullList, std::string_view address);
 // another primary address, then cannot change what the other words mean. True when a word
 // changed; Changed is left to the caller.
 bool ExpandShortNodes(TArea& area, const TNodeContext& ctx);
+// The same, with the area's full forms already at hand (FullLists of the area as it is).
+bool ExpandShortNodes(TArea& area, const TFullLists& full, const TNodeContext& ctx);

@@ -187,7 +187,7 @@ bool AddGroupLink(TArea& area, const std::string& address, const std::array<TChe
     if (HoldsAddress(full.Links, meaning) || HoldsAddress(full.Passive, meaning)) {
         return false;
     }
-    ExpandShortNodes(area, ctx);
+    ExpandShortNodes(area, full, ctx);
     area.Changed = 1;
     (passive ? area.Passive : area.Links).push_back(address);
     const std::pair<size_t, TStringList*> marks[] = {
