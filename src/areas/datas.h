@@ -172,3 +172,10 @@ TArea* NewArea(Datas& d);
 void FreeAreas(Datas& d);
 // Recomputes Orphan for the echo areas of ViewList (nothing when CalculateOrphanedEchoes is off).
 void UpdateOrphans(Datas& d, const TSettings& settings);
+// Called after an edit has changed areas: a save of one configuration made before it no
+// longer counts towards clearing the Changed marks, since the edit has not reached that
+// configuration yet.
+inline void NoteAreasEdited(Datas& d) {
+    d.SquishSaved = false;
+    d.SqaFixSaved = false;
+}

@@ -156,6 +156,9 @@ TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsVa
     if (!values.AnyChecked()) {
         result.Touched = 0;
     }
+    if (result.Touched > 0) {
+        NoteAreasEdited(d);
+    }
     UpdateOrphans(d, settings);
     return result;
 }

@@ -271,6 +271,9 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         }
         result.Touched += touched ? 1 : 0;
     }
+    if (result.Touched > 0) {
+        NoteAreasEdited(d);
+    }
     UpdateOrphans(d, settings);
     return result;
 }

@@ -1,6 +1,8 @@
 #include "dialogs/flags.h"
 
 #include "areas/views.h"
+#include "config/sqafix.h"
+#include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
 #include "settings/settings.h"
@@ -402,4 +404,43 @@ TEST(ApplyFlagsToArea, AnotherAkaStoresShortWordsInFullFirst) {
     EXPECT_THAT(a.Links, ElementsAre("2:5030/10", "2:5030/11"));
     EXPECT_THAT(a.ReadOnly, ElementsAre("2:5020/3"));
     EXPECT_EQ(a.Changed, 1);
+}
+
+// Save Squish, then edit, then save SqaFix: the edit has not reached the Squish file, so its
+// mark must outlive the SqaFix save (and the next Squish save writes it).
+TEST(ApplySetFlags, AnEditBetweenTheTwoSavesKeepsItsMark) {
+    TTempDir dir;
+    TSettings settings;
+    settings.SqaFixPresent = true;
+    settings.Config.SquishConfig = dir.Write("squish.cfg", "Address 2:5020/1\n"
+                                                           "EchoArea A /a -$ 2:5020/2\n"
+                                                           "EchoArea B /b -$ 2:5020/3\n");
+    settings.Config.SqaFixConfig = dir.Write("sqafix.cfg", "EchoArea A G \"a\" 2:5020/9\n"
+                                                           "EchoArea B G \"b\" 2:5020/9\n");
+    TScriptedHost host;
+    Datas d;
+    host.OnShowAll = [&d] { ShowAll(d); };
+    ReadSquishConfig(d, settings, host);
+    ReadSqaFixConfig(d, settings, host);
+    ShowAll(d);
+    TArea& a = *d.AreaList[0];
+    TArea& b = *d.AreaList[1];
+
+    TSetFlagsValues keep;
+    keep.KeepMsgs = {true, "100"};
+    ASSERT_TRUE(ApplySetFlags(d, settings, keep, false, 0).Ok()); // A
+    host.Answers = {true, true, true};
+    ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+    ASSERT_TRUE(ApplySetFlags(d, settings, keep, false, 1).Ok()); // B, after the Squish save
+    ASSERT_EQ(SaveSqaFixConfig(d, settings, host), TSaveResult::Saved);
+
+    EXPECT_EQ(b.Changed, 1) << "B's keep count is not in the Squish file yet";
+    EXPECT_EQ(ReadFileBytes(settings.Config.SquishConfig).find("-$m100 2:5020/3"),
+              std::string::npos);
+    ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+    EXPECT_NE(ReadFileBytes(settings.Config.SquishConfig).find("-$m100 2:5020/3"),
+              std::string::npos);
+    // Both configurations now hold every edit.
+    EXPECT_EQ(a.Changed, 0);
+    EXPECT_EQ(b.Changed, 0);
 }

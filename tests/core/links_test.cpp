@@ -579,3 +579,24 @@ TEST(StoreLinkRows, APassiveWordKeptShortIsStoredInFullWhenItBecomesALink) {
     EXPECT_THAT(a.ReadOnly, ElementsAre("2:5020/7"));
     EXPECT_THAT(a.Passive, IsEmpty());
 }
+
+// A group operation that changes an area makes an earlier save of one configuration count no
+// more towards clearing the marks; one that changes nothing leaves it.
+TEST(GroupLinks, AnEditForgetsAHalfDoneSave) {
+    for (bool touches : {true, false}) {
+        SCOPED_TRACE(touches ? "an area changed" : "nothing changed");
+        Datas d;
+        d.AreaList.push_back(std::make_unique<TArea>());
+        TArea& a = *d.AreaList.back();
+        a.Name = "A";
+        a.Links = {"2:5020/2"};
+        a.Marked = 1;
+        d.ViewList.push_back(&a);
+        d.SquishSaved = true;
+        TGroupLinkParams params;
+        params.Op = TGroupLinkOp::Add;
+        params.Text = touches ? "2:5020/3" : "2:5020/2";
+        ASSERT_TRUE(ApplyGroupLinks(d, TSettings(), params).Ok());
+        EXPECT_EQ(d.SquishSaved, !touches);
+    }
+}
