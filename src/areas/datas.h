@@ -42,6 +42,10 @@ struct TArea {
     uint8_t Changed = 0;
     std::string Group;
     std::string Desc; // ANSI code page
+    // Desc as it stood in the file (OEM code page). Written back in place of Desc's
+    // conversion while Desc still reads as its conversion, so characters the ANSI page lacks
+    // survive a save of the area.
+    std::string DescOem;
     TStringList Passive;
     int32_t Visible = 0; // 1 "+V", -1 "-V", 0 not given
     int32_t Rescan = 0;
@@ -172,6 +176,15 @@ TArea* NewArea(Datas& d);
 void FreeAreas(Datas& d);
 // Recomputes Orphan for the echo areas of ViewList (nothing when CalculateOrphanedEchoes is off).
 void UpdateOrphans(Datas& d, const TSettings& settings);
+// The description of area in the OEM code page, for writing: the text as read when Desc is
+// still what it was read as, else Desc converted.
+template <typename TPages> std::string DescForWriting(const TArea& area, const TPages& pages) {
+    if (!area.DescOem.empty() && pages.OemToAnsi(area.DescOem) == area.Desc) {
+        return area.DescOem;
+    }
+    return pages.AnsiToOem(area.Desc);
+}
+
 // Called after an edit has changed areas: a save of one configuration made before it no
 // longer counts towards clearing the Changed marks, since the edit has not reached that
 // configuration yet.

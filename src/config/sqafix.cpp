@@ -117,6 +117,7 @@ void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixCon
         const std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] == '"') {
             area.Desc = ctx.CodePages.OemToAnsi(word);
+            area.DescOem = word;
         } else if (IsFlagWord(word)) {
             const char flag = word.size() > 1 ? word[1] : '\0';
             int32_t level = 0;

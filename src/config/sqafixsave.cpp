@@ -63,7 +63,7 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
     s += ' ';
     if (!area.Desc.empty()) {
         std::string word;
-        problem = DescriptionWord(codePages.AnsiToOem(area.Desc), false, word);
+        problem = DescriptionWord(DescForWriting(area, codePages), false, word);
         if (!problem.empty()) {
             return std::nullopt;
         }

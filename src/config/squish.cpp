@@ -329,6 +329,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 break;
             case 'N':
                 area.Desc = ctx.CodePages.OemToAnsi(rest);
+                area.DescOem = rest;
                 break;
             default:
                 area.SquishExtra.emplace_back(word);

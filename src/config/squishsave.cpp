@@ -159,7 +159,7 @@ public:
         }
         if (parma && !Area.Desc.empty()) {
             std::string word;
-            Problem = DescriptionWord(CodePages->AnsiToOem(Area.Desc), true, word);
+            Problem = DescriptionWord(DescForWriting(Area, *CodePages), true, word);
             if (!Problem.empty()) {
                 return std::nullopt;
             }

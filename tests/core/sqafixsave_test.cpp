@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,3 +297,44 @@ TEST_F(SqaFixSave, SetFlagsAndTheWriterAgreeOnGroups) {
 }
 
 } // namespace
+
+// A description with characters the ANSI page lacks (the CP866 line drawing of many Russian
+// descriptions) is written back as it stood while it is not edited; an edited one is converted.
+TEST(SqaFixSaveDescription, CharactersTheAnsiPageLacksSurviveASave) {
+    TTempDir dir;
+    TSettings settings;
+    settings.SqaFixPresent = true;
+    // "\xC4\xC4 \x8F\xE0\xA8\xA2\xA5\xE2": two CP866 box-drawing dashes, then a Russian word.
+    const std::string desc = "\"\xC4\xC4 \x8F\xE0\xA8\xA2\xA5\xE2\"";
+    settings.Config.SquishConfig =
+        dir.Write("squish.cfg", "Address 2:5020/1\nEchoArea A /a -$ 2:5020/2\n");
+    settings.Config.SqaFixConfig = dir.Write("sqafix.cfg", "EchoArea A G " + desc + "\n");
+    TScriptedHost host;
+    Datas d;
+    host.OnShowAll = [&d] { ShowAll(d); };
+    ReadSquishConfig(d, settings, host);
+    ReadSqaFixConfig(d, settings, host);
+    ShowAll(d);
+    TArea& a = *d.AreaList[0];
+
+    struct TCase {
+        const char* Name;
+        std::function<void(TArea&)> Edit;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {"not edited: the bytes as read", [](TArea& area) { area.Flags.KeepMsgs = 5; },
+         "EchoArea A                             G " + desc + " 2:5020/9 \n"},
+        {"edited: the new text converted", [](TArea& area) { area.Desc = "\"new \xCF\xF0\""; },
+         "EchoArea A                             G \"new \x8F\xE0\" 2:5020/9 \n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        a.Passive = {"2:5020/9"};
+        c.Edit(a);
+        a.Changed = 1;
+        const TSavePreview preview = PreviewSqaFixConfig(d, settings);
+        ASSERT_EQ(preview.Outputs.size(), 1u);
+        EXPECT_EQ(preview.Outputs[0].NewContent, c.Expected);
+    }
+}
