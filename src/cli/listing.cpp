@@ -164,6 +164,7 @@ TJson AreaJson(const TArea& a, const TCodePages& pages) {
     j["Changed"] = a.Changed ? 1 : 0;
     j["Group"] = pages.OemToUtf8(a.Group);
     j["Desc"] = pages.AnsiToUtf8(a.Desc);
+    j["DescOem"] = pages.OemToUtf8(a.DescOem);
     j["Passive"] = OemList(a.Passive, pages);
     j["Visible"] = a.Visible;
     j["Rescan"] = a.Rescan;
