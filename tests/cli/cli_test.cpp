@@ -82,7 +82,7 @@ TEST(CliSelection, EachCriterionFamilySelectsTheAreasItNames) {
         {{"--find-link", "2:50/*"}, {"SU.FILES"}},
         {{"--find-link", "*/1?"}, {"R50.SYSOP"}},
         {{"--find-link", "2:5020/11"}, {"R50.SYSOP"}}, // written "11" after 2:5020/10
-        {{"--find-link", "11"}, {"R50.SYSOP"}},       // and as written
+        {{"--find-link", "11"}, {"R50.SYSOP"}},        // and as written
         {{"--find-read-only", "*/12"}, {"R50.SYSOP"}},
         {{"--find-seen-by", "*"}, {"RU.CHAT"}},
         {{"--find-update", "2:5020/30"}, {"RU.CHAT"}},
@@ -182,10 +182,10 @@ TEST(CliList, JsonHoldsEveryFieldOfEveryArea) {
     ASSERT_EQ(areas.size(), 8u);
 
     const std::vector<std::string> fields{
-        "AreaType",    "Name",       "Path",      "Flags",  "Links",       "ReadOnly",
-        "Update",      "SeenBy",     "Marked",    "Orphan", "Changed",     "Group",
-        "Desc",        "Passive",    "Visible",   "Rescan", "AccessLevel", "SquishExtra",
-        "SqaFixExtra", "SourceFile", "SourceLine"};
+        "AreaType",    "Name",        "Path",       "Flags",     "Links",   "ReadOnly",
+        "Update",      "SeenBy",      "Marked",     "Orphan",    "Changed", "Group",
+        "Desc",        "DescOem",     "Passive",    "Visible",   "Rescan",  "AccessLevel",
+        "SquishExtra", "SqaFixExtra", "SourceFile", "SourceLine"};
     for (const auto& area : areas) {
         std::vector<std::string> keys;
         for (const auto& item : area.items()) {
