@@ -17,23 +17,6 @@
 
 namespace {
 
-// The area type of an area keyword (already upper-cased), or -1 for any other word.
-int AreaTypeOf(std::string_view keyword) {
-    if (keyword == "ECHOAREA") {
-        return atEchoArea;
-    }
-    if (keyword == "NETAREA") {
-        return atNetArea;
-    }
-    if (keyword == "BADAREA") {
-        return atBadArea;
-    }
-    if (keyword == "DUPEAREA") {
-        return atDupeArea;
-    }
-    return -1;
-}
-
 // An address part is missing when the word leaves the zone, net or node to the reference.
 bool IsShort(std::string_view node) {
     TFtnAddr a = ParseAddress(node);
@@ -474,4 +457,20 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
         ParseAreaStatement(d, *area, words, ctx);
         d.LastAreaName.assign(tag);
     }
+}
+
+int AreaTypeOf(std::string_view keyword) {
+    if (keyword == "ECHOAREA") {
+        return atEchoArea;
+    }
+    if (keyword == "NETAREA") {
+        return atNetArea;
+    }
+    if (keyword == "BADAREA") {
+        return atBadArea;
+    }
+    if (keyword == "DUPEAREA") {
+        return atDupeArea;
+    }
+    return -1;
 }

@@ -27,6 +27,10 @@ struct TAreaStatementContext {
 // range. No sign is taken: a negative count would mean "not given" and be lost on saving.
 bool ParseConfigCount(std::string_view text, int32_t& value);
 
+// The area type of an area statement's keyword, already upper-cased (ECHOAREA, NETAREA,
+// BADAREA, DUPEAREA), or -1 for any other word.
+int AreaTypeOf(std::string_view keyword);
+
 // Which words of a configuration line SplitConfigLine upper-cases (a to z only).
 enum class TLineCase : uint8_t {
     // Squish: every word but word 2, outside quotes; the message base path keeps its letter

@@ -22,22 +22,6 @@ namespace {
 // Squish's parser takes at most 127 words a line.
 constexpr int MaxWordsPerLine = 127;
 
-int AreaTypeOf(std::string_view keyword) {
-    if (keyword == "ECHOAREA") {
-        return atEchoArea;
-    }
-    if (keyword == "NETAREA") {
-        return atNetArea;
-    }
-    if (keyword == "BADAREA") {
-        return atBadArea;
-    }
-    if (keyword == "DUPEAREA") {
-        return atDupeArea;
-    }
-    return -1;
-}
-
 const char* KeywordOf(uint8_t areaType) {
     switch (areaType) {
     case atNetArea:
