@@ -502,7 +502,13 @@ void TForm1::ReRead() {
     FreeAllAreas();
     // Defaults of a SqaFix configuration no longer in use must not linger in the grid.
     D.DefaultFlags = TDefaultFlags{};
-    ReadConfigs({});
+    try {
+        ReadConfigs({});
+    } catch (const TIoError&) {
+        // The side lists must not go on showing an area that is gone.
+        FillSideLists(-1, -1);
+        throw;
+    }
     FillSideLists(-1, -1);
 }
 

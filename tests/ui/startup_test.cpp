@@ -271,6 +271,8 @@ private slots:
         TProgram program;
         StartAndDismissSplash(program);
         TForm1* form = program.Form();
+        form->AreaGrid->selectRow(2);
+        const QString before = form->StatusPanel0->text();
         // An include that is a folder cannot be read.
         QVERIFY(QDir(dir.Path(QString())).mkdir(QStringLiteral("inc.cfg")));
         dir.Write(QStringLiteral("squish.cfg"), "Address 2:5020/1000\r\n"
@@ -286,8 +288,11 @@ private slots:
                  qPrintable(error));
         QVERIFY(form->isVisible());
         QCOMPARE(form->EndCode(), std::nullopt);
-        // What was read before the failure is shown.
+        // What was read before the failure is shown, and the side lists follow it.
         QCOMPARE(form->AreaGrid->Model()->rowCount(), 1);
+        QVERIFY(!before.isEmpty() && before != QStringLiteral("FIRST.ECHO"));
+        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("FIRST.ECHO"));
+        QCOMPARE(form->NodeBox->count(), 1);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
