@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -365,29 +365,237 @@ int CompareAreas(const Datas& d, const TArea& a, const TArea& b) {
     return CompareAreas(d.SortScheme.Codes, a, b);
 }
 
+namespace {
+
+// One sort key of a row: a text or an integer. A text key holds its first eight bytes as a
+// big-endian integer (zero past the end), so most pairs are ordered without reading the text;
+// the text itself is a copy at Offset in one buffer of all the keys' texts. An integer is
+// stored with its sign bit flipped, so unsigned order is the order of the signed value; counts
+// and flags are never negative and keep their order.
+struct TSortKey {
+    uint64_t Head = 0;
+    size_t Offset = 0;
+    size_t Size = 0;
+};
+
+enum class TKeyKind : uint8_t { Text, Number };
+
+TKeyKind KindOfCode(uint8_t code) {
+    switch (code) {
+    case tcName:
+    case tcAka:
+    case tcGroup:
+    case tcDesc:
+        return TKeyKind::Text;
+    default:
+        return TKeyKind::Number;
+    }
+}
+
+// True for the codes CompareByCode orders by; the others compare every pair equal and add
+// nothing to the order.
+bool OrdersBy(uint8_t code) {
+    return IsTagCode(code);
+}
+
+TSortKey NumberKey(int64_t value) {
+    TSortKey key;
+    key.Head = static_cast<uint64_t>(value) ^ (uint64_t{1} << 63);
+    return key;
+}
+
+TSortKey FlagKey(uint8_t flag) {
+    return NumberKey(flag != 0 ? 1 : 0);
+}
+
+TSortKey CountKey(size_t count) {
+    return NumberKey(static_cast<int64_t>(count));
+}
+
+// The text of area along a text code.
+const std::string& TextOf(uint8_t code, const TArea& a) {
+    switch (code) {
+    case tcName:
+        return a.Name;
+    case tcAka:
+        return a.Flags.Aka;
+    case tcGroup:
+        return a.Group;
+    default:
+        return a.Desc;
+    }
+}
+
+// A text key of text, whose copy is appended to texts.
+TSortKey TextKey(const std::string& text, std::vector<unsigned char>& texts) {
+    TSortKey key;
+    for (size_t i = 0; i < 8; ++i) {
+        key.Head =
+            (key.Head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : uint64_t{0});
+    }
+    key.Offset = texts.size();
+    key.Size = text.size();
+    texts.insert(texts.end(), text.begin(), text.end());
+    return key;
+}
+
+// The key of area along a number code, in the order CompareByCode gives.
+TSortKey NumberKeyOf(uint8_t code, const TArea& a) {
+    switch (code) {
+    case tcType:
+        return NumberKey(a.AreaType);
+    case tcLinks:
+        return CountKey(a.Links.size());
+    case tcReadOnly:
+        return CountKey(a.ReadOnly.size());
+    case tcSeenBy:
+        return CountKey(a.SeenBy.size());
+    case tcUpdate:
+        return CountKey(a.Update.size());
+    case tcPassThru:
+        return FlagKey(a.Flags.PassThru);
+    case tcStripPvt:
+        return FlagKey(a.Flags.StripPvt);
+    case tcHideMsgs:
+        return FlagKey(a.Flags.HideMsgs);
+    case tcKeepMsgs:
+        return NumberKey(a.Flags.KeepMsgs);
+    case tcKeepDays:
+        return NumberKey(a.Flags.KeepDays);
+    case tcSkipMsgs:
+        return NumberKey(a.Flags.SkipMsgs);
+    case tcAccess:
+        return NumberKey(a.AccessLevel);
+    case tcVisible:
+        return NumberKey(a.Visible);
+    case tcRescan:
+        return NumberKey(a.Rescan);
+    case tcOrphan:
+        return FlagKey(a.Orphan);
+    case tcSelected:
+        return FlagKey(a.Marked);
+    case tcPassive:
+        return CountKey(a.Passive.size());
+    default:
+        return NumberKey(0);
+    }
+}
+
+// Byte order of two text keys as unsigned 8-bit values, a prefix first: -1, 0 or +1.
+int CompareTextKeys(const TSortKey& a, const TSortKey& b, const unsigned char* texts) {
+    if (a.Head != b.Head) {
+        return a.Head < b.Head ? -1 : 1;
+    }
+    // The first eight bytes agree (as far as the shorter text goes, when one is shorter).
+    const size_t n = std::min(a.Size, b.Size);
+    if (n > 8) {
+        const int r = std::memcmp(texts + a.Offset + 8, texts + b.Offset + 8, n - 8);
+        if (r != 0) {
+            return r < 0 ? -1 : 1;
+        }
+    }
+    return a.Size < b.Size ? -1 : (b.Size < a.Size ? 1 : 0);
+}
+
+// The rows of ViewList in AreaList order (rows AreaList lacks last, as they stand). ViewList
+// is most often AreaList's order with rows left out (ShowAll and the mask build it so), which
+// one pass over both lists finds; otherwise the rows are looked up among the areas sorted by
+// address.
+std::vector<TArea*> RowsInAreaListOrder(const Datas& d) {
+    const size_t rowCount = d.ViewList.size();
+    size_t row = 0;
+    for (size_t i = 0; i < d.AreaList.size() && row < rowCount; ++i) {
+        if (d.AreaList[i].get() == d.ViewList[row]) {
+            ++row;
+        }
+    }
+    if (row == rowCount) {
+        return d.ViewList;
+    }
+    std::vector<std::pair<const TArea*, size_t>> byAddress;
+    byAddress.reserve(d.AreaList.size());
+    for (size_t i = 0; i < d.AreaList.size(); ++i) {
+        byAddress.emplace_back(d.AreaList[i].get(), i);
+    }
+    const std::less<const TArea*> before;
+    std::sort(byAddress.begin(), byAddress.end(),
+              [&](const auto& x, const auto& y) { return before(x.first, y.first); });
+    std::vector<std::pair<size_t, TArea*>> positioned;
+    positioned.reserve(rowCount);
+    for (TArea* area : d.ViewList) {
+        auto it =
+            std::lower_bound(byAddress.begin(), byAddress.end(), area,
+                             [&](const auto& x, const TArea* a) { return before(x.first, a); });
+        positioned.emplace_back(
+            (it != byAddress.end() && it->first == area) ? it->second : SIZE_MAX, area);
+    }
+    std::stable_sort(positioned.begin(), positioned.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<TArea*> rows;
+    rows.reserve(rowCount);
+    for (const auto& p : positioned) {
+        rows.push_back(p.second);
+    }
+    return rows;
+}
+
+} // namespace
+
 void SortViewList(Datas& d) {
-    const std::vector<uint8_t>& codes = d.SortScheme.Codes;
-    if (codes.empty() || d.ViewList.size() < 2) {
+    const std::vector<uint8_t>& allCodes = d.SortScheme.Codes;
+    if (allCodes.empty() || d.ViewList.size() < 2) {
         return;
     }
-    // Ties are broken by the position in AreaList, which makes the order a total one.
-    std::unordered_map<const TArea*, size_t> position;
-    position.reserve(d.AreaList.size());
-    for (size_t i = 0; i < d.AreaList.size(); ++i) {
-        position.emplace(d.AreaList[i].get(), i);
+    // The keys of every row along the codes that order, row after row in one array; the rows,
+    // taken in AreaList order, are sorted as indices comparing those keys, ties broken by the
+    // index: by the position in AreaList, which makes the order a total one.
+    std::vector<uint8_t> codes;
+    std::vector<TKeyKind> kinds;
+    for (uint8_t code : allCodes) {
+        if (OrdersBy(code)) {
+            codes.push_back(code);
+            kinds.push_back(KindOfCode(code));
+        }
     }
-    std::vector<std::pair<TArea*, size_t>> rows;
-    rows.reserve(d.ViewList.size());
-    for (TArea* area : d.ViewList) {
-        auto it = position.find(area);
-        rows.emplace_back(area, it == position.end() ? SIZE_MAX : it->second);
+    const std::vector<TArea*> rows = RowsInAreaListOrder(d);
+    const size_t rowCount = rows.size();
+    const size_t keyCount = codes.size();
+    std::vector<unsigned char> texts;
+    std::vector<TSortKey> keys(rowCount * keyCount);
+    for (size_t r = 0; r < rowCount; ++r) {
+        if (r + 4 < rowCount) {
+            __builtin_prefetch(rows[r + 4]);
+        }
+        const TArea& area = *rows[r];
+        for (size_t k = 0; k < keyCount; ++k) {
+            keys[r * keyCount + k] = kinds[k] == TKeyKind::Text
+                                         ? TextKey(TextOf(codes[k], area), texts)
+                                         : NumberKeyOf(codes[k], area);
+        }
     }
-    std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) {
-        int r = CompareAreas(codes, *x.first, *y.first);
-        return r != 0 ? r < 0 : x.second < y.second;
+    const unsigned char* text = texts.data();
+
+    std::vector<uint32_t> order(rowCount);
+    for (size_t r = 0; r < rowCount; ++r) {
+        order[r] = static_cast<uint32_t>(r);
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        const TSortKey* kx = &keys[x * keyCount];
+        const TSortKey* ky = &keys[y * keyCount];
+        for (size_t k = 0; k < keyCount; ++k) {
+            if (kinds[k] == TKeyKind::Text) {
+                const int r = CompareTextKeys(kx[k], ky[k], text);
+                if (r != 0) {
+                    return r < 0;
+                }
+            } else if (kx[k].Head != ky[k].Head) {
+                return kx[k].Head < ky[k].Head;
+            }
+        }
+        return x < y;
     });
-    for (size_t i = 0; i < rows.size(); ++i) {
-        d.ViewList[i] = rows[i].first;
+    for (size_t r = 0; r < rowCount; ++r) {
+        d.ViewList[r] = rows[order[r]];
     }
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <sys/resource.h>
@@ -375,6 +377,100 @@ TEST(SortViewList, EmptyOrderLeavesRowsAloneAndOnlyRowsAreSorted) {
     d.ViewList.clear();
     SortViewList(d);
     EXPECT_THAT(d.ViewList, IsEmpty());
+}
+
+// The rows sorted one by one with CompareAreas, ties by AreaList position: the order
+// SortViewList must give.
+std::vector<TArea*> ReferenceOrder(const Datas& d) {
+    std::vector<TArea*> rows = d.ViewList;
+    auto position = [&](const TArea* a) {
+        for (size_t i = 0; i < d.AreaList.size(); ++i) {
+            if (d.AreaList[i].get() == a) {
+                return i;
+            }
+        }
+        return SIZE_MAX;
+    };
+    std::sort(rows.begin(), rows.end(), [&](const TArea* x, const TArea* y) {
+        const int r = CompareAreas(d, *x, *y);
+        return r != 0 ? r < 0 : position(x) < position(y);
+    });
+    return rows;
+}
+
+TEST(SortViewList, AgreesWithCompareAreasOnRandomAreas) {
+    // Texts that share their first eight bytes, end inside or just past them, hold a zero byte
+    // or bytes above 127; numbers of both signs and at the ends of their range.
+    const std::string texts[] = {"",
+                                 "A",
+                                 std::string("A\0", 2),
+                                 "AB",
+                                 "ABCDEFGH",
+                                 std::string("ABCDEFGH\0", 9),
+                                 "ABCDEFGHI",
+                                 "ABCDEFGHIJKLMNOP",
+                                 "ABCDEFGHIJKLMNOQ",
+                                 "ABCDEFGHIJKLMNOPQ",
+                                 "abcdefgh",
+                                 "\x80",
+                                 "\xff\xfe",
+                                 "ABCDEFG\xff",
+                                 "Z"};
+    const int32_t numbers[] = {INT32_MIN, -2, -1, 0, 1, 2, 7, INT32_MAX};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto text = [&] { return texts[next(std::size(texts))]; };
+    auto number = [&] { return numbers[next(std::size(numbers))]; };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Datas d;
+        const size_t areaCount = 2 + next(60);
+        for (size_t i = 0; i < areaCount; ++i) {
+            TArea& a = *NewArea(d);
+            a.Name = text();
+            a.Group = text();
+            a.Desc = text();
+            a.Flags.Aka = text();
+            a.AreaType = static_cast<uint8_t>(next(4));
+            a.Links.resize(next(3));
+            a.ReadOnly.resize(next(3));
+            a.SeenBy.resize(next(3));
+            a.Update.resize(next(3));
+            a.Passive.resize(next(3));
+            a.Flags.PassThru = static_cast<uint8_t>(next(3));
+            a.Flags.StripPvt = static_cast<uint8_t>(next(3));
+            a.Flags.HideMsgs = static_cast<uint8_t>(next(3));
+            a.Flags.KeepMsgs = number();
+            a.Flags.KeepDays = number();
+            a.Flags.SkipMsgs = number();
+            a.AccessLevel = number();
+            a.Visible = number();
+            a.Rescan = number();
+            a.Orphan = static_cast<uint8_t>(next(3));
+            a.Marked = static_cast<uint8_t>(next(3));
+        }
+        // Some rows only; in AreaList order or shuffled (a list sorted before).
+        for (const auto& a : d.AreaList) {
+            if (next(5) != 0) {
+                d.ViewList.push_back(a.get());
+            }
+        }
+        if (next(2) == 0) {
+            for (size_t i = d.ViewList.size(); i > 1; --i) {
+                std::swap(d.ViewList[i - 1], d.ViewList[next(static_cast<uint32_t>(i))]);
+            }
+        }
+        const size_t codeCount = 1 + next(4);
+        for (size_t i = 0; i < codeCount; ++i) {
+            d.SortScheme.Codes.push_back(static_cast<uint8_t>(next(24)));
+        }
+        const std::vector<TArea*> expected = ReferenceOrder(d);
+        SortViewList(d);
+        EXPECT_EQ(d.ViewList, expected);
+    }
 }
 
 TEST(SchemeFileText, HeadersTagsAndDefaultMarker) {
