@@ -2,11 +2,11 @@
 // operation, on the generated set of 20,000 echo areas with 40 links each, read by the Squish
 // and SqaFix readers.
 #include "areas/datas.h"
-#include "areas/host.h"
 #include "areas/views.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
 #include "dialogs/links.h"
+#include "gen/benchutil.h"
 #include "gen/generator.h"
 #include "schemes/mask.h"
 #include "schemes/schemes.h"
@@ -15,22 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
-
-// Reading needs a host: errors go to standard error, questions are answered No.
-class TBenchHost : public THost {
-public:
-    bool Ask(const std::string&) override { return false; }
-    void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void ShowInfo(const std::string&) override {}
-    void HideInfo() override {}
-    void ShowAll() override {}
-    void RefreshGrid() override {}
-};
 
 // The mask of the mask benchmark: five criteria. The first four hold for nearly every area, so
 // every criterion is evaluated for nearly every area; the find criterion, tested last, scans
@@ -114,19 +102,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) {
-        std::perror("mkdtemp");
+    const TTempFolder folder;
+    if (folder.Path().empty()) {
         return 1;
     }
     int rc = 0;
     try {
-        TGenOptions options;
-        options.EchoAreas = 20000;
-        options.LinksPerArea = 40;
-        options.IncludeFiles = 8;
-        TGenResult set = GenerateConfigSet(dir, options);
+        TGenResult set = GenerateConfigSet(folder.Path(), LargeNodeOptions());
 
         TBenchHost host;
         TSettings settings;
@@ -149,8 +131,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     benchmark::Shutdown();
     return rc;
 }

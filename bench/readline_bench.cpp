@@ -3,41 +3,15 @@
 // same run: the reader should go through a byte at least as fast as wc does.
 #include "config/cfgfiles.h"
 #include "config/ewords.h"
+#include "gen/benchutil.h"
 #include "gen/generator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
-
-// Keeps the bytes per second of every run, for the comparison at the end.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    TRecordingReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end()) {
-                BytesPerSecond[r.benchmark_name()] = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> BytesPerSecond;
-};
 
 // One pass as the Squish reader makes it: every line, split with upper-casing and quotes kept.
 void ReadAndSplit(benchmark::State& state, const TGenResult& set) {
@@ -78,42 +52,6 @@ void RewritePreview(benchmark::State& state, const TGenResult& set) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(set.SquishBytes));
 }
 
-// `LC_ALL=C wc -w` over the same files, started without a shell, output discarded.
-void WordCount(benchmark::State& state, const TGenResult& set) {
-    std::vector<std::string> args = {"wc", "-w"};
-    args.insert(args.end(), set.SquishFiles.begin(), set.SquishFiles.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::string lcAll = "LC_ALL=C";
-    std::string path =
-        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    char* envp[] = {lcAll.data(), path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid;
-        if (posix_spawnp(&pid, "wc", &actions, nullptr, argv.data(), envp) != 0) {
-            state.SkipWithError("cannot start wc");
-            break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        auto end = std::chrono::steady_clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("wc failed");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(set.SquishBytes));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,19 +59,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const TTempFolder folder;
+    if (folder.Path().empty()) {
         return 1;
     }
     int rc = 0;
     try {
-        TGenOptions options;
-        options.EchoAreas = 20000;
-        options.LinksPerArea = 40;
-        options.IncludeFiles = 8;
-        TGenResult set = GenerateConfigSet(pattern, options);
+        TGenResult set = GenerateConfigSet(folder.Path(), LargeNodeOptions());
         std::printf("Generated set: %d areas, %zu Squish files, %llu bytes\n", set.SquishAreas,
                     set.SquishFiles.size(), static_cast<unsigned long long>(set.SquishBytes));
 
@@ -145,10 +77,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("Rewrite preview+CopyLine/20000x40", RewritePreview, set)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(wc.c_str(), WordCount, set)
+        benchmark::RegisterBenchmark(wc.c_str(), TimeWordCount<benchmark::State>, set.SquishFiles,
+                                     set.SquishBytes)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
-        TRecordingReporter reporter;
+        TRecordingReporter<benchmark::ConsoleReporter> reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
 
         double readerRate = 0;
@@ -160,16 +93,11 @@ int main(int argc, char** argv) {
                 wcRate = rate;
             }
         }
-        if (readerRate > 0 && wcRate > 0) {
-            std::printf("\nReadLine+SplitWords: %.1f MiB/s   wc -w: %.1f MiB/s   ratio %.2f\n",
-                        readerRate / 1048576, wcRate / 1048576, readerRate / wcRate);
-        }
+        PrintRateBesideWc("ReadLine+SplitWords", readerRate, wcRate);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;
     }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
     benchmark::Shutdown();
     return rc;
 }

@@ -7,12 +7,12 @@
 // writes every file of both sets anew, flushed, keeps a backup of each and flushes the folder,
 // so the copy with its flush is the floor it is measured against.
 #include "areas/datas.h"
-#include "areas/host.h"
 #include "areas/views.h"
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "gen/benchutil.h"
 #include "gen/generator.h"
 #include "settings/settings.h"
 
@@ -21,44 +21,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Saving needs a host: every question is answered Yes, errors go to standard error.
-class TBenchHost : public THost {
-public:
-    explicit TBenchHost(Datas& d) : D(d) {}
-    bool Ask(const std::string&) override { return true; }
-    void ShowError(const std::string& text) override {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        ++Errors;
-    }
-    void ShowInfo(const std::string&) override {}
-    void HideInfo() override {}
-    void ShowAll() override { ::ShowAll(D); }
-    void RefreshGrid() override {}
-
-    Datas& D;
-    int Errors = 0;
-};
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,11 +55,7 @@ struct TNode {
             WriteAll(path, content);
         }
     }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> files = Set.SquishFiles;
-        files.insert(files.end(), Set.SqaFixFiles.begin(), Set.SqaFixFiles.end());
-        return files;
-    }
+    std::vector<std::string> Files() const { return BothSets(Set); }
 };
 
 // Save All: the Squish save, then the SqaFix save, of a node just read from its first
@@ -96,7 +64,8 @@ void SaveAll(benchmark::State& state, const TNode& node, size_t changedAreas) {
     for (auto _ : state) {
         node.Restore();
         Datas d;
-        TBenchHost host(d);
+        // Every question of the save is answered Yes; the errors it shows are counted.
+        TBenchHost host(TBenchAnswer::Yes, &d);
         ReadSquishConfig(d, node.Settings, host);
         ReadSqaFixConfig(d, node.Settings, host);
         ShowAll(d);
@@ -121,38 +90,24 @@ void SaveAll(benchmark::State& state, const TNode& node, size_t changedAreas) {
                             static_cast<int64_t>(node.Set.SquishBytes + node.Set.SqaFixBytes));
 }
 
-// Starts a program without a shell; its exit code, or -1.
-int Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // `cp` of every file of both sets into a folder of copies, then `sync` on the copies.
 void CopyAndSync(benchmark::State& state, const TNode& node, const std::string& copies) {
-    std::vector<std::string> cp = {"cp"};
-    std::vector<std::string> sync = {"sync"};
+    std::vector<std::string> cpArgs = {"cp"};
+    std::vector<std::string> syncArgs = {"sync"};
     for (const std::string& file : node.Files()) {
-        cp.push_back(file);
-        sync.push_back(copies + "/" + fs::path(file).filename().string());
+        cpArgs.push_back(file);
+        syncArgs.push_back(copies + "/" + fs::path(file).filename().string());
     }
-    cp.push_back(copies);
+    cpArgs.push_back(copies);
+    const TCommand cp(cpArgs, {}, false);
+    const TCommand sync(syncArgs, {}, false);
     for (auto _ : state) {
         node.Restore();
         std::error_code ec;
         fs::remove_all(copies, ec);
         fs::create_directories(copies);
         auto start = std::chrono::steady_clock::now();
-        if (Run(cp) != 0 || Run(sync) != 0) {
+        if (cp.Run() != 0 || sync.Run() != 0) {
             state.SkipWithError("cp or sync failed");
             break;
         }
@@ -162,21 +117,6 @@ void CopyAndSync(benchmark::State& state, const TNode& node, const std::string& 
                             static_cast<int64_t>(node.Set.SquishBytes + node.Set.SqaFixBytes));
 }
 
-// Keeps the mean time of every run, for the comparison at the end.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    TRecordingReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                Millis[r.benchmark_name()] = r.GetAdjustedRealTime(); // in the unit set: ms
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Millis;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,34 +125,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The folder may be chosen with MORVANE_BENCH_DIR, to measure on the disk a node uses.
-    const char* base = std::getenv("MORVANE_BENCH_DIR");
-    std::string pattern =
-        (fs::path(base ? base : fs::temp_directory_path().string()) / "morvane-bench-XXXXXX")
-            .string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const TTempFolder folder(std::getenv("MORVANE_BENCH_DIR"));
+    if (folder.Path().empty()) {
         return 1;
     }
+    const std::string& dir = folder.Path();
     int rc = 0;
     try {
-        TGenOptions options;
-        options.EchoAreas = 20000;
-        options.LinksPerArea = 40;
-        options.IncludeFiles = 8;
         TNode node;
-        node.Set = GenerateConfigSet(pattern, options);
+        node.Set = GenerateConfigSet(dir, LargeNodeOptions());
         for (const std::string& file : node.Files()) {
             node.Pristine[file] = ReadAll(file);
         }
-        node.Settings.Config.SquishConfig = node.Set.SquishConfig;
-        node.Settings.Config.SqaFixConfig = node.Set.SqaFixConfig;
-        node.Settings.SqaFixPresent = true;
-        std::printf("Generated set in %s: %d areas; Squish %zu files, %llu bytes; SqaFix %zu "
-                    "files, %llu bytes\n",
-                    pattern.c_str(), node.Set.SquishAreas, node.Set.SquishFiles.size(),
-                    static_cast<unsigned long long>(node.Set.SquishBytes),
-                    node.Set.SqaFixFiles.size(),
-                    static_cast<unsigned long long>(node.Set.SqaFixBytes));
+        node.Settings = SettingsFor(node.Set);
+        PrintGeneratedSet(node.Set, dir);
 
         const std::string all = "Save All, every area changed/20000x40";
         const std::string one = "Save All, one area changed/20000x40";
@@ -225,21 +151,15 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->MinTime(2);
-        benchmark::RegisterBenchmark(copy.c_str(), CopyAndSync, node, pattern + "/copies")
+        benchmark::RegisterBenchmark(copy.c_str(), CopyAndSync, node, dir + "/copies")
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->MinTime(2);
-        TRecordingReporter reporter;
+        TRecordingReporter<benchmark::ConsoleReporter> reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
 
-        auto ms = [&](const std::string& name) {
-            for (const auto& [n, t] : reporter.Millis) {
-                if (n.rfind(name, 0) == 0) {
-                    return t;
-                }
-            }
-            return 0.0;
-        };
+        // The times are in the unit the benchmarks show: milliseconds.
+        auto ms = [&](const std::string& name) { return FirstByPrefix(reporter.Time, name); };
         const double copyMs = ms(copy);
         if (copyMs > 0) {
             std::printf("\ncp + sync %.1f ms; one area changed %.1f ms (%.2f times, goal 3); "
@@ -250,8 +170,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;
     }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
     benchmark::Shutdown();
     return rc;
 }
