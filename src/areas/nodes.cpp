@@ -49,6 +49,126 @@ bool Replace(TStringList& list, const TStringList& full) {
     return changed;
 }
 
+// The four part texts of an address as slices of it, split as ParseAddress splits: each
+// separator ends the part it names, the run since the last separator is the node or, after a
+// '.', the point.
+struct TParts {
+    std::string_view Zone, Net, Node, Point;
+};
+
+TParts SplitParts(std::string_view text) {
+    TParts parts;
+    size_t work = 0;
+    bool pointFollows = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string_view* target;
+        switch (text[i]) {
+        case ':':
+            target = &parts.Zone;
+            break;
+        case '/':
+            target = &parts.Net;
+            break;
+        case '.':
+            target = &parts.Node;
+            pointFollows = true;
+            break;
+        default:
+            continue;
+        }
+        *target = text.substr(work, i - work);
+        work = i + 1;
+    }
+    (pointFollows ? parts.Point : parts.Node) = text.substr(work);
+    return parts;
+}
+
+// The text of an address's normal form as up to seven pieces, laid out as FormatAddress lays
+// out the parts (a point 0 dropped), letter case not yet folded.
+struct TNormalPieces {
+    std::string_view Piece[7];
+    size_t Count = 0;
+    size_t Size = 0;
+    void Add(std::string_view piece) {
+        Piece[Count++] = piece;
+        Size += piece.size();
+    }
+};
+
+TNormalPieces NormalPieces(std::string_view address) {
+    const TParts p = SplitParts(address);
+    TNormalPieces out;
+    if (!p.Zone.empty()) {
+        out.Add(p.Zone);
+        out.Add(":");
+    }
+    out.Add(p.Net);
+    if (!p.Node.empty()) {
+        if (!p.Net.empty()) {
+            out.Add("/");
+        }
+        out.Add(p.Node);
+    }
+    if (!p.Point.empty() && p.Point != "0") {
+        out.Add(".");
+        out.Add(p.Point);
+    }
+    return out;
+}
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// True when the two normal forms are one text, letter case folded.
+bool SamePieces(const TNormalPieces& a, const TNormalPieces& b) {
+    if (a.Size != b.Size) {
+        return false;
+    }
+    size_t bi = 0;
+    size_t bj = 0;
+    for (size_t ai = 0; ai < a.Count; ++ai) {
+        for (char c : a.Piece[ai]) {
+            while (bj == b.Piece[bi].size()) {
+                ++bi;
+                bj = 0;
+            }
+            if (Upper(c) != Upper(b.Piece[bi][bj++])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool IsSeparator(char c) {
+    return c == ':' || c == '/' || c == '.';
+}
+
+// The last character of the normal form of every full form of word, whatever it is read
+// against (letter case folded), or 0 when that is not known from the word alone: the full form
+// ends with the word's point, or without one with its node, each as written; only an empty
+// last part, or a last part "0" that may be a point and is dropped, leave it to the reference.
+char KnownLastChar(std::string_view word) {
+    if (word.empty()) {
+        return 0;
+    }
+    const char last = word.back();
+    if (IsSeparator(last)) {
+        return 0;
+    }
+    if (last == '0' && (word.size() == 1 || IsSeparator(word[word.size() - 2]))) {
+        return 0;
+    }
+    return Upper(last);
+}
+
+// True when word has a zone, a net and a node: its full form is then its own, whatever it is
+// read against, and a chain of links goes on from it alone.
+bool IsComplete(const TParts& p) {
+    return !p.Zone.empty() && !p.Net.empty() && !p.Node.empty();
+}
+
 } // namespace
 
 TNodeContext NodeContext(const Datas& d, const TSettings& settings) {
@@ -98,13 +218,121 @@ std::string NormalAddress(std::string_view address) {
 }
 
 bool SameAddress(std::string_view a, std::string_view b) {
-    return NormalAddress(a) == NormalAddress(b);
+    return SamePieces(NormalPieces(a), NormalPieces(b));
 }
 
 bool HoldsAddress(const TStringList& fullList, std::string_view address) {
-    const std::string wanted = NormalAddress(address);
-    return std::any_of(fullList.begin(), fullList.end(),
-                       [&](const std::string& entry) { return NormalAddress(entry) == wanted; });
+    const TNormalPieces wanted = NormalPieces(address);
+    return std::any_of(fullList.begin(), fullList.end(), [&](const std::string& entry) {
+        return SamePieces(NormalPieces(entry), wanted);
+    });
+}
+
+std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const TNodeContext& ctx) {
+    const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
+    // The chain goes on from the last link in it with all three parts; the links after that
+    // one are read in turn.
+    size_t from = area.Links.size();
+    TFtnAddr end;
+    while (from > 0) {
+        const std::string& link = area.Links[from - 1];
+        if (!readOnly.Holds(link)) {
+            const TParts p = SplitParts(link);
+            if (IsComplete(p)) {
+                end.Zone.assign(p.Zone);
+                end.Net.assign(p.Net);
+                end.Node.assign(p.Node);
+                break;
+            }
+        }
+        --from;
+    }
+    if (from == 0) {
+        SetAddress(end, PrimaryAddress(area, ctx));
+    }
+    for (size_t i = from; i < area.Links.size(); ++i) {
+        if (!readOnly.Holds(area.Links[i])) {
+            ToFullAddress(end, area.Links[i]);
+        }
+    }
+    return ToFullAddress(end, word);
+}
+
+bool LinksHoldAddress(const TArea& area, std::string_view address, const TNodeContext& ctx) {
+    const TNormalPieces wanted = NormalPieces(address);
+    // Most words are told apart from address by the last character their full form has,
+    // without reading them against anything; only the others are read in full.
+    char wantedLast = 0;
+    if (wanted.Count > 0) {
+        std::string_view piece = wanted.Piece[wanted.Count - 1];
+        wantedLast = piece.empty() ? 0 : Upper(piece.back());
+    }
+    auto told = [&](const std::string& word) {
+        const char last = KnownLastChar(word);
+        return last != 0 && wantedLast != 0 && last != wantedLast;
+    };
+    TFtnAddr primary;
+    SetAddress(primary, PrimaryAddress(area, ctx));
+    for (const std::string& word : area.Passive) {
+        if (!told(word) && SamePieces(NormalPieces(FromReference(primary, word)), wanted)) {
+            return true;
+        }
+    }
+    const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
+    // The chain is read only as far as a word needs it: from the last link with all three
+    // parts before that word, or from where it was read to last.
+    TFtnAddr chain = primary;
+    size_t chainAt = 0; // chain: where the links before this index leave it
+    for (size_t i = 0; i < area.Links.size(); ++i) {
+        const std::string& word = area.Links[i];
+        if (told(word)) {
+            continue;
+        }
+        if (readOnly.Holds(word)) {
+            if (SamePieces(NormalPieces(FromReference(primary, word)), wanted)) {
+                return true;
+            }
+            continue;
+        }
+        const TParts own = SplitParts(word);
+        if (!IsComplete(own)) {
+            size_t j = i;
+            while (j > chainAt) {
+                const std::string& link = area.Links[j - 1];
+                if (!readOnly.Holds(link)) {
+                    const TParts p = SplitParts(link);
+                    if (IsComplete(p)) {
+                        chain.Zone.assign(p.Zone);
+                        chain.Net.assign(p.Net);
+                        chain.Node.assign(p.Node);
+                        break;
+                    }
+                }
+                --j;
+            }
+            for (; j < i; ++j) {
+                if (!readOnly.Holds(area.Links[j])) {
+                    ToFullAddress(chain, area.Links[j]);
+                }
+            }
+            chainAt = i;
+            if (SamePieces(NormalPieces(FromReference(chain, word)), wanted)) {
+                return true;
+            }
+        } else if (SamePieces(NormalPieces(word), wanted)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasShortNodes(const TArea& area, const TNodeContext& ctx) {
+    auto any = [](const TStringList& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [](const std::string& word) { return IsShortNode(word); });
+    };
+    return any(area.Links) || any(area.ReadOnly) || any(area.Update) || any(area.SeenBy) ||
+           (ctx.ParmaTosser && any(area.Passive));
 }
 
 bool ExpandShortNodes(TArea& area, const TNodeContext& ctx) {

@@ -56,6 +56,17 @@ bool SameAddress(std::string_view a, std::string_view b);
 // True when a list of full forms holds address (as NormalAddress compares).
 bool HoldsAddress(const TStringList& fullList, std::string_view address);
 
+// The full form of word appended to the area's links: read against where their chain ends
+// (TFullLists::ChainEnd).
+std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const TNodeContext& ctx);
+
+// True when a link or a passive link of the area means address (a full form): HoldsAddress on
+// the Links or the Passive of FullLists, without working out the full form of every word.
+bool LinksHoldAddress(const TArea& area, std::string_view address, const TNodeContext& ctx);
+
+// True when ExpandShortNodes would find a word to store in full form (a word written short).
+bool HasShortNodes(const TArea& area, const TNodeContext& ctx);
+
 // Stores in full form every node word of area written short, each with the meaning it has
 // where it stands: the links, the read-only, update and seen-by nodes and, in ParmaTosser mode,
 // the passive links ("-y" words; otherwise they are SqaFix's words and stay as written). Words

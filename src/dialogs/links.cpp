@@ -173,21 +173,18 @@ bool AddGroupLink(TArea& area, const std::string& address, const std::array<TChe
                   const TNodeContext& ctx) {
     const bool passive = Applied(items[ItemPassive]);
     const bool readOnly = Applied(items[ItemReadOnly]);
-    const TFullLists full = FullLists(area, ctx);
     // What the address means where it is added: appended to the links it continues their
     // chain; a passive link, and in ParmaTosser mode a read-only one (written "-x"), is read
     // against the primary address alone.
-    std::string meaning;
-    if (passive || (ctx.ParmaTosser && readOnly)) {
-        meaning = FullFromPrimary(area, address, ctx);
-    } else {
-        TFtnAddr end = full.ChainEnd;
-        meaning = ToFullAddress(end, address);
-    }
-    if (HoldsAddress(full.Links, meaning) || HoldsAddress(full.Passive, meaning)) {
+    const std::string meaning = (passive || (ctx.ParmaTosser && readOnly))
+                                    ? FullFromPrimary(area, address, ctx)
+                                    : AppendedLinkMeaning(area, address, ctx);
+    if (LinksHoldAddress(area, meaning, ctx)) {
         return false;
     }
-    ExpandShortNodes(area, full, ctx);
+    if (HasShortNodes(area, ctx)) {
+        ExpandShortNodes(area, FullLists(area, ctx), ctx);
+    }
     area.Changed = 1;
     (passive ? area.Passive : area.Links).push_back(address);
     const std::pair<size_t, TStringList*> marks[] = {

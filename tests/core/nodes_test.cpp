@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 using ::testing::ElementsAreArray;
 
 namespace {
@@ -312,4 +317,142 @@ TEST(PrimaryAddress, TheAreasAkaElseTheMainAddress) {
     a.Flags.Aka = "2:463/20";
     EXPECT_EQ(PrimaryAddress(a, ctx), "2:463/20");
     EXPECT_EQ(FullFromPrimary(a, "5", ctx), "2:463/5");
+}
+
+namespace {
+
+// Words that parse oddly: point 0, letters in both cases, parts out of their order, empty
+// parts, separators at the ends, a zero that may be a node or a point.
+const char* const OddWords[] = {"",
+                                "0",
+                                ".0",
+                                "2:5030/10",
+                                "2:5030/10.0",
+                                "2:5030/11.0",
+                                "2:5030/11.5/0",
+                                "12.0",
+                                "2:5030/10.00",
+                                "2:5030/10.",
+                                "2:5030/10.1",
+                                "2:5030/10@fidonet",
+                                "2:5030/10@FidoNet",
+                                "5030/2:10",
+                                "2:10.5030/",
+                                "2:5030/10.5/0",
+                                "2:1:5030/10",
+                                "2:/10",
+                                "2:5030/",
+                                "2:",
+                                ":5030/10",
+                                "5030/10",
+                                "10",
+                                "10.0",
+                                ".1",
+                                "/",
+                                ":",
+                                ".",
+                                "a:b/c.d",
+                                "A:B/C.D",
+                                "2:5030/10.0.0",
+                                "1:5030/10"};
+
+// A random word of digits, separators and letters.
+std::string RandomWord(uint32_t& seed) {
+    static const char Alphabet[] = "0012:/..aA5";
+    auto next = [&](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    std::string word;
+    const uint32_t size = next(9);
+    for (uint32_t i = 0; i < size; ++i) {
+        word.push_back(Alphabet[next(sizeof(Alphabet) - 1)]);
+    }
+    return word;
+}
+
+} // namespace
+
+TEST(SameAddress, AgreesWithNormalAddressOnOddAndRandomWords) {
+    for (const char* a : OddWords) {
+        for (const char* b : OddWords) {
+            SCOPED_TRACE(std::string(a) + " / " + b);
+            EXPECT_EQ(SameAddress(a, b), NormalAddress(a) == NormalAddress(b));
+        }
+    }
+    uint32_t seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = RandomWord(seed);
+        // Every other pair made alike, so that equal forms come up often.
+        std::string b = RandomWord(seed);
+        if (i % 2 == 0) {
+            b = NormalAddress(a);
+            if (i % 4 == 0 && !b.empty()) {
+                b += ".0";
+            }
+        }
+        SCOPED_TRACE(a + " / " + b);
+        EXPECT_EQ(SameAddress(a, b), NormalAddress(a) == NormalAddress(b));
+        EXPECT_EQ(HoldsAddress({a}, b), NormalAddress(a) == NormalAddress(b));
+    }
+}
+
+// The look-ups that spare the full forms give what the full forms give: on every node case, and
+// on random areas of odd and random words.
+TEST(LinksHoldAddress, AgreesWithTheFullLists) {
+    std::vector<std::pair<TArea, TNodeContext>> areas;
+    for (const TNodeCase& c : NodeCases) {
+        areas.emplace_back(AreaOf(c), ContextOf(c));
+    }
+    uint32_t seed = 99;
+    auto next = [&](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto word = [&]() -> std::string {
+        return next(2) == 0 ? std::string(OddWords[next(std::size(OddWords))]) : RandomWord(seed);
+    };
+    auto list = [&] {
+        TStringList out(next(6));
+        for (std::string& w : out) {
+            w = word();
+        }
+        return out;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        TArea a;
+        a.Flags.Aka = next(3) == 0 ? std::string() : word();
+        a.Links = list();
+        a.Passive = list();
+        a.ReadOnly = list();
+        if (next(2) == 0 && !a.Links.empty()) {
+            a.ReadOnly.push_back(a.Links[next(static_cast<uint32_t>(a.Links.size()))]);
+        }
+        a.Update = list();
+        a.SeenBy = list();
+        areas.emplace_back(a, TNodeContext{next(2) == 0 ? "2:5020/1" : word(), next(2) == 0});
+    }
+    for (const auto& [area, ctx] : areas) {
+        const TFullLists full = FullLists(area, ctx);
+        std::vector<std::string> candidates = full.Links;
+        candidates.insert(candidates.end(), full.Passive.begin(), full.Passive.end());
+        for (const char* w : OddWords) {
+            candidates.push_back(w);
+        }
+        for (const std::string& w : area.Links) {
+            candidates.push_back(w);
+            candidates.push_back(NormalAddress(w));
+        }
+        for (const std::string& candidate : candidates) {
+            SCOPED_TRACE(candidate);
+            EXPECT_EQ(LinksHoldAddress(area, candidate, ctx),
+                      HoldsAddress(full.Links, candidate) || HoldsAddress(full.Passive, candidate));
+            TFtnAddr end = full.ChainEnd;
+            EXPECT_EQ(AppendedLinkMeaning(area, candidate, ctx), ToFullAddress(end, candidate));
+        }
+        if (!HasShortNodes(area, ctx)) {
+            TArea copy = area;
+            EXPECT_FALSE(ExpandShortNodes(copy, ctx));
+        }
+    }
 }
