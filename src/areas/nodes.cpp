@@ -145,22 +145,38 @@ bool IsSeparator(char c) {
     return c == ':' || c == '/' || c == '.';
 }
 
-// The last character of the normal form of every full form of word, whatever it is read
-// against (letter case folded), or 0 when that is not known from the word alone: the full form
-// ends with the word's point, or without one with its node, each as written; only an empty
-// last part, or a last part "0" that may be a point and is dropped, leave it to the reference.
-char KnownLastChar(std::string_view word) {
-    if (word.empty()) {
-        return 0;
+// The last part of the normal form of every full form of word, whatever it is read against
+// (letter case not folded), or nothing when that is not known from the word alone: the full
+// form ends with the word's point or, without one, with its node, each as written; only an
+// empty last part, or a last part "0" that may be a point and is dropped, leave it to the
+// reference.
+std::string_view KnownLastPart(std::string_view word) {
+    size_t start = word.size();
+    while (start > 0 && !IsSeparator(word[start - 1])) {
+        --start;
     }
-    const char last = word.back();
-    if (IsSeparator(last)) {
-        return 0;
+    const std::string_view last = word.substr(start);
+    return last == "0" ? std::string_view() : last;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
     }
-    if (last == '0' && (word.size() == 1 || IsSeparator(word[word.size() - 2]))) {
-        return 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) {
+            return false;
+        }
     }
-    return Upper(last);
+    return true;
+}
+
+inline bool WrittenShort(std::string_view word) {
+    // Most words written in full have a zone of one or two digits.
+    if ((word.size() > 1 && word[1] == ':') || (word.size() > 2 && word[2] == ':')) {
+        return false;
+    }
+    return word.find(':') == std::string_view::npos;
 }
 
 // True when word has a zone, a net and a node: its full form is then its own, whatever it is
@@ -180,7 +196,7 @@ const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx) {
 }
 
 bool IsShortNode(std::string_view word) {
-    return word.find(':') == std::string_view::npos;
+    return WrittenShort(word);
 }
 
 TFullLists FullLists(const TArea& area, const TNodeContext& ctx) {
@@ -259,38 +275,55 @@ std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const 
 }
 
 bool LinksHoldAddress(const TArea& area, std::string_view address, const TNodeContext& ctx) {
+    return FindLink(area, address, ctx).Held;
+}
+
+TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeContext& ctx) {
+    TLinkLookup result;
     const TNormalPieces wanted = NormalPieces(address);
-    // Most words are told apart from address by the last character their full form has,
-    // without reading them against anything; only the others are read in full.
-    char wantedLast = 0;
-    if (wanted.Count > 0) {
-        std::string_view piece = wanted.Piece[wanted.Count - 1];
-        wantedLast = piece.empty() ? 0 : Upper(piece.back());
-    }
+    // Most words are told apart from address by the last part their full form has, without
+    // reading them against anything; only the others are read in full. The last piece of a
+    // normal form is the text after its last separator.
+    const std::string_view wantedLast = wanted.Piece[wanted.Count - 1];
     auto told = [&](const std::string& word) {
-        const char last = KnownLastChar(word);
-        return last != 0 && wantedLast != 0 && last != wantedLast;
+        const std::string_view last = KnownLastPart(word);
+        return !last.empty() && !wantedLast.empty() && !EqualFolded(last, wantedLast);
     };
+    // The primary address is parsed only for a word that is read against it.
     TFtnAddr primary;
-    SetAddress(primary, PrimaryAddress(area, ctx));
+    bool primarySet = false;
+    auto fromPrimary = [&]() -> const TFtnAddr& {
+        if (!primarySet) {
+            SetAddress(primary, PrimaryAddress(area, ctx));
+            primarySet = true;
+        }
+        return primary;
+    };
     for (const std::string& word : area.Passive) {
-        if (!told(word) && SamePieces(NormalPieces(FromReference(primary, word)), wanted)) {
-            return true;
+        if (!told(word) && SamePieces(NormalPieces(FromReference(fromPrimary(), word)), wanted)) {
+            result.Held = true;
+            return result;
         }
     }
     const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
     // The chain is read only as far as a word needs it: from the last link with all three
     // parts before that word, or from where it was read to last.
-    TFtnAddr chain = primary;
-    size_t chainAt = 0; // chain: where the links before this index leave it
+    TFtnAddr chain;
+    bool chainSet = false;
+    size_t chainAt = 0; // chain, once set: where the links before this index leave it
     for (size_t i = 0; i < area.Links.size(); ++i) {
+        if (i + 8 < area.Links.size()) {
+            __builtin_prefetch(&area.Links[i + 8]);
+        }
         const std::string& word = area.Links[i];
+        result.ShortLink = result.ShortLink || WrittenShort(word);
         if (told(word)) {
             continue;
         }
         if (readOnly.Holds(word)) {
-            if (SamePieces(NormalPieces(FromReference(primary, word)), wanted)) {
-                return true;
+            if (SamePieces(NormalPieces(FromReference(fromPrimary(), word)), wanted)) {
+                result.Held = true;
+                return result;
             }
             continue;
         }
@@ -305,10 +338,15 @@ bool LinksHoldAddress(const TArea& area, std::string_view address, const TNodeCo
                         chain.Zone.assign(p.Zone);
                         chain.Net.assign(p.Net);
                         chain.Node.assign(p.Node);
+                        chainSet = true;
                         break;
                     }
                 }
                 --j;
+            }
+            if (!chainSet) {
+                chain = fromPrimary();
+                chainSet = true;
             }
             for (; j < i; ++j) {
                 if (!readOnly.Holds(area.Links[j])) {
@@ -317,13 +355,15 @@ bool LinksHoldAddress(const TArea& area, std::string_view address, const TNodeCo
             }
             chainAt = i;
             if (SamePieces(NormalPieces(FromReference(chain, word)), wanted)) {
-                return true;
+                result.Held = true;
+                return result;
             }
         } else if (SamePieces(NormalPieces(word), wanted)) {
-            return true;
+            result.Held = true;
+            return result;
         }
     }
-    return false;
+    return result;
 }
 
 bool HasShortNodes(const TArea& area, const TNodeContext& ctx) {
@@ -331,7 +371,15 @@ bool HasShortNodes(const TArea& area, const TNodeContext& ctx) {
         return std::any_of(list.begin(), list.end(),
                            [](const std::string& word) { return IsShortNode(word); });
     };
-    return any(area.Links) || any(area.ReadOnly) || any(area.Update) || any(area.SeenBy) ||
+    return any(area.Links) || HasShortStatusNodes(area, ctx);
+}
+
+bool HasShortStatusNodes(const TArea& area, const TNodeContext& ctx) {
+    auto any = [](const TStringList& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [](const std::string& word) { return IsShortNode(word); });
+    };
+    return any(area.ReadOnly) || any(area.Update) || any(area.SeenBy) ||
            (ctx.ParmaTosser && any(area.Passive));
 }
 

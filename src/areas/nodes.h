@@ -64,8 +64,18 @@ std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const 
 // the Links or the Passive of FullLists, without working out the full form of every word.
 bool LinksHoldAddress(const TArea& area, std::string_view address, const TNodeContext& ctx);
 
+// The same, and whether a link is written short (as far as the links were read: all of them
+// when none means address).
+struct TLinkLookup {
+    bool Held = false;
+    bool ShortLink = false;
+};
+TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeContext& ctx);
+
 // True when ExpandShortNodes would find a word to store in full form (a word written short).
 bool HasShortNodes(const TArea& area, const TNodeContext& ctx);
+// The same for the words other than the links.
+bool HasShortStatusNodes(const TArea& area, const TNodeContext& ctx);
 
 // Stores in full form every node word of area written short, each with the meaning it has
 // where it stands: the links, the read-only, update and seen-by nodes and, in ParmaTosser mode,

@@ -179,10 +179,11 @@ bool AddGroupLink(TArea& area, const std::string& address, const std::array<TChe
     const std::string meaning = (passive || (ctx.ParmaTosser && readOnly))
                                     ? FullFromPrimary(area, address, ctx)
                                     : AppendedLinkMeaning(area, address, ctx);
-    if (LinksHoldAddress(area, meaning, ctx)) {
+    const TLinkLookup found = FindLink(area, meaning, ctx);
+    if (found.Held) {
         return false;
     }
-    if (HasShortNodes(area, ctx)) {
+    if (found.ShortLink || HasShortStatusNodes(area, ctx)) {
         ExpandShortNodes(area, FullLists(area, ctx), ctx);
     }
     area.Changed = 1;
@@ -250,7 +251,19 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
     }
     const TNodeContext ctx = NodeContext(d, settings);
     TLinkRows rows;
-    for (TArea* area : d.ViewList) {
+    const std::vector<TArea*>& view = d.ViewList;
+    for (size_t i = 0; i < view.size(); ++i) {
+        // The areas lie apart in memory: the next but one is fetched ahead, and the links of
+        // the next, whose record is at hand by then.
+        if (i + 2 < view.size()) {
+            __builtin_prefetch(view[i + 2]);
+            __builtin_prefetch(reinterpret_cast<const char*>(view[i + 2]) + 64);
+        }
+        if (i + 1 < view.size() && !view[i + 1]->Links.empty()) {
+            __builtin_prefetch(view[i + 1]->Links.data());
+            __builtin_prefetch(view[i + 1]->Links.data() + 2);
+        }
+        TArea* area = view[i];
         if (!area->Marked) {
             continue;
         }
