@@ -150,7 +150,7 @@ bool IsSeparator(char c) {
 // form ends with the word's point or, without one, with its node, each as written; only an
 // empty last part, or a last part "0" that may be a point and is dropped, leave it to the
 // reference.
-std::string_view KnownLastPart(std::string_view word) {
+inline std::string_view KnownLastPart(std::string_view word) {
     size_t start = word.size();
     while (start > 0 && !IsSeparator(word[start - 1])) {
         --start;
@@ -159,7 +159,7 @@ std::string_view KnownLastPart(std::string_view word) {
     return last == "0" ? std::string_view() : last;
 }
 
-bool EqualFolded(std::string_view a, std::string_view b) {
+inline bool EqualFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -312,8 +312,8 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
     bool chainSet = false;
     size_t chainAt = 0; // chain, once set: where the links before this index leave it
     for (size_t i = 0; i < area.Links.size(); ++i) {
-        if (i + 8 < area.Links.size()) {
-            __builtin_prefetch(&area.Links[i + 8]);
+        if (i + 12 < area.Links.size()) {
+            __builtin_prefetch(&area.Links[i + 12]);
         }
         const std::string& word = area.Links[i];
         result.ShortLink = result.ShortLink || WrittenShort(word);

@@ -254,7 +254,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
     const std::vector<TArea*>& view = d.ViewList;
     for (size_t i = 0; i < view.size(); ++i) {
         // The areas lie apart in memory: the next but one is fetched ahead, and the links of
-        // the next, whose record is at hand by then.
+        // the next, whose record is at hand by then (the first ones, and the last, where the
+        // chain of links ends).
         if (i + 2 < view.size()) {
             __builtin_prefetch(view[i + 2]);
             __builtin_prefetch(reinterpret_cast<const char*>(view[i + 2]) + 64);
@@ -262,6 +263,7 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         if (i + 1 < view.size() && !view[i + 1]->Links.empty()) {
             __builtin_prefetch(view[i + 1]->Links.data());
             __builtin_prefetch(view[i + 1]->Links.data() + 2);
+            __builtin_prefetch(&view[i + 1]->Links.back());
         }
         TArea* area = view[i];
         if (!area->Marked) {
