@@ -1,5 +1,6 @@
 #include "config/cfgfiles.h"
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/fileops.h"
 
@@ -13,22 +14,6 @@
 namespace {
 
 constexpr const char* FolderSeparators = "/\\:";
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Folder part of a path, separator included ("" when there is none).
 std::string FolderOf(const std::string& path) {

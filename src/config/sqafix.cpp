@@ -3,6 +3,7 @@
 #include "areas/host.h"
 #include "config/cfgfiles.h"
 #include "config/squish.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "settings/settings.h"
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The areas by tag, letter case of a to z ignored (SameTag): the first area of each tag in
 // file order. Open addressing over a table at most half full; built once per reading.
@@ -70,15 +67,7 @@ bool IsFlagWord(std::string_view word) {
 } // namespace
 
 bool SameTag(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return EqualNoCase(a, b);
 }
 
 TDefaultFlags ParseSqaFixFlags(const TLineWords& words, int first, const TSqaFixContext* ctx) {

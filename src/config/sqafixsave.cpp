@@ -5,6 +5,7 @@
 #include "config/ewords.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "settings/settings.h"
 
@@ -16,10 +17,6 @@
 #include <unordered_set>
 
 namespace {
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Tags looked up as SameTag compares them: without regard to the letter case of a to z.
 struct TTagHash {

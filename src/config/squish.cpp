@@ -3,6 +3,7 @@
 #include "areas/datas.h"
 #include "areas/host.h"
 #include "config/cfgfiles.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "settings/settings.h"
@@ -36,10 +37,6 @@ constexpr std::array<TCharClass, 256> MakeCharClasses() {
     return classes;
 }
 constexpr std::array<TCharClass, 256> CharClasses = MakeCharClasses();
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The word with a to z upper-cased outside double quotes.
 std::string UpperOutsideQuotes(std::string_view word) {

@@ -1,27 +1,12 @@
 #include "dialogs/links.h"
 
+#include "platform/ascii.h"
 #include "platform/wildcard.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 namespace {
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Normal forms (areas/nodes.h) of the full forms in lists, for repeated look-ups.
 class TAddressSet {

@@ -1,5 +1,6 @@
 #include "schemes/schemes.h"
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "settings/settings.h"
 
@@ -18,22 +19,6 @@ namespace {
 
 const char* const SchemeHeader = "[Scheme]";
 const char* const LineEnd = "\r\n";
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string SystemReason(int err) {
     return std::strerror(err);
