@@ -1,16 +1,7 @@
 #include "areas/addrutil.h"
 
-namespace {
-
-// The four part texts of an address, as slices of the text parsed. The work text of the
-// parse is always the run of characters since the last separator, so a slice holds it.
-struct TAddrParts {
-    std::string_view Zone;
-    std::string_view Net;
-    std::string_view Node;
-    std::string_view Point;
-};
-
+// The work text of the parse is always the run of characters since the last separator, so a
+// slice holds it.
 TAddrParts SplitAddress(std::string_view text) {
     TAddrParts parts;
     const char* const begin = text.data();
@@ -40,6 +31,8 @@ TAddrParts SplitAddress(std::string_view text) {
         std::string_view(work, static_cast<size_t>(end - work));
     return parts;
 }
+
+namespace {
 
 std::string Format(std::string_view zone, std::string_view net, std::string_view node,
                    std::string_view point) {

@@ -13,6 +13,15 @@ struct TFtnAddr {
 };
 
 TFtnAddr ParseAddress(std::string_view text);
+// The four part texts of an address as slices of text, split as ParseAddress splits them (no
+// copy: the slices live as long as text).
+struct TAddrParts {
+    std::string_view Zone;
+    std::string_view Net;
+    std::string_view Node;
+    std::string_view Point;
+};
+TAddrParts SplitAddress(std::string_view text);
 std::string FormatAddress(const std::string& zone, const std::string& net, const std::string& node,
                           const std::string& point);
 // The record's four parts become the parts of text.

@@ -49,40 +49,6 @@ bool Replace(TStringList& list, const TStringList& full) {
     return changed;
 }
 
-// The four part texts of an address as slices of it, split as ParseAddress splits: each
-// separator ends the part it names, the run since the last separator is the node or, after a
-// '.', the point.
-struct TParts {
-    std::string_view Zone, Net, Node, Point;
-};
-
-TParts SplitParts(std::string_view text) {
-    TParts parts;
-    size_t work = 0;
-    bool pointFollows = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        std::string_view* target;
-        switch (text[i]) {
-        case ':':
-            target = &parts.Zone;
-            break;
-        case '/':
-            target = &parts.Net;
-            break;
-        case '.':
-            target = &parts.Node;
-            pointFollows = true;
-            break;
-        default:
-            continue;
-        }
-        *target = text.substr(work, i - work);
-        work = i + 1;
-    }
-    (pointFollows ? parts.Point : parts.Node) = text.substr(work);
-    return parts;
-}
-
 // The text of an address's normal form as up to seven pieces, laid out as FormatAddress lays
 // out the parts (a point 0 dropped), letter case not yet folded.
 struct TNormalPieces {
@@ -96,7 +62,7 @@ struct TNormalPieces {
 };
 
 TNormalPieces NormalPieces(std::string_view address) {
-    const TParts p = SplitParts(address);
+    const TAddrParts p = SplitAddress(address);
     TNormalPieces out;
     if (!p.Zone.empty()) {
         out.Add(p.Zone);
@@ -181,7 +147,7 @@ inline bool WrittenShort(std::string_view word) {
 
 // True when word has a zone, a net and a node: its full form is then its own, whatever it is
 // read against, and a chain of links goes on from it alone.
-bool IsComplete(const TParts& p) {
+bool IsComplete(const TAddrParts& p) {
     return !p.Zone.empty() && !p.Net.empty() && !p.Node.empty();
 }
 
@@ -253,7 +219,7 @@ std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const 
     while (from > 0) {
         const std::string& link = area.Links[from - 1];
         if (!readOnly.Holds(link)) {
-            const TParts p = SplitParts(link);
+            const TAddrParts p = SplitAddress(link);
             if (IsComplete(p)) {
                 end.Zone.assign(p.Zone);
                 end.Net.assign(p.Net);
@@ -327,13 +293,13 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
             }
             continue;
         }
-        const TParts own = SplitParts(word);
+        const TAddrParts own = SplitAddress(word);
         if (!IsComplete(own)) {
             size_t j = i;
             while (j > chainAt) {
                 const std::string& link = area.Links[j - 1];
                 if (!readOnly.Holds(link)) {
-                    const TParts p = SplitParts(link);
+                    const TAddrParts p = SplitAddress(link);
                     if (IsComplete(p)) {
                         chain.Zone.assign(p.Zone);
                         chain.Net.assign(p.Net);
