@@ -159,6 +159,35 @@ TForm1::~TForm1() {
     AreaGrid->Model()->Clear();
 }
 
+void TForm1::LowerPanelSplitterMoved(int index) {
+    QList<int> moved = LowerPanel->sizes();
+    const int last = static_cast<int>(moved.size()) - 1;
+    const int left = index - 1;
+    if (left < 0 || left >= last || PanelSizes.size() != moved.size()) {
+        PanelSizes = moved;
+        return;
+    }
+    int total = 0;
+    for (int size : moved) {
+        total += size;
+    }
+    QList<int> sizes = PanelSizes;
+    sizes[left] = moved[left];
+    int others = 0;
+    for (int i = 0; i < last; ++i) {
+        others += sizes[i];
+    }
+    // The last box keeps at least its minimum; the dragged box gives way where it cannot.
+    const int lastMinimum = std::max(1, LowerPanel->widget(last)->minimumSizeHint().width());
+    if (total - others < lastMinimum) {
+        sizes[left] -= lastMinimum - (total - others);
+        others = total - lastMinimum;
+    }
+    sizes[last] = total - others;
+    LowerPanel->setSizes(sizes);
+    PanelSizes = LowerPanel->sizes();
+}
+
 void TForm1::CreatePanels() {
     LowerPanel = new QSplitter(Qt::Horizontal, centralWidget());
     LowerPanel->setObjectName(QStringLiteral("LowerPanel"));
@@ -227,6 +256,10 @@ void TForm1::CreatePanels() {
         LowerPanel->handle(i)->setCursor(Qt::SplitHCursor);
     }
     LowerPanel->setSizes(sizes);
+    // The widths as designed: the splitter reports its own only once it is laid out.
+    PanelSizes = sizes;
+    connect(LowerPanel, &QSplitter::splitterMoved, this,
+            [this](int, int index) { LowerPanelSplitterMoved(index); });
 
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));

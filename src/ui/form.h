@@ -198,6 +198,10 @@ protected:
 private:
     void CreateMenus();
     void CreatePanels();
+    // A divider dragged between two boxes resizes the box on its left; the boxes to its right
+    // keep their widths and move, and the last box takes up the difference.
+    void LowerPanelSplitterMoved(int index);
+    QList<int> PanelSizes;
     // The grid moved to another row (AreaGridSelectCell).
     void AreaGridSelectCell(int column, int row);
     // Reads the Squish configuration and, with SqaFix in use, the SqaFix one into the empty

@@ -162,6 +162,29 @@ private slots:
         QCOMPARE(box->visualItemRect(box->item(1)).left(), first.left());
     }
 
+    void DraggingADividerResizesTheBoxOnItsLeft() {
+        TFixture f;
+        f.Show();
+        QSplitter* panel = f.Form->LowerPanel;
+        const QList<int> before = panel->sizes();
+        QCOMPARE(before.mid(0, 5), QList<int>({185, 201, 100, 100, 100}));
+        // The divider between "Statistic" and "Links", dragged 48 pixels to the right.
+        QSplitterHandle* handle = panel->handle(1);
+        const QPoint start(0, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(48, 0)),
+                         handle->mapToGlobal(QPointF(start + QPoint(48, 0))), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, start + QPoint(48, 0));
+        const QList<int> after = panel->sizes();
+        const int grown = after[0] - before[0];
+        QVERIFY2(grown > 30, qPrintable(QString::number(grown)));
+        // The boxes to its right keep their widths; the last one gives the room.
+        QCOMPARE(after.mid(1, 4), QList<int>({201, 100, 100, 100}));
+        QCOMPARE(after.last(), before.last() - grown);
+    }
+
     void TheLowerPanelHoldsSixTitledBoxesWithSplitters() {
         TFixture f;
         f.Show();
