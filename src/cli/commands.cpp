@@ -578,7 +578,10 @@ private:
         if (refused) {
             throw TConfigError("nothing written: the areas above cannot be saved as they are");
         }
-        if (O.Diff) {
+        // The diff is of the files a save rewrites: before a question on the terminal, so that
+        // the answer can rest on it; else only for the sets that were written.
+        const bool asking = !O.Yes && !O.DryRun && StdinIsTerminal();
+        if (O.Diff && (O.DryRun || asking)) {
             for (const auto& entry : previews) {
                 std::cout << DiffOutputs(entry.second.Outputs);
             }
@@ -606,6 +609,13 @@ private:
                       << " in memory): standard input is no terminal to ask on; pass --yes to "
                          "save\n";
             return ExitNotWritten;
+        }
+        if (O.Diff && !asking) {
+            for (size_t i = 0; i < results.size(); ++i) {
+                if (results[i] == TSaveResult::Saved) {
+                    std::cout << DiffOutputs(previews[i].second.Outputs);
+                }
+            }
         }
         bool failed = false, notWritten = false, written = false;
         for (size_t i = 0; i < results.size(); ++i) {

@@ -224,7 +224,11 @@ public:
                      const std::string& help, std::function<void(const std::string&)> store) {
         TRaw& raw = Raws.emplace_back();
         raw.Name = name;
-        raw.Opt = app->add_option(name, raw.Values, help)->type_name(typeName)->expected(1);
+        // A vector option would otherwise take the words after its value as more values.
+        raw.Opt = app->add_option(name, raw.Values, help)
+                      ->type_name(typeName)
+                      ->expected(1)
+                      ->allow_extra_args(false);
         raw.Arity = 1;
         raw.Store = [store](const std::vector<std::string>& v) { store(v[0]); };
         return raw.Opt;
@@ -234,7 +238,10 @@ public:
                          std::function<void(const std::string&, const std::string&)> store) {
         TRaw& raw = Raws.emplace_back();
         raw.Name = name;
-        raw.Opt = app->add_option(name, raw.Values, help)->option_text("OP N")->expected(2);
+        raw.Opt = app->add_option(name, raw.Values, help)
+                      ->option_text("OP N")
+                      ->expected(2)
+                      ->allow_extra_args(false);
         // Every occurrence is kept, so that a repeated criterion is reported as such.
         raw.Opt->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         raw.Arity = 2;
@@ -248,8 +255,10 @@ public:
                            std::function<void(const std::vector<std::string>&)> store) {
         TRaw& raw = Raws.emplace_back();
         raw.Name = name;
-        raw.Opt =
-            app->add_option(name, raw.Values, help)->option_text(typeName)->expected(min, max);
+        raw.Opt = app->add_option(name, raw.Values, help)
+                      ->option_text(typeName)
+                      ->expected(min, max)
+                      ->allow_extra_args(false);
         raw.Arity = 0;
         raw.Store = std::move(store);
         return raw.Opt;
@@ -510,8 +519,12 @@ TParseResult ParseCommandLine(int argc, char** argv) {
     for (const auto& [name, target] : marks) {
         std::string n = name;
         auto* t = target;
-        table.Add(status, n, "on|off", "set (on) or clear (off) the mark",
-                  [n, t](const std::string& v) { *t = ParseOnOff(n, v); });
+        // A selection criterion written after "status" ("--update gt 0") takes its words as
+        // values here, so that the message names the option rather than a stray number.
+        table
+            .Add(status, n, "on|off", "set (on) or clear (off) the mark",
+                 [n, t](const std::string& v) { *t = ParseOnOff(n, v); })
+            ->allow_extra_args(true);
     }
 
     CLI::App* check = app.add_subcommand("check", "reports what would break mail");

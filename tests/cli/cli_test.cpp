@@ -533,14 +533,19 @@ TEST(CliSave, DryRunWithDiffPrintsTheWritersPreviewAndWritesNothing) {
 }
 
 TEST(CliSave, WithoutYesAndWithoutATerminalNothingIsWritten) {
-    TNode node;
-    const TSnapshot before = Snapshot(node.Path());
-    const TCliRun run =
-        RunCliIn(node.Path(), Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "300"}));
-    EXPECT_EQ(run.Code, 3);
-    EXPECT_THAT(run.Err, HasSubstr("--yes"));
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(Snapshot(node.Path()), before);
+    // With --diff as well: no file is rewritten, so there is nothing to show.
+    for (const auto& args :
+         {Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "300"}),
+          Words({"--diff", "set", "--name", "R50.SYSOP", "--keep-msgs", "300"})}) {
+        SCOPED_TRACE(args[0]);
+        TNode node;
+        const TSnapshot before = Snapshot(node.Path());
+        const TCliRun run = RunCliIn(node.Path(), args);
+        EXPECT_EQ(run.Code, 3);
+        EXPECT_THAT(run.Err, HasSubstr("--yes"));
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
 }
 
 TEST(CliSave, OnATerminalTheQuestionsAreAsked) {
@@ -594,6 +599,10 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
         {{"list", "--links", "about", "3"}, "--links: 'about' is no operator"},
         {{"list", "--links", "eq"}, "--links"},
         {{"list", "--links", "eq", "1", "--links", "gt", "2"}, "--links is given more than once"},
+        // A stray word after an option's value is named, not taken as a second value.
+        {{"list", "--type", "mail", "stray"}, "not expected: stray"},
+        {{"list", "--links", "eq", "1", "stray"}, "not expected: stray"},
+        {{"set", "--hide", "on", "stray", "-y"}, "not expected: stray"},
         {{"list", "--pass-thru", "yes"}, "--pass-thru: 'yes' is neither on nor off"},
         {{"list", "--name", "€*"}, "--name: '€*' holds characters the OEM code page"},
         {{"--no-sqafix", "list", "--group", "R50"}, "--group needs SqaFix"},
@@ -683,6 +692,10 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
         {"a backup that cannot be made: neither set is written",
          [](const TTempDir& d) { d.Write("squish.mv/in-the-way", ""); },
          Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "1", "--yes"}),
+         "cannot make the backup"},
+        {"a failed save shows no diff: nothing was rewritten",
+         [](const TTempDir& d) { d.Write("squish.mv/in-the-way", ""); },
+         Words({"--diff", "set", "--name", "R50.SYSOP", "--keep-msgs", "1", "--yes"}),
          "cannot make the backup"},
         {"backup name equal to the file's own name",
          [](const TTempDir& d) {
