@@ -178,7 +178,9 @@ private:
                     found = true;
                 }
             }
-            if (!found) {
+            if (st.Tag.empty()) {
+                Add(st.FileName, st.Line, "SqaFix statement names no area");
+            } else if (!found) {
                 Add(st.FileName, st.Line,
                     "SqaFix statement for " + st.Tag + " names no Squish area");
             }
@@ -205,10 +207,10 @@ std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
     Twords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitWords(line, " \t", words, false, true) >= 1 &&
-            Upper(words.Words[0]) == "ECHOAREA") {
-            statements.push_back(
-                TSqaFixStatement{cfg.CurrentFile, cfg.CurrentLine, words.Words[1]});
+        // A statement without a tag is kept too (an empty Tag): it names no area either.
+        if (SplitWords(line, " \t", words, false, true) >= 0 &&
+            Upper(words.Word(0)) == "ECHOAREA") {
+            statements.push_back(TSqaFixStatement{cfg.CurrentFile, cfg.CurrentLine, words.Word(1)});
         }
     }
     return statements;

@@ -747,7 +747,8 @@ TEST(CliCheck, ReportsLinesTheTosserCannotParseAndTheReadersNotices) {
                             " -$mMANY 2:5020/2\n"
                             "EchoArea C /c -$" +
                             words + "\n; " + std::string(4094, 'x') + "\n");
-    dir.Write("sf.cfg", "EchoArea a G 2:5020/12\nEchoArea B G\nEchoArea C G\nEchoArea D G\n");
+    dir.Write("sf.cfg",
+              "EchoArea a G 2:5020/12\nEchoArea B G\nEchoArea C G\nEchoArea D G\nEchoArea\n");
     const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
     EXPECT_EQ(run.Code, 4);
     EXPECT_EQ(run.Out,
@@ -760,7 +761,8 @@ TEST(CliCheck, ReportsLinesTheTosserCannotParseAndTheReadersNotices) {
                   "sq.cfg:5: line of 4096 characters (the tosser takes 4095)\n"
                   "sq.cfg:2: node 10 (2:5020/10) stands twice among the links of A\n"
                   "sq.cfg:2: update node 2:5020/11 is no link of echo area A\n"
-                  "sf.cfg:4: SqaFix statement for D names no Squish area\n");
+                  "sf.cfg:4: SqaFix statement for D names no Squish area\n"
+                  "sf.cfg:5: SqaFix statement names no area\n");
 }
 
 TEST(CliCheck, ACleanNodeReportsNothing) {
