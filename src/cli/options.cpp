@@ -546,6 +546,26 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         return TParseResult{std::nullopt, app.exit(e)};
     } catch (const CLI::CallForVersion& e) {
         return TParseResult{std::nullopt, app.exit(e)};
+    } catch (const CLI::RequiredError& e) {
+        // A mistyped command word leaves its command missing: name the word.
+        if (!app.get_subcommands().empty() && !link->get_subcommands().empty()) {
+            throw TUsageError(e.what());
+        }
+        std::vector<std::string> words = link->remaining();
+        for (const std::string& w : app.remaining()) {
+            words.push_back(w);
+        }
+        if (words.empty()) {
+            throw TUsageError(e.what());
+        }
+        if (!words.front().empty() && words.front()[0] == '-') {
+            throw TUsageError(words.front() + ": no such option before the command (list, set, "
+                                              "link or check)");
+        }
+        throw TUsageError("'" + words.front() + "' is no " +
+                          (app.get_subcommands().empty()
+                               ? std::string("command (list, set, link or check)")
+                               : std::string("link operation (add, delete or status)")));
     } catch (const CLI::ParseError& e) {
         throw TUsageError(e.what());
     }

@@ -590,6 +590,9 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
     };
     const TCase cases[] = {
         {{}, "A subcommand is required"},
+        {{"lst"}, "'lst' is no command"},
+        {{"--name", "X"}, "--name: no such option before the command"},
+        {{"link", "remove", "*"}, "'remove' is no link operation"},
         {{"list", "--bogus"}, "--bogus"},
         {{"list", "--format", "xml"}, "'xml' is not text, tsv or json"},
         {{"list", "--columns", "Name,Bogus"}, "unknown tag 'Bogus'"},
