@@ -11,6 +11,7 @@
 #include "ui/areagrid.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
+#include "ui/quicksearch.h"
 #include "ui/smallwindows.h"
 
 #include <QActionGroup>
@@ -157,6 +158,9 @@ TForm1::TForm1(Datas& d, TSettings& settings, QWidget* parent)
 TForm1::~TForm1() {
     // The grid must not outlive the areas it points at, nor the areas the grid.
     AreaGrid->Model()->Clear();
+    // A window destroyed while shown loses its focus on the way: the quick search field must
+    // not call back into a window that is no longer there.
+    QSEdit->disconnect(this);
 }
 
 void TForm1::LowerPanelSplitterMoved(int index) {

@@ -76,5 +76,10 @@ void TQuickSearchEdit::keyPressEvent(QKeyEvent* event) {
 
 void TQuickSearchEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    // The field's own edit menu (a right-click) only borrows the keys and gives the focus
+    // back when it closes: the field stays open meanwhile, for its Paste to search.
+    if (event->reason() == Qt::PopupFocusReason) {
+        return;
+    }
     emit FocusLost();
 }

@@ -20,7 +20,7 @@ public:
     static QColor ModeColour(uint8_t mode);
 
 signals:
-    // The field lost the keyboard focus, for whatever reason.
+    // The field lost the keyboard focus, for any reason but a menu popped up over it.
     void FocusLost();
 
 protected:

@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -114,6 +116,8 @@ private slots:
     void ClosingGivesTheGridTheFocus();
     void ReopeningMovesNothing();
     void FieldKeysDoNotMoveTheGrid();
+    void ItsOwnEditMenuKeepsTheFieldOpen();
+    void DestroyingTheWindowWithTheFieldOpenRunsNothingOfIt();
 };
 
 void TQuickSearchTest::OpensOverTheNameHeader_data() {
@@ -384,6 +388,42 @@ void TQuickSearchTest::FieldKeysDoNotMoveTheGrid() {
         QCOMPARE(f.Row(), 10);
     }
     QVERIFY(f.Field()->isVisible());
+}
+
+void TQuickSearchTest::ItsOwnEditMenuKeepsTheFieldOpen() {
+    TFixture f;
+    f.Open();
+    QTest::keyClicks(f.Field(), QStringLiteral("B"));
+    QVERIFY(f.FoundAt(f.RowOf("BAB.ECHO")));
+    // A right-click in the field opens its Undo / Cut / Copy / Paste menu.
+    const QPoint at(5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, f.Field()->mapToGlobal(at));
+    QApplication::sendEvent(f.Field(), &menu);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QVERIFY(f.Field()->isVisible());
+    QVERIFY(f.Field()->isEnabled());
+    QVERIFY(!f.Form->QuickSearch1->isEnabled());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    // The focus is back in the open field, and typing goes on searching.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Field()));
+    QVERIFY(f.Field()->isVisible());
+    QTest::keyClicks(f.Field(), QStringLiteral("A"));
+    QCOMPARE(f.Field()->text(), QStringLiteral("BA"));
+    QVERIFY(f.FoundAt(f.RowOf("BAB.ECHO")));
+    QTest::keyClick(f.Field(), Qt::Key_Escape);
+    QVERIFY(!f.Field()->isVisible());
+    QVERIFY(f.Form->QuickSearch1->isEnabled());
+}
+
+void TQuickSearchTest::DestroyingTheWindowWithTheFieldOpenRunsNothingOfIt() {
+    TFixture f;
+    f.Open();
+    // The field loses its focus while the window goes; closing it then would act on a
+    // window already half gone (here: enable its menu item again).
+    QSignalSpy enabled(f.Form->QuickSearch1, &QAction::enabledChanged);
+    f.Form.reset();
+    QCOMPARE(enabled.count(), 0);
 }
 
 QTEST_MAIN(TQuickSearchTest)
