@@ -31,7 +31,9 @@ void TScriptedHost::ShowInfo(const std::string& text) {
     Calls.push_back("ShowInfo: " + text);
 }
 
-void TScriptedHost::HideInfo() { Calls.push_back("HideInfo"); }
+void TScriptedHost::HideInfo() {
+    Calls.push_back("HideInfo");
+}
 
 void TScriptedHost::ShowAll() {
     Calls.push_back("ShowAll");
@@ -61,7 +63,9 @@ TTempDir::~TTempDir() {
     fs::remove_all(Dir, ec);
 }
 
-std::string TTempDir::File(const std::string& name) const { return Dir + "/" + name; }
+std::string TTempDir::File(const std::string& name) const {
+    return Dir + "/" + name;
+}
 
 std::string TTempDir::Write(const std::string& name, const std::string& content) const {
     std::string path = File(name);
@@ -80,4 +84,6 @@ std::string ReadFileBytes(const std::string& path) {
     return s.str();
 }
 
-bool FileExists(const std::string& path) { return fs::exists(path); }
+bool FileExists(const std::string& path) {
+    return fs::exists(path);
+}
