@@ -329,28 +329,6 @@ TEST(ProfileFile, EveryFailingOperationLeavesTheOldFileOrTheNewOne) {
     EXPECT_THROW(profile.Load(dir.File("p.ini"), &failRead), TIoError);
 }
 
-// Makes every write past a few bytes fail (EFBIG), for root as well.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &Old);
-        OldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = Old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Old);
-        signal(SIGXFSZ, OldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit Old{};
-    void (*OldHandler)(int) = nullptr;
-};
-
 TEST(ProfileFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
     TTempDir dir;
     const std::string before = "[M]\r\nA=1\r\n";

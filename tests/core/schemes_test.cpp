@@ -570,16 +570,8 @@ TEST(SaveSchemeFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
     s.DefaultName = "New";
     s.Schemes = {{"New", {"Name", "Type", "AKA", "Links", "Group", "Desc"}}};
     {
-        // Every write past a few bytes fails (EFBIG), for root as well.
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = 16;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const TFileSizeLimit limit(16);
         EXPECT_THROW(SaveSchemeFile(s, file), TIoError);
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldHandler);
     }
     EXPECT_EQ(ReadFileBytes(file), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),

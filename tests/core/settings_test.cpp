@@ -301,28 +301,6 @@ TEST(SaveSettings, WhatIsSavedLoadsBackAndLfStaysLf) {
     EXPECT_TRUE(host.Calls.empty());
 }
 
-// Makes every write past a few bytes fail (EFBIG), for root as well.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &Old);
-        OldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = Old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Old);
-        signal(SIGXFSZ, OldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit Old{};
-    void (*OldHandler)(int) = nullptr;
-};
-
 TEST(SaveSettings, FailureIsReportedAndTheOldFileStays) {
     const std::string before = "; mine\r\n[Files]\r\nSquishConfig=old.cfg\r\n";
     struct TFailCase {

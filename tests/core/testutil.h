@@ -3,6 +3,8 @@
 
 #include "areas/host.h"
 
+#include <sys/resource.h>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -50,3 +52,17 @@ private:
 // The whole content of a file as bytes; fails the test when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+
+// While it lives, every write past the given number of bytes fails (EFBIG), for root as well:
+// a way to make the real file system refuse a save where permission bits would not.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit Old{};
+    void (*OldHandler)(int) = nullptr;
+};
