@@ -32,15 +32,7 @@ protected:
         Settings.Config.SqaFixConfig = Dir.Write("sqafix.cfg", text);
         ReadSqaFixConfig(D, Settings, Host);
     }
-    TArea& Area(const std::string& name) {
-        for (auto& a : D.AreaList) {
-            if (a->Name == name) {
-                return *a;
-            }
-        }
-        ADD_FAILURE() << "no area " << name;
-        return *D.AreaList.at(0);
-    }
+    TArea& Area(const std::string& name) { return FindArea(D, name); }
 
     TTempDir Dir;
     TSettings Settings;

@@ -53,16 +53,7 @@ protected:
         return ReadFileBytes(CaseDir + "/out/" + name);
     }
 
-    TArea& Find(const std::string& tag) {
-        for (const auto& area : D.AreaList) {
-            if (area->Name == tag) {
-                return *area;
-            }
-        }
-        ADD_FAILURE() << "no area " << tag;
-        static TArea none;
-        return none;
-    }
+    TArea& Find(const std::string& tag) { return FindArea(D, tag); }
     TArea& Change(const std::string& tag) {
         TArea& area = Find(tag);
         area.Changed = 1;

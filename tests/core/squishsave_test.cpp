@@ -59,16 +59,7 @@ public:
     }
 
     // The first area of the tag.
-    TArea& Find(const std::string& tag) {
-        for (const auto& area : D.AreaList) {
-            if (area->Name == tag) {
-                return *area;
-            }
-        }
-        ADD_FAILURE() << "no area " << tag;
-        static TArea none;
-        return none;
-    }
+    TArea& Find(const std::string& tag) { return FindArea(D, tag); }
     // The same, marked as changed.
     TArea& Change(const std::string& tag) {
         TArea& area = Find(tag);

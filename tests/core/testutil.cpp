@@ -101,3 +101,15 @@ TFileSizeLimit::~TFileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &Old);
     signal(SIGXFSZ, OldHandler);
 }
+
+TArea& FindArea(Datas& d, const std::string& tag) {
+    for (const auto& area : d.AreaList) {
+        if (area->Name == tag) {
+            return *area;
+        }
+    }
+    ADD_FAILURE() << "no area " << tag;
+    static TArea none;
+    none = TArea();
+    return none;
+}

@@ -1,6 +1,7 @@
 // Shared helpers of the core tests: a scripted host and a temporary folder.
 #pragma once
 
+#include "areas/datas.h"
 #include "areas/host.h"
 
 #include <sys/resource.h>
@@ -66,3 +67,7 @@ private:
     rlimit Old{};
     void (*OldHandler)(int) = nullptr;
 };
+
+// The first area of AreaList named tag; fails the test (and gives a blank record) when there is
+// none.
+TArea& FindArea(Datas& d, const std::string& tag);
