@@ -5,7 +5,7 @@
 #include "areas/views.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
-#include "dialogs/links.h"
+#include "edits/links.h"
 #include "gen/benchutil.h"
 #include "gen/generator.h"
 #include "schemes/mask.h"

@@ -1,7 +1,7 @@
 #include "ui/program.h"
 
 #include "platform/errors.h"
-#include "settings/setupdialog.h"
+#include "ui/dialogs/setupdialog.h"
 #include "ui/form.h"
 #include "ui/smallwindows.h"
 

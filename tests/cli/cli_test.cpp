@@ -1,8 +1,8 @@
 // morvane-cli end to end: the executable on fixture nodes in temporary folders.
 #include "cliutil.h"
 
-#include "dialogs/flags.h"
-#include "dialogs/links.h"
+#include "edits/flags.h"
+#include "edits/links.h"
 #include "platform/codepage.h"
 #include "schemes/mask.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/flags.h"
+#include "edits/flags.h"
 
 #include "areas/views.h"
 #include "config/sqafix.h"

@@ -1,4 +1,4 @@
-#include "dialogs/links.h"
+#include "edits/links.h"
 
 #include "areas/views.h"
 #include "config/squish.h"

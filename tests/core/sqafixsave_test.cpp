@@ -8,7 +8,7 @@
 #include "config/sqafix.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
-#include "dialogs/flags.h"
+#include "edits/flags.h"
 #include "settings/settings.h"
 #include "testutil.h"
 

@@ -1,7 +1,7 @@
 // The Setup dialog on real widgets: filling from the settings, the ParmaTosser and SqaFix
 // boxes, storing on OK with the integer rule, the keys, the pages and the browse buttons.
 #include "settings/settings.h"
-#include "settings/setupdialog.h"
+#include "ui/dialogs/setupdialog.h"
 
 #include "scriptedhost.h"
 

@@ -2,7 +2,7 @@
 // and the setup command.
 #include "uitest.h"
 
-#include "settings/setupdialog.h"
+#include "ui/dialogs/setupdialog.h"
 #include "ui/areagrid.h"
 #include "ui/form.h"
 #include "ui/messagebox.h"

@@ -4,7 +4,7 @@
 
 #include "areas/datas.h"
 #include "areas/nodes.h"
-#include "dialogs/flags.h" // TEditResult
+#include "edits/flags.h" // TEditResult
 
 #include <array>
 #include <string>

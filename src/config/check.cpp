@@ -1,4 +1,4 @@
-#include "cli/check.h"
+#include "config/check.h"
 
 #include "areas/datas.h"
 #include "areas/nodes.h"

@@ -1,4 +1,4 @@
-#include "settings/setupdialog.h"
+#include "ui/dialogs/setupdialog.h"
 
 #include "areas/host.h"
 #include "platform/numbers.h"

@@ -1,4 +1,4 @@
-#include "dialogs/flags.h"
+#include "edits/flags.h"
 
 #include "platform/numbers.h"
 #include "settings/settings.h"

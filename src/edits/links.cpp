@@ -1,4 +1,4 @@
-#include "dialogs/links.h"
+#include "edits/links.h"
 
 #include "platform/ascii.h"
 #include "platform/wildcard.h"
