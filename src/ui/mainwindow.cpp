@@ -126,20 +126,6 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     CreateMenus();
     CreateMarkingCommands();
 
-    connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                // A grid that merely takes its first current row (on getting the focus) has
-                // not moved to another row.
-                if (!Refreshing && current.isValid() && previous.isValid()) {
-                    CurrentCellChanged(current.column(), current.row());
-                }
-            });
-    // A click on the row that is already current shows its links as well.
-    connect(AreaGrid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
-        if (!Refreshing && index.isValid()) {
-            FillSideLists(index.column(), index.row());
-        }
-    });
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));
     });
@@ -150,6 +136,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     D.AddressList.clear();
     AreaGrid->Model()->Fill(D, Config, ScreenText);
     WriteStatistics();
+    ConnectWindowState();
 
     qApp->installEventFilter(this);
 }
@@ -472,6 +459,7 @@ void TMainWindow::RefreshGrid() {
     AreaGrid->horizontalScrollBar()->setValue(at.Left);
     Refreshing = false;
     AreaGrid->viewport()->update();
+    ShowCurrentArea();
 }
 
 // ---- life cycle ----------------------------------------------------------------------------
@@ -598,10 +586,6 @@ void TMainWindow::WriteStatistics() {
     StatisticsBox->setPlainText(QString::fromStdString(StatisticsText(D.AreaCounters)));
 }
 
-void TMainWindow::CurrentCellChanged(int column, int row) {
-    FillSideLists(column, row);
-}
-
 void TMainWindow::FillSideLists(int column, int row) {
     if (column == -1) {
         const QModelIndex current = AreaGrid->currentIndex();
@@ -694,4 +678,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 void TMainWindow::closeEvent(QCloseEvent* event) {
     // OfferSaveAndClose (mainwindow_close.cpp): the offer to save, then every area is released.
     OfferSaveAndClose(event);
+    if (event->isAccepted()) {
+        RememberWindowState();
+    }
 }

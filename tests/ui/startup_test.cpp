@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -79,9 +80,12 @@ private slots:
         QCOMPARE(window->StatisticsBox->toPlainText(),
                  QStringLiteral("\n Total \t\t: 5\n Selected \t: 0\n Orphaned \t: 1\n"
                                 " PassThru \t: 1\n Changed \t: 0"));
-        // The link lists and the status bar wait for the first row change.
-        QCOMPARE(window->NodeBox->count(), 0);
-        QVERIFY(window->StatusAreaName->text().isEmpty());
+        // The link lists and the status bar show the area of the current row, the first.
+        QCOMPARE(window->AreaGrid->currentIndex().row(), 0);
+        QCOMPARE(window->StatusAreaName->text(), QStringLiteral("ALPHA.ECHO"));
+        QCOMPARE(window->NodeBox->count(), 1);
+        QCOMPARE(window->NodeBox->item(0)->text(), QStringLiteral("2:5020/52"));
+        QCOMPARE(window->ROBox->item(0)->text(), QStringLiteral("2:5030/1"));
         // The splash is up.
         auto* about = window->findChild<TAboutBox*>();
         QVERIFY(about && about->isVisible());
