@@ -161,12 +161,26 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray settings = "[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
                                     "SqaFixConfig=sqafix.cfg\r\n";
+        // %1 stands for the working folder. A missing scheme file is named in full, with what
+        // it is and how to get one.
         QTest::newRow("A missing view scheme file is named and ends the program")
             << QStringLiteral("DrawOrd.ini") << settings << 1
-            << QStringLiteral("DrawOrd.ini: not found\nMorvane cannot start.");
+            << QStringLiteral(
+                   "%1/DrawOrd.ini: not found.\n"
+                   "DrawOrd.ini is the view scheme file (the columns of the grid); Morvane looks "
+                   "for it in its working folder, %1.\n"
+                   "The first run (in a folder without mvsetup.ini) writes a default DrawOrd.ini; "
+                   "or copy DrawOrd.ini from the examples folder that comes with Morvane into "
+                   "%1.\nMorvane cannot start.");
         QTest::newRow("A missing sort scheme file is named and ends the program")
             << QStringLiteral("SortOrd.ini") << settings << 1
-            << QStringLiteral("SortOrd.ini: not found\nMorvane cannot start.");
+            << QStringLiteral(
+                   "%1/SortOrd.ini: not found.\n"
+                   "SortOrd.ini is the sort scheme file (the sort orders of the grid); Morvane "
+                   "looks for it in its working folder, %1.\n"
+                   "The first run (in a folder without mvsetup.ini) writes a default SortOrd.ini; "
+                   "or copy SortOrd.ini from the examples folder that comes with Morvane into "
+                   "%1.\nMorvane cannot start.");
         QTest::newRow("A missing Squish configuration ends the program")
             << QString() << QByteArray("[Files]\r\nSquishConfig=nowhere.cfg\r\n") << 1
             << QStringLiteral("Can't open Squish config \"nowhere.cfg\". Programm aborted.");
@@ -194,6 +208,9 @@ private slots:
         }
         TProgram program;
         QCOMPARE(program.Start(), std::optional<int>(exitCode));
+        if (message.contains(QStringLiteral("%1"))) {
+            message = message.arg(QDir::currentPath());
+        }
         QCOMPARE(TMessageBox::ShownTexts(), QStringList(message));
         QVERIFY(!program.MainWindow()->isVisible());
         // Only the first run makes a missing scheme file.
