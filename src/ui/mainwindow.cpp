@@ -9,6 +9,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
+#include "ui/dialogs/setupdialog.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 #include "ui/quicksearch.h"
@@ -468,7 +469,15 @@ void TMainWindow::StartUp() {
     std::error_code ec;
     if (!std::filesystem::exists("mvsetup.ini", ec)) {
         // First run. (No help viewer is reached for topic 9.)
-        if (!SetupDialog || SetupDialog->exec() != QDialog::Accepted) {
+        auto* setup = qobject_cast<TSetupDialog*>(SetupDialog);
+        if (setup) {
+            setup->SetFirstRun(true);
+        }
+        const bool confirmed = SetupDialog && SetupDialog->exec() == QDialog::Accepted;
+        if (setup) {
+            setup->SetFirstRun(false);
+        }
+        if (!confirmed) {
             throw TProgramEnd(255);
         }
         if (!SaveSettings(Config, *this)) {

@@ -154,6 +154,95 @@ private slots:
         QVERIFY(TMessageBox::Shown().isEmpty());
     }
 
+    // The first run says what it needs and takes no Squish path that names no file: the
+    // start-up that follows would only fail on it, with the settings already written.
+    void FirstRunRefusesAMissingSquishConfigurationUntilOneIsNamed() {
+        TWorkDir dir;
+        dir.Write(QStringLiteral("node.cfg"), "Address 2:5020/1000\r\n"
+                                              "EchoArea ONE.ECHO one -$ 2:5020/52\r\n");
+        bool noteShown = false;
+        bool openAfterRefusal = false;
+        WhenModal([&](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            noteShown = setup->FirstRunNote->isVisible();
+            if (setup->SqaFixConfigCheck->isChecked()) {
+                setup->SqaFixConfigCheck->click();
+            }
+            setup->SquishConfigEdit->clear();
+            setup->OkButton->click();
+            setup->SquishConfigEdit->setText(QStringLiteral("squish.cfg"));
+            setup->OkButton->click();
+            openAfterRefusal = setup->isVisible();
+            setup->SquishConfigEdit->setText(QStringLiteral("node.cfg"));
+            setup->OkButton->click();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::nullopt);
+        QVERIFY(noteShown);
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList({QStringLiteral("No Squish configuration file is named. Name it on "
+                                             "the Files page, or Cancel."),
+                              QStringLiteral("Squish configuration \"squish.cfg\" (%1/squish.cfg) "
+                                             "does not exist. Name an existing file, or Cancel.")
+                                  .arg(QDir::currentPath())}));
+        QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("SquishConfig=node.cfg"));
+        QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 1);
+        // The note belongs to the first run: the Setup command shows the dialog without it.
+        QVERIFY(!program.MainWindow()->findChild<TSetupDialog*>()->FirstRunNote->isVisible());
+    }
+
+    void FirstRunGivenUpAfterARefusalWritesNothing() {
+        TWorkDir dir;
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            setup->SquishConfigEdit->setText(QStringLiteral("/nowhere/squish.cfg"));
+            setup->OkButton->click();
+            QVERIFY(setup->isVisible());
+            setup->CancelButton->click();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::optional<int>(255));
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("Squish configuration \"/nowhere/squish.cfg\" does "
+                                            "not exist. Name an existing file, or Cancel.")));
+        QVERIFY(!dir.Exists(QStringLiteral("mvsetup.ini")));
+        QVERIFY(!dir.Exists(QStringLiteral("SortOrd.ini")));
+        QVERIFY(!dir.Exists(QStringLiteral("DrawOrd.ini")));
+    }
+
+    // The Setup command reads both configurations again right after OK, and a file missing
+    // there ends the program: OK is refused first, and the areas and their changes stay.
+    void SetupRefusesAMissingConfigurationAndKeepsTheAreas() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TArea* first = program.Data().AreaList.front().get();
+        first->Changed = 1;
+        const QByteArray settingsBefore = dir.Read(QStringLiteral("mvsetup.ini"));
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            QVERIFY(!setup->FirstRunNote->isVisible());
+            setup->SqaFixConfigEdit->setText(QStringLiteral("sqafix.cfx"));
+            setup->OkButton->click();
+            QVERIFY(setup->isVisible());
+            setup->CancelButton->click();
+        });
+        program.MainWindow()->SetupAction->trigger();
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("SqaFix configuration \"sqafix.cfx\" (%1/sqafix.cfx) "
+                                            "does not exist. Name an existing file, or Cancel.")
+                                 .arg(QDir::currentPath())));
+        QCOMPARE(program.MainWindow()->EndCode(), std::nullopt);
+        QCOMPARE(program.Data().AreaList.front().get(), first);
+        QCOMPARE(first->Changed, 1);
+        QCOMPARE(dir.Read(QStringLiteral("mvsetup.ini")), settingsBefore);
+    }
+
     void FailuresThatEndTheStartUp_data() {
         QTest::addColumn<QString>("removed");
         QTest::addColumn<QByteArray>("settings");
