@@ -708,6 +708,8 @@ void TSetupDialogTest::TheFirstRunNoteShowsOnlyOnTheFirstRun() {
     Dialog->SetFirstRun(true);
     Open();
     QVERIFY(Dialog->FirstRunNote->isVisible());
+    // Typing goes into the Squish path at once.
+    QCOMPARE(QApplication::focusWidget(), Dialog->SquishConfigEdit);
     QCOMPARE(Dialog->FirstRunNote->text(),
              QStringLiteral("First start: name your Squish configuration file, and the SqaFix "
                             "one if you use SqaFix; OK keeps them in mvsetup.ini."));

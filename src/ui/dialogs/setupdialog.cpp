@@ -275,6 +275,11 @@ void TSetupDialog::SqaFixConfigToggled() {
 
 void TSetupDialog::SetFirstRun(bool firstRun) {
     FirstRunNote->setVisible(firstRun);
+    // What the first run needs first: the Squish path, ready for typing.
+    if (firstRun) {
+        Pages->setCurrentWidget(FilesPage);
+        SquishConfigEdit->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool TSetupDialog::ConfigFileReadable(QLineEdit* field, const QString& what) {

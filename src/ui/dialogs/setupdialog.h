@@ -31,7 +31,8 @@ public:
     // with a message naming the path, while the Squish configuration named (and the SqaFix one,
     // when SqaFix is used) is no file that can be read: the reading that follows would fail.
     void AcceptSettings();
-    // The first start: a line above the pages says what the dialog needs.
+    // The first start: a line above the pages says what the dialog needs, and the Squish path
+    // has the focus.
     void SetFirstRun(bool firstRun);
 
     // The filter lists of the browse buttons' file dialogs, as the operator sees them; the
