@@ -1,11 +1,16 @@
 # Convenience wrapper over CMake. `make` builds, `make test` installs what is missing,
 # builds and runs every test, `make demo` opens the program on the sample node.
+# `make install` installs under PREFIX (default /usr/local), below DESTDIR when given;
+# `make uninstall` removes what the last install put there; `make package` builds the
+# Debian package morvane_<version>-1_<arch>.deb in this folder.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= 0
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build test bench demo format clean
+.PHONY: all deps configure build test bench demo format clean install uninstall package
 
 all: build
 
@@ -28,6 +33,19 @@ bench: deps build
 demo: deps
 	@$(MAKE) --no-print-directory build
 	@bash scripts/demo.sh $(BUILD_DIR)
+
+# CMake's own list of installed files is rewritten by every install from the build folder
+# (the tests install into a scratch folder too), so uninstall works from a copy of it.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@cp $(BUILD_DIR)/install_manifest.txt $(BUILD_DIR)/installed-files.txt
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD_DIR)
+
+package: deps
+	@$(MAKE) --no-print-directory build
+	@bash scripts/package.sh $(BUILD_DIR)
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -451,8 +451,7 @@ TParseResult ParseCommandLine(int argc, char** argv) {
     app.fallthrough();
 
     table.Add(&app, "-s,--settings", "FILE",
-              "settings file (default: ./mvsetup.ini when there, else "
-              "$XDG_CONFIG_HOME/morvane/mvsetup.ini, by default ~/.config/morvane/mvsetup.ini)",
+              "settings file (default: see Settings below)",
               [&o](const std::string& v) {
                   if (v.empty()) {
                       throw TUsageError("--settings: the file name is empty");
