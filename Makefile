@@ -1,5 +1,8 @@
 # Convenience wrapper over CMake. `make` builds, `make test` installs what is missing,
 # builds and runs every test, `make demo` opens the program on the sample node.
+# `make sanitize` runs every test built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitize/); `make fuzz` builds the fuzz targets with clang (build-fuzz/) and runs each
+# for FUZZ_SECONDS.
 # `make install` installs under PREFIX (default /usr/local), below DESTDIR when given;
 # `make uninstall` removes what the last install put there; `make package` builds the
 # Debian package morvane_<version>-1_<arch>.deb in this folder.
@@ -10,7 +13,8 @@ WERROR ?= 0
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build test bench demo format clean install uninstall package
+.PHONY: all deps configure build test sanitize fuzz bench demo format clean install uninstall \
+	package
 
 all: build
 
@@ -26,6 +30,19 @@ build: configure
 test: deps
 	@$(MAKE) --no-print-directory build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every test, built with the two sanitizers and no recovery: the first finding fails its test.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=$(WERROR) \
+		-DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
+		-DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
+		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)

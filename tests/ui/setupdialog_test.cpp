@@ -28,7 +28,7 @@
 #include <functional>
 #include <memory>
 
-using TDialogAction = std::function<void(TFSetup&)>;
+using TDialogAction = std::function<void(TSetupDialog&)>;
 Q_DECLARE_METATYPE(TDialogAction)
 
 namespace {
@@ -133,13 +133,13 @@ private:
 
     TSettings Settings;
     TScriptedHost Host;
-    std::unique_ptr<TFSetup> Dialog;
+    std::unique_ptr<TSetupDialog> Dialog;
 };
 
 void TSetupDialogTest::init() {
     Settings = SampleSettings();
     Host.Reset();
-    Dialog = std::make_unique<TFSetup>(Settings, Host);
+    Dialog = std::make_unique<TSetupDialog>(Settings, Host);
 }
 
 void TSetupDialogTest::cleanup() {
@@ -184,22 +184,22 @@ void TSetupDialogTest::OpeningShowsTheSettings() {
     Open();
 
     QCOMPARE(Dialog->windowTitle(), QStringLiteral("Morvane Setup"));
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet1);
-    QCOMPARE(Dialog->ESqshCfg->text(), QStringLiteral("/fido/squish.cfg"));
-    QCOMPARE(Dialog->CPTComp->isChecked(), parma);
-    QCOMPARE(Dialog->CSFCfg->isChecked(), sqaFixChecked);
-    QCOMPARE(Dialog->CSFCfg->isEnabled(), sqaFixEnabled);
-    QCOMPARE(Dialog->ESFCfg->text(), sqaFixText);
-    QCOMPARE(Dialog->ESFCfg->isEnabled(), fieldEnabled);
-    QCOMPARE(FieldColour(Dialog->ESFCfg), fieldEnabled ? White : Silver);
-    QCOMPARE(Dialog->EExtEdit->text(), QStringLiteral("/usr/bin/vi"));
-    QVERIFY(Dialog->CheckBox7->isChecked());
-    QVERIFY(!Dialog->CheckBox8->isChecked());
-    QVERIFY(Dialog->CheckBox9->isChecked());
-    QVERIFY(Dialog->CheckBox10->isChecked());
-    QCOMPARE(Dialog->EML->text(), QStringLiteral("300"));
-    QVERIFY(Dialog->CheckBox11->isChecked());
-    QCOMPARE(Dialog->EBakExt->text(), QStringLiteral(".old"));
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->FilesPage);
+    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("/fido/squish.cfg"));
+    QCOMPARE(Dialog->ParmaTosserCheck->isChecked(), parma);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isChecked(), sqaFixChecked);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isEnabled(), sqaFixEnabled);
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), sqaFixText);
+    QCOMPARE(Dialog->SqaFixConfigEdit->isEnabled(), fieldEnabled);
+    QCOMPARE(FieldColour(Dialog->SqaFixConfigEdit), fieldEnabled ? White : Silver);
+    QCOMPARE(Dialog->ExternalEditorEdit->text(), QStringLiteral("/usr/bin/vi"));
+    QVERIFY(Dialog->ShowDefaultFlagsCheck->isChecked());
+    QVERIFY(!Dialog->OrphansCheck->isChecked());
+    QVERIFY(Dialog->ShortToFullCheck->isChecked());
+    QVERIFY(Dialog->FullToShortCheck->isChecked());
+    QCOMPARE(Dialog->MaxLineLengthEdit->text(), QStringLiteral("300"));
+    QVERIFY(Dialog->AddBackupExtensionCheck->isChecked());
+    QCOMPARE(Dialog->BackupExtensionEdit->text(), QStringLiteral(".old"));
     // Filling touched nothing: the settings are as they were.
     QCOMPARE(Settings.Config.ParmaTosserCompatible, parma);
     QCOMPARE(Settings.SqaFixPresent, present);
@@ -207,17 +207,18 @@ void TSetupDialogTest::OpeningShowsTheSettings() {
 
 void TSetupDialogTest::OkStoresEveryControl() {
     Open();
-    Retype(Dialog->ESqshCfg, QStringLiteral("/node/SQUISH.CFG"));
-    Retype(Dialog->ESFCfg, QStringLiteral("/node/sqafix.cfg"));
-    Retype(Dialog->EExtEdit, QStringLiteral("/usr/bin/mcedit"));
-    Dialog->PageControl1->setCurrentWidget(Dialog->TabSheet3);
-    for (QCheckBox* box : {Dialog->CheckBox7, Dialog->CheckBox8, Dialog->CheckBox9,
-                           Dialog->CheckBox10, Dialog->CheckBox11}) {
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("/node/SQUISH.CFG"));
+    Retype(Dialog->SqaFixConfigEdit, QStringLiteral("/node/sqafix.cfg"));
+    Retype(Dialog->ExternalEditorEdit, QStringLiteral("/usr/bin/mcedit"));
+    Dialog->Pages->setCurrentWidget(Dialog->MiscPage);
+    for (QCheckBox* box :
+         {Dialog->ShowDefaultFlagsCheck, Dialog->OrphansCheck, Dialog->ShortToFullCheck,
+          Dialog->FullToShortCheck, Dialog->AddBackupExtensionCheck}) {
         Click(box);
     }
-    Retype(Dialog->EML, QStringLiteral("-5"));
-    Retype(Dialog->EBakExt, QStringLiteral("bak"));
-    Click(Dialog->BitBtn1);
+    Retype(Dialog->MaxLineLengthEdit, QStringLiteral("-5"));
+    Retype(Dialog->BackupExtensionEdit, QStringLiteral("bak"));
+    Click(Dialog->OkButton);
 
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QVERIFY(!Dialog->isVisible());
@@ -248,29 +249,29 @@ void TSetupDialogTest::ParmaTosserAndSqaFixBoxes_data() {
     QTest::addColumn<QString>("storedPath");
 
     QTest::newRow("Ticking ParmaTosser checks and disables SqaFix and empties its field")
-        << TDialogAction([](TFSetup& d) { Click(d.CPTComp); }) << true << false << false << true
-        << true << QString();
+        << TDialogAction([](TSetupDialog& d) { Click(d.ParmaTosserCheck); }) << true << false
+        << false << true << true << QString();
     QTest::newRow("Clearing ParmaTosser again clears SqaFix, which stays off without a tick")
-        << TDialogAction([](TFSetup& d) {
-               Click(d.CPTComp);
-               Click(d.CPTComp);
+        << TDialogAction([](TSetupDialog& d) {
+               Click(d.ParmaTosserCheck);
+               Click(d.ParmaTosserCheck);
            })
         << false << true << false << false << false << QString();
     QTest::newRow("Clearing ParmaTosser and ticking SqaFix again takes the path typed")
-        << TDialogAction([](TFSetup& d) {
-               Click(d.CPTComp);
-               Click(d.CPTComp);
-               Click(d.CSFCfg);
-               QTest::keyClicks(d.ESFCfg, QStringLiteral("/new/sqafix.cfg"));
+        << TDialogAction([](TSetupDialog& d) {
+               Click(d.ParmaTosserCheck);
+               Click(d.ParmaTosserCheck);
+               Click(d.SqaFixConfigCheck);
+               QTest::keyClicks(d.SqaFixConfigEdit, QStringLiteral("/new/sqafix.cfg"));
            })
         << true << true << true << false << true << QStringLiteral("/new/sqafix.cfg");
     QTest::newRow("Clearing SqaFix keeps its path in the disabled field, and OK stores it")
-        << TDialogAction([](TFSetup& d) { Click(d.CSFCfg); }) << false << true << false << false
-        << false << QStringLiteral("/fido/sqafix.cfg");
+        << TDialogAction([](TSetupDialog& d) { Click(d.SqaFixConfigCheck); }) << false << true
+        << false << false << false << QStringLiteral("/fido/sqafix.cfg");
     QTest::newRow("Clearing and ticking SqaFix again keeps its path")
-        << TDialogAction([](TFSetup& d) {
-               Click(d.CSFCfg);
-               Click(d.CSFCfg);
+        << TDialogAction([](TSetupDialog& d) {
+               Click(d.SqaFixConfigCheck);
+               Click(d.SqaFixConfigCheck);
            })
         << true << true << true << false << true << QStringLiteral("/fido/sqafix.cfg");
 }
@@ -286,16 +287,16 @@ void TSetupDialogTest::ParmaTosserAndSqaFixBoxes() {
     Open();
     act(*Dialog);
 
-    QCOMPARE(Dialog->CSFCfg->isChecked(), sqaFixChecked);
-    QCOMPARE(Dialog->CSFCfg->isEnabled(), sqaFixEnabled);
-    QCOMPARE(Dialog->ESFCfg->isEnabled(), fieldEnabled);
-    QCOMPARE(FieldColour(Dialog->ESFCfg), fieldEnabled ? White : Silver);
-    QCOMPARE(Dialog->ESFCfg->text(), storedPath);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isChecked(), sqaFixChecked);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isEnabled(), sqaFixEnabled);
+    QCOMPARE(Dialog->SqaFixConfigEdit->isEnabled(), fieldEnabled);
+    QCOMPARE(FieldColour(Dialog->SqaFixConfigEdit), fieldEnabled ? White : Silver);
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), storedPath);
     // Nothing is stored before OK.
     QVERIFY(!Settings.Config.ParmaTosserCompatible);
     QVERIFY(Settings.SqaFixPresent);
 
-    Click(Dialog->BitBtn1);
+    Click(Dialog->OkButton);
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QCOMPARE(Settings.Config.ParmaTosserCompatible, storedParma);
     QCOMPARE(Settings.SqaFixPresent, storedPresent);
@@ -304,19 +305,19 @@ void TSetupDialogTest::ParmaTosserAndSqaFixBoxes() {
 
 void TSetupDialogTest::CancellingKeepsTheSettings_data() {
     QTest::addColumn<TDialogAction>("cancel");
-    QTest::newRow("Esc in a field cancels")
-        << TDialogAction([](TFSetup& d) { QTest::keyClick(d.ESqshCfg, Qt::Key_Escape); });
+    QTest::newRow("Esc in a field cancels") << TDialogAction(
+        [](TSetupDialog& d) { QTest::keyClick(d.SquishConfigEdit, Qt::Key_Escape); });
     QTest::newRow("The Cancel button cancels")
-        << TDialogAction([](TFSetup& d) { Click(d.BitBtn2); });
-    QTest::newRow("The close box cancels") << TDialogAction([](TFSetup& d) { d.close(); });
+        << TDialogAction([](TSetupDialog& d) { Click(d.CancelButton); });
+    QTest::newRow("The close box cancels") << TDialogAction([](TSetupDialog& d) { d.close(); });
 }
 
 void TSetupDialogTest::CancellingKeepsTheSettings() {
     QFETCH(TDialogAction, cancel);
     Open();
-    Retype(Dialog->ESqshCfg, QStringLiteral("/elsewhere.cfg"));
-    Click(Dialog->CPTComp);
-    Retype(Dialog->EML, QStringLiteral("2000"));
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("/elsewhere.cfg"));
+    Click(Dialog->ParmaTosserCheck);
+    Retype(Dialog->MaxLineLengthEdit, QStringLiteral("2000"));
     cancel(*Dialog);
 
     QVERIFY(!Dialog->isVisible());
@@ -331,19 +332,19 @@ void TSetupDialogTest::CancellingKeepsTheSettings() {
 
 void TSetupDialogTest::ReopeningAfterCancelShowsTheStoredSettings() {
     Open();
-    Click(Dialog->CPTComp);
-    Retype(Dialog->ESqshCfg, QStringLiteral("/typed/but/cancelled.cfg"));
-    QTest::keyClick(Dialog->ESqshCfg, Qt::Key_Escape);
+    Click(Dialog->ParmaTosserCheck);
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("/typed/but/cancelled.cfg"));
+    QTest::keyClick(Dialog->SquishConfigEdit, Qt::Key_Escape);
     QVERIFY(!Dialog->isVisible());
 
     Open();
-    QCOMPARE(Dialog->ESqshCfg->text(), QStringLiteral("/fido/squish.cfg"));
-    QVERIFY(!Dialog->CPTComp->isChecked());
-    QVERIFY(Dialog->CSFCfg->isChecked());
-    QVERIFY(Dialog->CSFCfg->isEnabled());
-    QVERIFY(Dialog->ESFCfg->isEnabled());
-    QCOMPARE(Dialog->ESFCfg->text(), QStringLiteral("/fido/sqafix.cfg"));
-    QCOMPARE(FieldColour(Dialog->ESFCfg), White);
+    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("/fido/squish.cfg"));
+    QVERIFY(!Dialog->ParmaTosserCheck->isChecked());
+    QVERIFY(Dialog->SqaFixConfigCheck->isChecked());
+    QVERIFY(Dialog->SqaFixConfigCheck->isEnabled());
+    QVERIFY(Dialog->SqaFixConfigEdit->isEnabled());
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), QStringLiteral("/fido/sqafix.cfg"));
+    QCOMPARE(FieldColour(Dialog->SqaFixConfigEdit), White);
 }
 
 void TSetupDialogTest::MaxLengthMustBeAnInteger_data() {
@@ -357,12 +358,12 @@ void TSetupDialogTest::MaxLengthMustBeAnInteger_data() {
 void TSetupDialogTest::MaxLengthMustBeAnInteger() {
     QFETCH(QString, typed);
     Open();
-    Retype(Dialog->ESqshCfg, QStringLiteral("/other/squish.cfg"));
-    Click(Dialog->CheckBox9); // ConvertShortAddressesToFull, stored before the length
-    Click(Dialog->CheckBox11);
-    Retype(Dialog->EML, typed);
-    Retype(Dialog->EBakExt, QStringLiteral(".new"));
-    Click(Dialog->BitBtn1);
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("/other/squish.cfg"));
+    Click(Dialog->ShortToFullCheck); // ConvertShortAddressesToFull, stored before the length
+    Click(Dialog->AddBackupExtensionCheck);
+    Retype(Dialog->MaxLineLengthEdit, typed);
+    Retype(Dialog->BackupExtensionEdit, QStringLiteral(".new"));
+    Click(Dialog->OkButton);
 
     QCOMPARE(Host.Errors(),
              QStringList{QStringLiteral("'%1' is not a valid integer value").arg(typed)});
@@ -381,16 +382,17 @@ void TSetupDialogTest::EnterAnywhereConfirms_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::newRow("Enter in the backup extension field confirms")
-        << QStringLiteral("EBakExt") << int(Qt::Key_Return);
+        << QStringLiteral("BackupExtensionEdit") << int(Qt::Key_Return);
     QTest::newRow("Enter in the length field confirms")
-        << QStringLiteral("EML") << int(Qt::Key_Return);
+        << QStringLiteral("MaxLineLengthEdit") << int(Qt::Key_Return);
     QTest::newRow("Enter in the Squish path confirms")
-        << QStringLiteral("ESqshCfg") << int(Qt::Key_Return);
+        << QStringLiteral("SquishConfigEdit") << int(Qt::Key_Return);
     QTest::newRow("Enter on a check box confirms")
-        << QStringLiteral("CPTComp") << int(Qt::Key_Return);
+        << QStringLiteral("ParmaTosserCheck") << int(Qt::Key_Return);
     QTest::newRow("Enter on the focused Cancel button still confirms")
-        << QStringLiteral("BitBtn2") << int(Qt::Key_Return);
-    QTest::newRow("The keypad's Enter confirms") << QStringLiteral("EBakExt") << int(Qt::Key_Enter);
+        << QStringLiteral("CancelButton") << int(Qt::Key_Return);
+    QTest::newRow("The keypad's Enter confirms")
+        << QStringLiteral("BackupExtensionEdit") << int(Qt::Key_Enter);
 }
 
 void TSetupDialogTest::EnterAnywhereConfirms() {
@@ -399,10 +401,10 @@ void TSetupDialogTest::EnterAnywhereConfirms() {
     Open();
     auto* target = Dialog->findChild<QWidget*>(focus);
     QVERIFY(target != nullptr);
-    Dialog->PageControl1->setCurrentWidget(
-        target->parentWidget() == Dialog.get() ? Dialog->TabSheet1 : target->parentWidget());
+    Dialog->Pages->setCurrentWidget(
+        target->parentWidget() == Dialog.get() ? Dialog->FilesPage : target->parentWidget());
     target->setFocus();
-    if (auto* field = qobject_cast<QLineEdit*>(target); field == Dialog->EBakExt) {
+    if (auto* field = qobject_cast<QLineEdit*>(target); field == Dialog->BackupExtensionEdit) {
         Retype(field, QStringLiteral(".bk"));
     }
     QTest::keyClick(target, Qt::Key(key),
@@ -411,13 +413,13 @@ void TSetupDialogTest::EnterAnywhereConfirms() {
     QVERIFY(!Dialog->isVisible());
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QCOMPARE(Settings.Config.BackupExtension,
-             std::string(focus == QStringLiteral("EBakExt") ? ".bk" : ".old"));
+             std::string(focus == QStringLiteral("BackupExtensionEdit") ? ".bk" : ".old"));
 }
 
 void TSetupDialogTest::F1AsksForTheDialogsHelpTopic() {
-    QSignalSpy help(Dialog.get(), &TFSetup::HelpRequested);
+    QSignalSpy help(Dialog.get(), &TSetupDialog::HelpRequested);
     Open();
-    QTest::keyClick(Dialog->EML, Qt::Key_F1);
+    QTest::keyClick(Dialog->MaxLineLengthEdit, Qt::Key_F1);
     QCOMPARE(help.count(), 1);
     QCOMPARE(help.at(0).at(0).toInt(), 10);
     QVERIFY(Dialog->isVisible());
@@ -425,15 +427,15 @@ void TSetupDialogTest::F1AsksForTheDialogsHelpTopic() {
 
 void TSetupDialogTest::WindowsPageCannotBeChanged() {
     Open();
-    QTabBar* tabs = Dialog->PageControl1->tabBar();
+    QTabBar* tabs = Dialog->Pages->tabBar();
     QCOMPARE(tabs->tabText(1), QStringLiteral("Windows"));
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet2);
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->WindowsPage);
 
-    const QStringList captions{QStringLiteral("Statistic"),       QStringLiteral("Lniks"),
+    const QStringList captions{QStringLiteral("Statistics"),      QStringLiteral("Links"),
                                QStringLiteral("Read only nodes"), QStringLiteral("Update Nodes"),
                                QStringLiteral("Seen-By Nodes"),   QStringLiteral("Passive Nodes")};
-    const QList<QCheckBox*> boxes = Dialog->TabSheet2->findChildren<QCheckBox*>();
+    const QList<QCheckBox*> boxes = Dialog->WindowsPage->findChildren<QCheckBox*>();
     QCOMPARE(boxes.size(), captions.size());
     for (QCheckBox* box : boxes) {
         QVERIFY(captions.contains(box->text()));
@@ -448,14 +450,14 @@ void TSetupDialogTest::WindowsPageCannotBeChanged() {
 
 void TSetupDialogTest::PagesKeepTheOperatorsChoice() {
     Open();
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet1);
-    QTabBar* tabs = Dialog->PageControl1->tabBar();
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->FilesPage);
+    QTabBar* tabs = Dialog->Pages->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet3);
-    QVERIFY(Dialog->TabSheet3->font().bold());
-    Click(Dialog->BitBtn2);
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->MiscPage);
+    QVERIFY(Dialog->MiscPage->font().bold());
+    Click(Dialog->CancelButton);
     Open();
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet3);
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->MiscPage);
 }
 
 void TSetupDialogTest::ConfigBrowseOffersConfigFilesFirstAndAllFiles() {
@@ -498,18 +500,18 @@ void TSetupDialogTest::ConfigBrowseOffersConfigFilesFirstAndAllFiles() {
         QTest::keyClick(files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
                         Qt::Key_Return);
     });
-    Dialog->ESqshCfgBrowse->trigger();
+    Dialog->SquishConfigBrowse->trigger();
 
     QCOMPARE(shownFilters, (QStringList{QStringLiteral("Все файлы (*.*)"),
                                         QStringLiteral("Config files (*.cfg)")}));
     QCOMPARE(chosenFilter, QStringLiteral("Config files (*.cfg)"));
     QCOMPARE(openedIn, QDir(dir.path()).absolutePath());
     QVERIFY(noDotHiddenFirst);
-    QCOMPARE(Dialog->ESqshCfg->text(), noDot);
+    QCOMPARE(Dialog->SquishConfigEdit->text(), noDot);
     QCOMPARE(QDir::currentPath(), workingDir);
     // Back in the setup dialog, what the browse chose stays until OK.
     QVERIFY(Dialog->isVisible());
-    Click(Dialog->BitBtn1);
+    Click(Dialog->OkButton);
     QCOMPARE(Settings.Config.SquishConfig, QFile::encodeName(noDot).toStdString());
 }
 
@@ -555,25 +557,25 @@ void TSetupDialogTest::ProgramBrowsePicksAProgramWithoutExtension() {
         }
         QTest::keyClick(name, Qt::Key_Return);
     });
-    Dialog->EExtEditBrowse->trigger();
+    Dialog->ExternalEditorBrowse->trigger();
 
     QCOMPARE(shownFilters, (QStringList{QStringLiteral("Все файлы (*.*)"),
                                         QStringLiteral("Exec files (*.exe)")}));
     QCOMPARE(chosenFilter, QStringLiteral("Exec files (*.exe)"));
-    QCOMPARE(Dialog->EExtEdit->text(), editor);
+    QCOMPARE(Dialog->ExternalEditorEdit->text(), editor);
 }
 
 void TSetupDialogTest::CancelledBrowseKeepsTheField() {
     Open();
-    Retype(Dialog->ESFCfg, QStringLiteral("/typed/sqafix.cfg"));
+    Retype(Dialog->SqaFixConfigEdit, QStringLiteral("/typed/sqafix.cfg"));
     WhenModal([](QDialog* modal) {
         QVERIFY(qobject_cast<QFileDialog*>(modal) != nullptr);
         QTest::keyClick(modal, Qt::Key_Escape);
     });
-    Dialog->ESFCfgBrowse->trigger();
+    Dialog->SqaFixConfigBrowse->trigger();
     // The Esc belonged to the file dialog: the setup dialog is still open, its field kept.
     QVERIFY(Dialog->isVisible());
-    QCOMPARE(Dialog->ESFCfg->text(), QStringLiteral("/typed/sqafix.cfg"));
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), QStringLiteral("/typed/sqafix.cfg"));
 }
 
 QTEST_MAIN(TSetupDialogTest)
