@@ -28,4 +28,6 @@ if(TARGET morvane)
     # window cannot open.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 endif()
+# The completion is loaded by bash-completion's loader.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 include(CPack)
