@@ -69,6 +69,19 @@ std::string TSettingsLocation::AbsoluteFile() const {
     return ec ? File : absolute.lexically_normal().string();
 }
 
+std::string TSettingsLocation::ShownFile(const std::string& home) const {
+    const std::string file = AbsoluteFile();
+    std::string folder = fs::path(home).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (folder.size() > 1 && folder.front() == '/' && file.size() > folder.size() &&
+        file.compare(0, folder.size(), folder) == 0 && file[folder.size()] == '/') {
+        return "~" + file.substr(folder.size());
+    }
+    return file;
+}
+
 TUserFolders ProcessUserFolders() {
     TUserFolders folders;
     folders.XdgConfigHome = Environment("XDG_CONFIG_HOME");

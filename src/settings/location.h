@@ -27,6 +27,9 @@ struct TSettingsLocation {
     std::string Beside(const std::string& name) const;
     // The settings file as an absolute path, for showing where it is.
     std::string AbsoluteFile() const;
+    // AbsoluteFile with the home folder written "~" when the file lies inside it: short
+    // enough for a title bar, and still a path the sysop can type.
+    std::string ShownFile(const std::string& home) const;
 };
 
 // The parts of the process environment the look-up depends on.

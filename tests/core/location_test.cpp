@@ -137,6 +137,29 @@ TEST(FindSettings, SchemeFilesLieBesideTheSettingsFile) {
     EXPECT_EQ(where.AbsoluteFile(), "/home/u/.config/morvane/mvsetup.ini");
 }
 
+TEST(FindSettings, ShownFileWritesTheHomeFolderAsTilde) {
+    struct TCase {
+        const char* File;
+        const char* Home;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {"/home/u/.config/morvane/mvsetup.ini", "/home/u", "~/.config/morvane/mvsetup.ini"},
+        {"/home/u/.config/morvane/mvsetup.ini", "/home/u/", "~/.config/morvane/mvsetup.ini"},
+        {"/home/user2/mvsetup.ini", "/home/u", "/home/user2/mvsetup.ini"}, // a sibling folder
+        {"/srv/fido/mvsetup.ini", "/home/u", "/srv/fido/mvsetup.ini"},
+        {"/srv/fido/mvsetup.ini", "/", "/srv/fido/mvsetup.ini"},
+        {"/srv/fido/mvsetup.ini", "", "/srv/fido/mvsetup.ini"},
+        {"/home/u/a/../mvsetup.ini", "/home/u", "~/mvsetup.ini"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File + std::string(" under ") + c.Home);
+        TSettingsLocation where;
+        where.File = c.File;
+        EXPECT_EQ(where.ShownFile(c.Home), c.Shown);
+    }
+}
+
 TEST(FindSettings, AbsoluteFileNamesTheWorkingFolder) {
     TTempDir dir;
     const TWorkingFolder in(dir.Path());

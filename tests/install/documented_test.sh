@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # Every option and command word that morvane-cli's help names is in its man page and in its
-# bash completion, so neither falls behind the program.
-# Usage: documented_test.sh MORVANE_CLI MAN_PAGE COMPLETION_FILE
+# bash completion, and every option of the window's help in the window's man page, so neither
+# falls behind the program.
+# Usage: documented_test.sh MORVANE_CLI MAN_PAGE COMPLETION_FILE [MORVANE WINDOW_MAN_PAGE]
 set -uo pipefail
 
-cli=$1 page=$2 completion=$3
+cli=$1 page=$2 completion=$3 window=${4:-} window_page=${5:-}
 failures=0
+if [ -n "$window" ]; then
+    window_help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$window" --help) || {
+        echo "FAIL: morvane --help failed"
+        exit 1
+    }
+    for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$window_help" | sort -u) -h; do
+        grep -qF -- "${option//-/\\-}" "$window_page" || {
+            echo "FAIL: $option of the window is not in its man page"
+            failures=$((failures + 1))
+        }
+    done
+    grep -qF -- '\-\-settings' "$window_page" || {
+        echo "FAIL: the window's man page lacks --settings"
+        failures=$((failures + 1))
+    }
+fi
 help=$(for command in '' list set link 'link add' 'link delete' 'link status' check; do
     # shellcheck disable=SC2086
     "$cli" $command --help || echo "HELP FAILED: $command"

@@ -73,6 +73,13 @@ done
 
 out=$("$root/bin/morvane-cli" --version 2>&1)
 [ "$out" = "morvane-cli $version" ] || fail "morvane-cli --version printed '$out'"
+if [ "$window" = window ]; then
+    # Answered with no display to open a window on.
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/morvane" --version 2>&1)
+    [ "$out" = "morvane $version" ] || fail "morvane --version printed '$out'"
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/morvane" --help 2>&1)
+    grep -q -- '--settings FILE' <<<"$out" || fail "morvane --help printed '$out'"
+fi
 
 diff -r "$source/examples" "$root/share/doc/morvane/examples" >/dev/null ||
     fail "the installed sample node differs from examples/"

@@ -29,6 +29,8 @@ public:
     void SqaFixConfigToggled();
     // OK: stores the controls into the settings and closes the dialog as confirmed.
     void AcceptSettings();
+    // The settings file the dialog reads from and saves to, as shown to the operator.
+    void ShowSettingsFile(const QString& file);
 
     // The filter lists of the browse buttons' file dialogs, as the operator sees them; the
     // second entry is chosen when a file dialog opens. The first entry shows every file.
@@ -62,6 +64,8 @@ public:
     QLabel* BackupExtensionLabel;
     QLineEdit* BackupExtensionEdit;
 
+    // "Settings file: ..." under the pages, selectable so that the path can be copied.
+    QLabel* SettingsFileLabel;
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
