@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "schemes/mask.h"
 #include "schemes/schemes.h"
+#include "settings/location.h"
 #include "settings/settings.h"
 
 #include <algorithm>
@@ -299,8 +300,8 @@ TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
     return p;
 }
 
-// A scheme file of the working directory, when it is there.
-void LoadSchemeIfPresent(TScheme& scheme, const char* fileName) {
+// A scheme file beside the settings file, when it is there.
+void LoadSchemeIfPresent(TScheme& scheme, const std::string& fileName) {
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) {
         return;
@@ -372,17 +373,24 @@ public:
 
 private:
     void LoadSettingsFile() {
+        Where = FindSettings(O.SettingsFile, ProcessUserFolders());
+        const std::string& file = Where.File;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(O.SettingsFile, ec)) {
-            throw TConfigError(O.SettingsFile + ": settings file not found");
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            if (Where.Origin == TSettingsOrigin::Given) {
+                throw TConfigError(file + ": settings file not found");
+            }
+            throw TConfigError("no settings file: neither ./mvsetup.ini nor " + file +
+                               " exists (start morvane once to write one, or give "
+                               "--settings FILE)");
         }
         try {
-            if (!LoadSettings(Settings, Host, O.SettingsFile)) {
-                throw TConfigError(O.SettingsFile + ": settings file not found");
+            if (!LoadSettings(Settings, Host, file)) {
+                throw TConfigError(file + ": settings file not found");
             }
         } catch (const TProgramEnd&) {
             // The reason has been shown; say where it stands.
-            throw TConfigError(O.SettingsFile + ": the settings cannot be used");
+            throw TConfigError(file + ": the settings cannot be used");
         }
         if (O.SquishFile) {
             Settings.Config.SquishConfig = *O.SquishFile;
@@ -395,15 +403,14 @@ private:
             Settings.SqaFixPresent = false;
         }
         if (Settings.Config.SquishConfig.empty()) {
-            throw TConfigError(O.SettingsFile +
+            throw TConfigError(file +
                                ": no Squish configuration named (SquishConfig in [Files], or "
                                "--squish FILE)");
         }
         if (Settings.SqaFixPresent && Settings.Config.SqaFixConfig.empty() &&
             !Settings.Config.ParmaTosserCompatible) {
-            throw TConfigError(O.SettingsFile +
-                               ": SqaFix is in use but no SqaFix configuration is named "
-                               "(SqaFixConfig in [Files], or --sqafix FILE)");
+            throw TConfigError(file + ": SqaFix is in use but no SqaFix configuration is named "
+                                      "(SqaFixConfig in [Files], or --sqafix FILE)");
         }
     }
 
@@ -431,8 +438,9 @@ private:
     }
 
     int List() {
-        LoadSchemeIfPresent(D.SortScheme, SortSchemeFileName);
-        LoadSchemeIfPresent(D.ViewScheme, ViewSchemeFileName);
+        const std::string viewFile = Where.Beside(ViewSchemeFileName);
+        LoadSchemeIfPresent(D.SortScheme, Where.Beside(SortSchemeFileName));
+        LoadSchemeIfPresent(D.ViewScheme, viewFile);
         const TStringList sort = O.Sort ? *O.Sort : D.SortScheme.Order;
         BuildTagCodes(D.SortScheme, sort);
         TStringList view = O.Columns ? *O.Columns : D.ViewScheme.Order;
@@ -442,7 +450,7 @@ private:
         std::vector<uint8_t> columns;
         for (const std::string& tag : view) {
             if (TagCode(tag) == tcNone) {
-                std::cerr << "morvane-cli: warning: " << ViewSchemeFileName << ": '" << tag
+                std::cerr << "morvane-cli: warning: " << viewFile << ": '" << tag
                           << "' is no column tag; the column is left out\n";
             } else {
                 columns.push_back(TagCode(tag));
@@ -620,6 +628,7 @@ private:
 
     TCliOptions O;
     TSettings Settings;
+    TSettingsLocation Where; // the settings file in use and the folder of its scheme files
     Datas D;
     TTerminalHost Host;
     std::unique_ptr<TCodePages> Pages;

@@ -25,8 +25,11 @@ Commands:
   check   reports what would break mail: exit 4 when it finds anything
 Run "morvane-cli COMMAND --help" for the options of a command.
 
-Settings: the settings file (default ./mvsetup.ini) is read with the same keys and rules
-as the window; it must exist. --squish and --sqafix name other configurations for this run
+Settings: the settings file is read with the same keys and rules as the window; it must
+exist. Without --settings it is ./mvsetup.ini when the working folder holds one, else
+mvsetup.ini in $XDG_CONFIG_HOME/morvane (by default ~/.config/morvane), where the window's
+first start writes it. The scheme files SortOrd.ini and DrawOrd.ini are read from the folder
+of the settings file in use. --squish and --sqafix name other configurations for this run
 (--sqafix also switches SqaFix on), --no-sqafix switches SqaFix off. Nothing is written to the
 settings file.
 
@@ -223,7 +226,7 @@ public:
     CLI::Option* Add(CLI::App* app, const std::string& name, const std::string& typeName,
                      const std::string& help, std::function<void(const std::string&)> store) {
         TRaw& raw = Raws.emplace_back();
-        raw.Name = name;
+        raw.Name = name.substr(name.find_last_of(',') + 1); // "-s,--settings": --settings
         // A vector option would otherwise take the words after its value as more values.
         raw.Opt = app->add_option(name, raw.Values, help)
                       ->type_name(typeName)
@@ -447,9 +450,14 @@ TParseResult ParseCommandLine(int argc, char** argv) {
     // Global options may also stand after the command.
     app.fallthrough();
 
-    app.add_option("-s,--settings", o.SettingsFile, "settings file")
-        ->type_name("FILE")
-        ->capture_default_str();
+    table.Add(&app, "-s,--settings", "FILE",
+              "settings file (default: see Settings below)",
+              [&o](const std::string& v) {
+                  if (v.empty()) {
+                      throw TUsageError("--settings: the file name is empty");
+                  }
+                  o.SettingsFile = v;
+              });
     table.Add(&app, "--squish", "FILE", "Squish configuration (instead of SquishConfig)",
               [&o](const std::string& v) { o.SquishFile = v; });
     auto* sqafix = table.Add(&app, "--sqafix", "FILE",

@@ -48,7 +48,8 @@ struct TSetArgs {
 enum class TListFormat { Text, Tsv, Json };
 
 struct TCliOptions {
-    std::string SettingsFile = "./mvsetup.ini";
+    // --settings FILE; else the settings file is looked for (FindSettings).
+    std::optional<std::string> SettingsFile;
     std::optional<std::string> SquishFile;
     std::optional<std::string> SqaFixFile;
     bool NoSqaFix = false;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,34 +68,6 @@ private:
     bool Active;
 };
 
-// First run: a scheme file the folder lacks is created with the built-in schemes, so that
-// start-up finds one. An existing file is never touched.
-void CreateMissingSchemeFile(const std::string& fileName, TSchemeKind kind) {
-    std::error_code ec;
-    if (std::filesystem::exists(fileName, ec)) {
-        return;
-    }
-    TRealFileOps ops;
-    int fd = -1;
-    int rc = ops.CreateExclusive(fileName, 0666, fd);
-    if (rc == EEXIST) {
-        return;
-    }
-    if (rc != 0) {
-        throw TIoError(fileName, std::strerror(rc));
-    }
-    const std::string text = DefaultSchemeFileText(kind);
-    rc = ops.Write(fd, text.data(), text.size());
-    const int closeRc = ops.Close(fd);
-    if (rc == 0) {
-        rc = closeRc;
-    }
-    if (rc != 0) {
-        ops.Remove(fileName);
-        throw TIoError(fileName, std::strerror(rc));
-    }
-}
-
 constexpr size_t MaxNoticesShown = 30;
 
 } // namespace
@@ -102,7 +75,9 @@ constexpr size_t MaxNoticesShown = 30;
 TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     : QMainWindow(parent), D(d), Config(settings) {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Morvane"));
+    const TUserFolders folders = ProcessUserFolders();
+    Where = FindSettings(std::nullopt, folders);
+    Home = folders.Home;
     // The window's font: 8 points at 96 dots an inch, whatever the desktop's default.
     QFont windowFont = font();
     windowFont.setPixelSize(11);
@@ -392,9 +367,24 @@ void TMainWindow::CreateMenus() {
     command(AboutAction, &TMainWindow::ShowAbout);
 }
 
+void TMainWindow::SetSettingsLocation(const TSettingsLocation& where, const std::string& home) {
+    Where = where;
+    Home = home;
+    ShowSettingsFile();
+}
+
+void TMainWindow::ShowSettingsFile() {
+    const QString file = QFile::decodeName(QByteArray::fromStdString(Where.ShownFile(Home)));
+    setWindowTitle(QStringLiteral("Morvane - ") + file);
+    if (auto* setup = qobject_cast<TSetupDialog*>(SetupDialog)) {
+        setup->ShowSettingsFile(file);
+    }
+}
+
 void TMainWindow::SetSetupDialog(QDialog* setup) {
     SetupDialog = setup;
     SetupAction->setEnabled(SetupDialog != nullptr);
+    ShowSettingsFile();
 }
 
 void TMainWindow::SetAboutBox(TAboutBox* about) {
@@ -467,8 +457,9 @@ void TMainWindow::RefreshGrid() {
 
 void TMainWindow::StartUp() {
     std::error_code ec;
-    if (!std::filesystem::exists("mvsetup.ini", ec)) {
-        // First run. (No help viewer is reached for topic 9.)
+    if (!std::filesystem::exists(Where.File, ec)) {
+        // First run: the settings file and the scheme files missing beside it are written
+        // where the look-up put them. (No help viewer is reached for topic 9.)
         auto* setup = qobject_cast<TSetupDialog*>(SetupDialog);
         if (setup) {
             setup->SetFirstRun(true);
@@ -480,22 +471,21 @@ void TMainWindow::StartUp() {
         if (!confirmed) {
             throw TProgramEnd(255);
         }
-        if (!SaveSettings(Config, *this)) {
+        if (!WriteFirstRunFiles(Config, *this, Where)) {
             throw TProgramEnd(1);
         }
-        CreateMissingSchemeFile(SortSchemeFileName, TSchemeKind::Sort);
-        CreateMissingSchemeFile(ViewSchemeFileName, TSchemeKind::View);
     }
 
     FreeAllAreas();
-    if (!LoadSettings(Config, *this)) {
+    if (!LoadSettings(Config, *this, Where.File)) {
         // The settings file was reported missing: reading the configurations with the
         // built-in defaults would only bring further messages.
         throw TProgramEnd(1);
     }
     ScreenText.Reset(TCodePages(Config.OemCodePage, Config.AnsiCodePage));
 
-    std::vector<TNotice> notices = LoadStartupSchemes(D);
+    std::vector<TNotice> notices =
+        LoadStartupSchemes(D, Where.Beside(SortSchemeFileName), Where.Beside(ViewSchemeFileName));
     ReadConfigs(std::move(notices));
 }
 
@@ -650,7 +640,7 @@ void TMainWindow::OpenSetup() {
     if (!SetupDialog || SetupDialog->exec() != QDialog::Accepted) {
         return;
     }
-    if (!SaveSettings(Config, *this)) {
+    if (!SaveSettings(Config, *this, Where.File)) {
         return;
     }
     ReRead();

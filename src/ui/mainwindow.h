@@ -10,6 +10,7 @@
 
 #include "areas/datas.h"
 #include "areas/host.h"
+#include "settings/location.h"
 #include "ui/screentext.h"
 
 #include <QMainWindow>
@@ -47,6 +48,11 @@ public:
     TMainWindow(Datas& d, TSettings& settings, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
+    // The settings file in use and the folder of the scheme files (until this is called: the
+    // one looked up without --settings); home is the folder shown as "~". The title bar and
+    // the setup dialog name the file.
+    void SetSettingsLocation(const TSettingsLocation& where, const std::string& home);
+    const TSettingsLocation& SettingsLocation() const { return Where; }
     // The windows of the program entry that this one uses; none of them is owned here.
     void SetSetupDialog(QDialog* setup);
     void SetInfoPopup(TInfoPopup* info) { InfoPopup = info; }
@@ -229,8 +235,13 @@ private:
     // Stores the window's size and place for the next run.
     void RememberWindowState() const;
 
+    // The settings file shown in the title bar and the setup dialog.
+    void ShowSettingsFile();
+
     Datas& D;
     TSettings& Config;
+    TSettingsLocation Where;
+    std::string Home;
     TScreenText ScreenText;
     QDialog* SetupDialog = nullptr; // TSetupDialog
     TInfoPopup* InfoPopup = nullptr;

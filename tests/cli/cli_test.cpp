@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 
 using ::testing::HasSubstr;
@@ -863,5 +864,136 @@ TEST(CliHelp, ExplainsEveryCommandOptionAndExitCode) {
     EXPECT_THAT(link.Out, HasSubstr("go before\nthe operation word"));
     const TCliRun version = RunCliIn(node.Path(), Words({"--version"}));
     EXPECT_EQ(version.Code, 0);
-    EXPECT_THAT(version.Out, HasSubstr("morvane-cli "));
+    EXPECT_EQ(version.Out, "morvane-cli " MORVANE_VERSION "\n");
+}
+
+namespace {
+
+// A node's settings file naming a one-area Squish configuration of its own folder, so that the
+// area listed tells which settings file was read.
+void WriteOneAreaNode(const std::string& folder, const std::string& area) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/one.cfg") << "Address 2:5020/1\nEchoArea " << area << " /tmp/x -$\n";
+    std::ofstream(folder + "/mvsetup.ini")
+        << "[Files]\r\nSquishConfig=" << folder << "/one.cfg\r\nSqaFixPresent=0\r\n";
+}
+
+} // namespace
+
+TEST(CliSettings, LookedUpInTheWorkingFolderThenTheUserFolder) {
+    TTempDir root;
+    const std::string home = root.File("home"), work = root.File("work"), xdg = root.File("xdg");
+    const std::string userFolder = home + "/.config/morvane";
+    std::filesystem::create_directories(work);
+    WriteOneAreaNode(userFolder, "HOME.ECHO");
+    WriteOneAreaNode(xdg + "/morvane", "XDG.ECHO");
+    WriteOneAreaNode(root.File("given"), "GIVEN.ECHO");
+
+    struct TCase {
+        const char* Label;
+        bool WorkingFolderFile;
+        TEnvChanges Env;
+        std::vector<std::string> Extra;
+        const char* Area;
+    };
+    const TCase cases[] = {
+        {"the user folder under HOME",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}},
+         {},
+         "HOME.ECHO"},
+        {"an empty XDG_CONFIG_HOME counts as not set",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", ""}},
+         {},
+         "HOME.ECHO"},
+        {"XDG_CONFIG_HOME before HOME",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}},
+         {},
+         "XDG.ECHO"},
+        {"a relative XDG_CONFIG_HOME is ignored",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", "../xdg"}},
+         {},
+         "HOME.ECHO"},
+        {"the working folder's file before the user's",
+         true,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}},
+         {},
+         "WORK.ECHO"},
+        {"--settings before every other",
+         true,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}},
+         {"--settings", root.File("given/mvsetup.ini")},
+         "GIVEN.ECHO"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::filesystem::remove_all(work);
+        if (c.WorkingFolderFile) {
+            WriteOneAreaNode(work, "WORK.ECHO");
+        } else {
+            std::filesystem::create_directories(work);
+        }
+        std::vector<std::string> args = c.Extra;
+        for (const char* w : {"list", "--format", "tsv", "--columns", "Name"}) {
+            args.push_back(w);
+        }
+        const TCliRun run = RunCliIn(work, args, std::nullopt, c.Env);
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Out, std::string("Name\n") + c.Area + "\n");
+    }
+}
+
+TEST(CliSettings, NoSettingsFileAnywhereNamesBothPlaces) {
+    TTempDir root;
+    const std::string home = root.File("home");
+    std::filesystem::create_directories(home);
+    const TCliRun run = RunCliIn(root.Path(), Words({"list"}), std::nullopt,
+                                 {{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}});
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_THAT(run.Err, HasSubstr("./mvsetup.ini"));
+    EXPECT_THAT(run.Err, HasSubstr(home + "/.config/morvane/mvsetup.ini"));
+    EXPECT_THAT(run.Err, HasSubstr("--settings"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/.config")) << "the batch tool creates nothing";
+}
+
+TEST(CliSettings, SchemeFilesAreReadBesideTheSettingsFileInUse) {
+    TTempDir root;
+    const std::string home = root.File("home"), work = root.File("work");
+    const std::string userFolder = home + "/.config/morvane";
+    WriteOneAreaNode(userFolder, "HOME.ECHO");
+    // The working folder has scheme files but no settings file: they are not the user's.
+    std::filesystem::create_directories(work);
+    CopyFixture("schemes", work + "/.");
+    const TEnvChanges env{{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}};
+
+    TCliRun run = RunCliIn(work, Words({"list", "--format", "tsv"}), std::nullopt, env);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name\tType\tAKA\tLinks\tGrp\tDesc\nHOME.ECHO\tEcho\t2:5020/1\t0\t\t\n");
+
+    CopyFixture("schemes", userFolder + "/.");
+    run = RunCliIn(work, Words({"list", "--format", "tsv"}), std::nullopt, env);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name\tLinks\nHOME.ECHO\t0\n");
+
+    // A settings file given with a folder: the schemes of that folder.
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    run = RunCliIn(
+        work,
+        Words({"--settings", (userFolder + "/mvsetup.ini").c_str(), "list", "--format", "tsv"}),
+        std::nullopt, env);
+    EXPECT_EQ(run.Out, "Name\tLinks\nHOME.ECHO\t0\n");
+}
+
+TEST(CliSettings, EmptyOrRepeatedSettingsOptionIsAUsageError) {
+    TNode node;
+    TCliRun run = RunCliIn(node.Path(), Words({"--settings", "", "list"}));
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_THAT(run.Err, HasSubstr("--settings: the file name is empty"));
+    run = RunCliIn(node.Path(), Words({"-s", "mvsetup.ini", "--settings", "mvsetup.ini", "list"}));
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_THAT(run.Err, HasSubstr("--settings"));
 }
