@@ -177,6 +177,10 @@ struct Datas {
 // A new area with the values of a fresh record, appended to AreaList; CurrentAddress is
 // loaded from MainAddress.
 TArea* NewArea(Datas& d);
+// True when two records hold the same values: everything but the marks (Marked, Orphan,
+// Changed) and where the area was read from.
+bool SameAreaValues(const TArea& a, const TArea& b);
+
 // Releases every area; both lists end empty.
 void FreeAreas(Datas& d);
 // Recomputes Orphan for the echo areas of ViewList (nothing when CalculateOrphanedEchoes is off).

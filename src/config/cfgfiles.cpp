@@ -280,6 +280,9 @@ struct TCfgFiles::TImpl {
         try {
             for (; i < Files.size(); ++i) {
                 TSetFile& f = Files[i];
+                if (!Outputs[i].Rewritten()) {
+                    continue; // left alone, its backup too
+                }
                 MakeBackup(f, Outputs[i].OldContent);
                 int e = Ops->Rename(f.Temp, f.Target);
                 if (e != 0) {
@@ -468,7 +471,7 @@ void TCfgFiles::CloseFile() {
     }
     m.Outputs.back().OldContent = std::move(m.Buffer);
     m.Buffer = std::string();
-    if (!Preview) {
+    if (!Preview && m.Outputs.back().Rewritten()) {
         TImpl::TSetFile& f = m.Files.back();
         f.Temp =
             m.WriteNewFile(f.Name, f.Dir, BaseOf(f.Target), m.Outputs.back().NewContent, f.Stat);

@@ -43,8 +43,8 @@ std::vector<std::string> SelectedNames(const std::string& dir, std::vector<std::
     return names;
 }
 
+// A save of R50.SYSOP: areas.cfg holds no changed area and is neither written nor backed up.
 const char* const SavedAllOut = "wrote squish.cfg (backup squish.mv)\n"
-                                "wrote areas.cfg (backup areas.mv)\n"
                                 "wrote sqafix.cfg (backup sqafix.mv)\n";
 
 } // namespace
@@ -275,14 +275,23 @@ void ExpectSameAsCore(const TWriteCase& c) {
         c.Core(core);
         core.SaveAll();
     }
-    const std::string wrote = sqaFix ? SavedAllOut
-                                     : "wrote squish.cfg (backup squish.mv)\n"
-                                       "wrote areas.cfg (backup areas.mv)\n";
+    const TSnapshot after = Snapshot(viaCli.Path());
+    // Only the files whose bytes change are written, each after its backup.
+    std::string wrote;
+    size_t written = 0;
+    for (const char* name : {"squish.cfg", "areas.cfg", "sqafix.cfg"}) {
+        if (after.at(name) != before.at(name)) {
+            const std::string base = std::string(name).substr(0, std::string(name).find('.'));
+            wrote += "wrote " + std::string(name) + " (backup " + base + ".mv)\n";
+            EXPECT_EQ(after.at(base + ".mv"), before.at(name));
+            ++written;
+        }
+    }
+    EXPECT_TRUE(sqaFix || after.at("sqafix.cfg") == before.at("sqafix.cfg"));
     EXPECT_EQ(run.Out, wrote + std::to_string(c.Changed) +
                            (c.Changed == 1 ? " area changed\n" : " areas changed\n"));
-    const TSnapshot after = Snapshot(viaCli.Path());
-    EXPECT_NE(after, before);
-    EXPECT_EQ(after.size(), before.size() + (sqaFix ? 3 : 2)); // a backup of each file written
+    EXPECT_NE(written, 0u);
+    EXPECT_EQ(after.size(), before.size() + written);
     EXPECT_EQ(after, Snapshot(viaCore.Path()));
 }
 
@@ -489,6 +498,42 @@ TEST(CliLink, EditingLinksKeepsWhatShortNodeWordsMean) {
     }
 }
 
+TEST(CliSave, AnOperationThatLeavesTheValuesAsTheyWereChangesNoArea) {
+    const std::vector<std::string> cases[] = {
+        {"set", "--name", "R50.SYSOP", "--hide", "on", "--keep-msgs", "500", "-y"},
+        {"set", "--type", "echo", "--strip", "off", "--name", "SU.*", "-y"},
+        {"link", "delete", "2:5020/777", "--name", "R50.SYSOP", "-y"},
+        {"link", "status", "2:5020/12", "--read-only", "on", "--name", "R50.SYSOP", "-y"},
+        {"link", "status", "2:5020/1*", "--update", "off", "-y"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        TNode node;
+        const TSnapshot before = Snapshot(node.Path());
+        const TCliRun run = RunCliIn(node.Path(), args);
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Out, "0 areas changed\n");
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
+    // Of the five echo areas R50.SYSOP is hidden already: the other four are counted.
+    TNode node;
+    const TCliRun run =
+        RunCliIn(node.Path(), Words({"set", "--type", "echo", "--hide", "on", "-y"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_THAT(run.Out, ::testing::EndsWith("\n4 areas changed\n"));
+}
+
+TEST(CliSet, ADescriptionCharacterTheCodePageLacksIsRefused) {
+    TNode node;
+    const TSnapshot before = Snapshot(node.Path());
+    const TCliRun run = RunCliIn(
+        node.Path(), Words({"set", "--name", "R50.SYSOP", "--desc", "Путешествия €", "-y"}));
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_THAT(run.Err, HasSubstr("'€', which the OEM code page CP866"));
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Snapshot(node.Path()), before);
+}
+
 TEST(CliLink, AddingALinkEveryAreaHasWritesNothing) {
     TNode node;
     const TSnapshot before = Snapshot(node.Path());
@@ -518,7 +563,6 @@ TEST(CliSave, DryRunWithDiffPrintsTheWritersPreviewAndWritesNothing) {
     }
     ASSERT_THAT(diff, HasSubstr("-$m300"));
     EXPECT_EQ(run.Out, diff + "would write squish.cfg (backup squish.mv)\n"
-                              "would write areas.cfg (backup areas.mv)\n"
                               "would write sqafix.cfg (backup sqafix.mv)\n"
                               "1 area changed (dry run: nothing written)\n");
     EXPECT_EQ(Snapshot(viaCli.Path()), before);

@@ -409,10 +409,15 @@ TEST(RoundTrip, GeneratedConfigurations) {
                 EXPECT_EQ(saved.at(name), content);
                 continue;
             }
-            EXPECT_EQ(ReadFileBytes(TCfgFiles::BackupName(
-                          dir.File(name), settings.Config.AddBackupExtension ? 0 : 1,
-                          settings.Config.BackupExtension)),
-                      content);
+            const std::string backup =
+                TCfgFiles::BackupName(dir.File(name), settings.Config.AddBackupExtension ? 0 : 1,
+                                      settings.Config.BackupExtension);
+            // A file whose bytes stay the same is not backed up.
+            if (saved.at(name) == content) {
+                EXPECT_FALSE(FileExists(backup));
+            } else {
+                EXPECT_EQ(ReadFileBytes(backup), content);
+            }
             EXPECT_EQ(OtherLines(saved.at(name), squishFile), OtherLines(content, squishFile));
         }
         // Written lines keep Squish's limits.

@@ -402,7 +402,17 @@ TEST(SquishSave, BackupNamesFollowTheSettings) {
         ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
         EXPECT_EQ(ReadFileBytes(node.Dir.File(c.MainBackup)),
                   ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
-        // The include file holds no changed area and is backed up all the same.
+        // The include file holds no changed area: neither written nor backed up.
+        EXPECT_EQ(ReadFileBytes(node.Dir.File("areas.inc")),
+                  ReadFileBytes(node.CaseDir + "/in/areas.inc"));
+        EXPECT_FALSE(FileExists(node.Dir.File(c.IncludeBackup)));
+        // The change is in its area's include file: the main file stays, and so does the
+        // backup of its earlier change.
+        node.Dir.Write(c.MainBackup, "the earlier change\n");
+        node.Change("INC.UNCHANGED").Flags.KeepMsgs = 5;
+        node.Host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        EXPECT_EQ(ReadFileBytes(node.Dir.File(c.MainBackup)), "the earlier change\n");
         EXPECT_EQ(ReadFileBytes(node.Dir.File(c.IncludeBackup)),
                   ReadFileBytes(node.CaseDir + "/in/areas.inc"));
     }
