@@ -346,7 +346,9 @@ public:
         if (O.Command != TCommand::List &&
             std::none_of(D.ViewList.begin(), D.ViewList.end(),
                          [](const TArea* a) { return a->Marked != 0; })) {
-            std::cerr << "morvane-cli: no area selected\n";
+            std::cerr << "morvane-cli: no area selected: the selection criteria match no area; "
+                         "nothing changed, nothing written\n";
+            return ExitNothingSelected;
         }
         if (O.Command == TCommand::List) {
             return List();
@@ -616,8 +618,7 @@ private:
                     }
                 }
             } else if (results[i] == TSaveResult::Failed) {
-                failed = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written\n";
+                failed = true; // the save has said so, with the file and the reason
             } else if (results[i] == TSaveResult::Declined) {
                 notWritten = true;
                 std::cerr << "morvane-cli: " << previews[i].first << " not written (answered No)\n";

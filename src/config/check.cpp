@@ -10,8 +10,10 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -227,7 +229,25 @@ std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
 }
 
 std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings) {
-    return TChecker(d, settings).Run();
+    std::vector<TFinding> findings = TChecker(d, settings).Run();
+    // Every file in one form, the form the Squish configuration is named in: absolute, or
+    // relative to the working folder (include names may be either as written).
+    std::error_code ec;
+    const bool absolute = std::filesystem::path(settings.Config.SquishConfig).is_absolute();
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    for (TFinding& f : findings) {
+        if (f.FileName.empty() || ec) {
+            continue;
+        }
+        std::filesystem::path p(f.FileName);
+        if (absolute && !p.is_absolute()) {
+            p = cwd / p;
+        } else if (!absolute && p.is_absolute()) {
+            p = p.lexically_relative(cwd);
+        }
+        f.FileName = p.lexically_normal().string();
+    }
+    return findings;
 }
 
 std::string FindingLine(const TFinding& finding) {

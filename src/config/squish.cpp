@@ -321,9 +321,10 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 break;
             }
             if (count && !ParseConfigCount(rest, *count)) {
-                area.SquishExtra.emplace_back(word);
+                // Kept as written, its letter case too, as the notice says.
+                area.SquishExtra.emplace_back(raw);
                 Notice(d, ctx,
-                       "Area " + area.Name + ": \"" + std::string(word) + "\": the " + what +
+                       "Area " + area.Name + ": \"" + std::string(raw) + "\": the " + what +
                            " is not a decimal number; the word is kept as written");
             }
             break;
@@ -334,7 +335,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 area.SquishExtra.emplace_back(word);
                 Notice(d, ctx,
                        "Area " + area.Name + ": \"" + std::string(word) +
-                           "\" names no address; the word is kept as written");
+                           "\" names no address; the word is kept");
                 break;
             }
             checkNode(node, raw);
@@ -362,7 +363,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 area.SquishExtra.emplace_back(word);
                 Notice(d, ctx,
                        "Area " + area.Name + ": \"" + std::string(word) +
-                           "\" names no node; the word is kept as written");
+                           "\" names no node; the word is kept");
                 break;
             }
             checkNode(node, raw);

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 
 using ::testing::HasSubstr;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -523,6 +525,44 @@ TEST(CliSave, AnOperationThatLeavesTheValuesAsTheyWereChangesNoArea) {
     EXPECT_THAT(run.Out, ::testing::EndsWith("\n4 areas changed\n"));
 }
 
+TEST(CliSave, MessagesNameTheFileTheLineAndTheReasonOnce) {
+    {
+        SCOPED_TRACE("a selection that matches no area");
+        TNode node;
+        const TSnapshot before = Snapshot(node.Path());
+        for (const auto& args : {Words({"set", "--name", "NOSUCH.*", "--hide", "on", "-y"}),
+                                 Words({"link", "--name", "NOSUCH.*", "delete", "*", "-y"})}) {
+            const TCliRun run = RunCliIn(node.Path(), args);
+            EXPECT_EQ(run.Code, 5);
+            EXPECT_EQ(run.Err, "morvane-cli: no area selected: the selection criteria match no "
+                               "area; nothing changed, nothing written\n");
+            EXPECT_EQ(run.Out, "");
+        }
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
+    {
+        SCOPED_TRACE("a failed save is reported once");
+        TNode node;
+        fs::create_directory(node.Path() + "/squish.mv"); // the backup cannot be made
+        const TCliRun run =
+            RunCliIn(node.Path(), Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "7", "-y"}));
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_THAT(run.Err, HasSubstr("Squish Config not saved."));
+        EXPECT_THAT(run.Err, HasSubstr("squish.mv: Is a directory"));
+        EXPECT_THAT(run.Err, ::testing::Not(HasSubstr("not written")));
+    }
+    {
+        SCOPED_TRACE("a missing include is named with its Include line");
+        TNode node;
+        node.Dir.Write("areas.cfg",
+                       ReadFileBytes(node.Path() + "/areas.cfg") + "Include nothere.cfg\n");
+        const TCliRun run = RunCliIn(node.Path(), Words({"list"}));
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_EQ(run.Err, "morvane-cli: nothere.cfg: cannot read: No such file or directory "
+                           "(named by the Include line at areas.cfg:4)\n");
+    }
+}
+
 TEST(CliSet, ADescriptionCharacterTheCodePageLacksIsRefused) {
     TNode node;
     const TSnapshot before = Snapshot(node.Path());
@@ -677,7 +717,13 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
         {{"link", "add", "-y"}, "ADDR is required"},
         {{"link", "delete", "", "-y"}, "you must enter link or link mask"},
         {{"link", "status", "*", "-y"}, "give at least one of"},
-        {{"link", "status", "*", "--update", "gt", "0", "-y"}, "--update: At Most 1"},
+        {{"link", "status", "*", "--update", "gt", "0", "-y"},
+         "link status: --update is a mark here and takes one value, on or off, but a word after "
+         "it was taken for a second: the link mask goes right after \"status\", selection "
+         "criteria before it"},
+        {{"link", "status", "--passive", "on", "2:5020/1", "-y"},
+         "link status: --passive is a mark here"},
+        {{"list", "--links", "gt"}, "--links takes two values, OP N (such as gt 1); it is given 1"},
     };
     for (const TCase& c : cases) {
         std::string label;
@@ -803,7 +849,7 @@ TEST(CliCheck, ReportsLinesTheTosserCannotParseAndTheReadersNotices) {
     const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
     EXPECT_EQ(run.Code, 4);
     EXPECT_EQ(run.Out,
-              "sq.cfg:3: Area B: \"-$MMANY\": the number of messages to keep is not a decimal "
+              "sq.cfg:3: Area B: \"-$mMANY\": the number of messages to keep is not a decimal "
               "number; the word is kept as written\n"
               "sq.cfg:3: word of 64 characters (the tosser takes 63): " +
                   longPath +
@@ -836,6 +882,25 @@ TEST(CliCheck, WordsThatAreNoAddressesAreNamedOnceWithTheirLine) {
                            "sf.cfg:1: Area A: \"2:5020/x1" + tail +
                            "sq.cfg:2: node 2:5020/52 is both an active and a passive link of "
                            "echo area A\n");
+}
+
+TEST(CliCheck, FileNamesAreAllInTheFormTheSquishConfigurationIsNamedIn) {
+    TTempDir dir;
+    fs::create_directory(dir.File("inc"));
+    dir.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
+    dir.Write("sq.cfg", "Address 2:5020/1\nEchoArea A /a\nInclude " + dir.File("inc/b.cfg") +
+                            "\nInclude inc/../c.cfg\n");
+    dir.Write("inc/b.cfg", "EchoArea B /b\n");
+    dir.Write("c.cfg", "EchoArea C /c\n");
+    const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
+    EXPECT_EQ(run.Out, "sq.cfg:2: orphaned echo A: it has no links\n"
+                       "inc/b.cfg:1: orphaned echo B: it has no links\n"
+                       "c.cfg:1: orphaned echo C: it has no links\n");
+    const TCliRun absolute =
+        RunCliIn(dir.Path(), std::vector<std::string>{"--squish", dir.File("sq.cfg"), "check"});
+    EXPECT_EQ(absolute.Out, dir.File("sq.cfg") + ":2: orphaned echo A: it has no links\n" +
+                                dir.File("inc/b.cfg") + ":1: orphaned echo B: it has no links\n" +
+                                dir.File("c.cfg") + ":1: orphaned echo C: it has no links\n");
 }
 
 TEST(CliCheck, ACleanNodeReportsNothing) {
@@ -897,7 +962,8 @@ TEST(CliHelp, ExplainsEveryCommandOptionAndExitCode) {
                              "eq, lt, gt or ne",
                              "Exit codes",
                              "3 nothing written for want of --yes",
-                             "4 check found something"}) {
+                             "4 check found something",
+                             "5 set or link selected no area"}) {
         EXPECT_THAT(run.Out, HasSubstr(text));
     }
     const TCliRun set = RunCliIn(node.Path(), Words({"set", "--help"}));

@@ -432,7 +432,7 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
     EXPECT_EQ(parma.Visible, 0);
 
     const TArea& odd = At(7, "ODD.FLAGS");
-    EXPECT_EQ(odd.SquishExtra, (TList{"-Q", "-$MMANY"}));
+    EXPECT_EQ(odd.SquishExtra, (TList{"-Q", "-$mMANY"}));
     EXPECT_EQ(odd.Flags.KeepMsgs, -1);
     EXPECT_EQ(odd.Flags.SkipMsgs, 10);
     EXPECT_EQ(odd.Links, TList{"2:5020/9"});
@@ -480,7 +480,7 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
     ASSERT_EQ(D.Notices.size(), 1u);
     EXPECT_EQ(D.Notices[0].FileName, main);
     EXPECT_EQ(D.Notices[0].Line, 20);
-    EXPECT_NE(D.Notices[0].Text.find("-$MMANY"), std::string::npos);
+    EXPECT_NE(D.Notices[0].Text.find("-$mMANY"), std::string::npos);
 }
 
 TEST_F(Node1, NodesAsWrittenWithoutConversion) {

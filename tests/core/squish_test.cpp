@@ -69,9 +69,9 @@ TEST_F(SquishRead, FlagWordsOfTheMessageBase) {
         {"quoted letter after -$ is unknown", "-$\"m\"5", 0, 1, -1, -1, -1, {"-$\"m\"5"}, 0},
         {"unknown flag kept upper-cased", "-q", 1, 0, -1, -1, -1, {"-Q"}, 0},
         {"a lone dash is unknown", "-", 1, 0, -1, -1, -1, {"-"}, 0},
-        {"count not a number: kept, noted", "-$mABC", 0, 1, -1, -1, -1, {"-$MABC"}, 1},
-        {"count missing: kept, noted", "-$m", 0, 1, -1, -1, -1, {"-$M"}, 1},
-        {"negative count: kept, noted", "-$d-5", 0, 1, -1, -1, -1, {"-$D-5"}, 1},
+        {"count not a number: kept as written, noted", "-$mABC", 0, 1, -1, -1, -1, {"-$mABC"}, 1},
+        {"count missing: kept, noted", "-$m", 0, 1, -1, -1, -1, {"-$m"}, 1},
+        {"negative count: kept, noted", "-$d-5", 0, 1, -1, -1, -1, {"-$d-5"}, 1},
         {"count beyond 32 bits: kept, noted",
          "-$m2147483648",
          0,
@@ -79,10 +79,10 @@ TEST_F(SquishRead, FlagWordsOfTheMessageBase) {
          -1,
          -1,
          -1,
-         {"-$M2147483648"},
+         {"-$m2147483648"},
          1},
         {"largest count", "-$m2147483647", 0, 1, 2147483647, -1, -1, {}, 0},
-        {"bad count leaves the earlier value", "-$m50 -$m5x", 0, 1, 50, -1, -1, {"-$M5X"}, 1},
+        {"bad count leaves the earlier value", "-$m50 -$m5x", 0, 1, 50, -1, -1, {"-$m5x"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
