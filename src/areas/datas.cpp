@@ -42,5 +42,6 @@ bool SameAreaValues(const TArea& a, const TArea& b) {
            a.DescOem == b.DescOem && a.Passive == b.Passive && a.Visible == b.Visible &&
            a.Rescan == b.Rescan && a.AccessLevel == b.AccessLevel &&
            a.SquishExtra == b.SquishExtra && a.SqaFixExtra == b.SqaFixExtra &&
-           a.SquishComment == b.SquishComment && a.SqaFixComment == b.SqaFixComment;
+           a.SquishComment == b.SquishComment && a.SqaFixComment == b.SqaFixComment &&
+           a.ParmaWords == b.ParmaWords;
 }

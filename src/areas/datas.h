@@ -57,6 +57,15 @@ struct TArea {
     // blank when the area has several lines. Written back at the end of its new statement.
     std::string SquishComment;
     std::string SqaFixComment;
+    // Outside ParmaTosser mode: the "-$g", "-$n" and "-y" words of the Squish statement as
+    // read, and the group, description and passive links they gave. An area without a SqaFix
+    // statement keeps them there: they are written back as read.
+    TStringList ParmaWords;
+    std::string ParmaGroup;
+    std::string ParmaDesc;
+    TStringList ParmaPassive;
+    // A statement of the SqaFix configuration was read into the area.
+    uint8_t HasSqaFixStatement = 0;
 
     // Where the area's first Squish statement stands (for reports); not written anywhere.
     std::string SourceFile;

@@ -509,6 +509,11 @@ private:
                 })) {
                 continue;
             }
+            // What the "-$g", "-$n" and "-y" words read say is written back with them.
+            if (area->Group == area->ParmaGroup && area->Desc == area->ParmaDesc &&
+                area->Passive == area->ParmaPassive) {
+                continue;
+            }
             std::string what;
             auto add = [&what](const std::string& text) {
                 what += (what.empty() ? "" : ", ") + text;

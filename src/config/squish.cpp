@@ -275,7 +275,9 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         const std::string_view node = raw.substr(word.size() > 1 ? 2 : 1);
         switch (flag) {
         case 'F':
+            // The later of "-f" and "-$" decides the base, as the tosser reads them.
             area.Flags.FidoFormat = 1;
+            area.Flags.SquishBase = 0;
             break;
         case 'S':
             area.Flags.StripPvt = 1;
@@ -311,10 +313,16 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 break;
             case 'G':
                 area.Group.assign(rest);
+                if (!parma) {
+                    area.ParmaWords.emplace_back(raw);
+                }
                 break;
             case 'N':
                 area.Desc = ctx.CodePages.OemToAnsi(rest);
                 area.DescOem = rest;
+                if (!parma) {
+                    area.ParmaWords.emplace_back(raw);
+                }
                 break;
             default:
                 area.SquishExtra.emplace_back(word);
@@ -383,6 +391,9 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 area.SeenBy.push_back(std::move(stored));
             } else {
                 area.Passive.push_back(std::move(stored));
+                if (!parma) {
+                    area.ParmaWords.emplace_back(raw);
+                }
             }
             break;
         }
@@ -393,6 +404,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     }
     if (parmaAsWritten) {
         StoreParmaLinks(area, primary, parmaLinks);
+    }
+    if (!parma && !area.ParmaWords.empty()) {
+        area.ParmaGroup = area.Group;
+        area.ParmaDesc = area.Desc;
+        area.ParmaPassive = area.Passive;
     }
     // The reference as the line leaves it.
     d.CurrentAddress.Zone.assign(ref.Zone);

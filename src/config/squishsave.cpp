@@ -127,7 +127,7 @@ public:
         if (f.PassThru) {
             Out.AppendWord("-0");
         }
-        if (f.SquishBase) {
+        {
             bool any = false;
             auto count = [&](const char* flag, int32_t value) {
                 if (value >= 0) {
@@ -138,9 +138,12 @@ public:
             count("-$m", f.KeepMsgs);
             count("-$s", f.SkipMsgs);
             count("-$d", f.KeepDays);
-            if (!any) {
+            if (f.SquishBase && !any) {
                 Out.AppendWord("-$");
             }
+            // Numbers of a *.MSG area (read from "-$m..." before a "-f") are kept: a "-f"
+            // after every "-$" word keeps the base a *.MSG one.
+            NeedFidoWord = !f.SquishBase && any;
         }
         const bool parma = Config.ParmaTosserCompatible;
         if (parma && !f.SquishBase && (!Area.Desc.empty() || !Area.Group.empty())) {
@@ -172,11 +175,27 @@ public:
             }
             Out.AppendWord("-$g", Area.Group);
         }
+        auto isSquishWord = [](const std::string& word) { return word.rfind("-$", 0) == 0; };
         for (const std::string& word : Area.SquishExtra) {
             if (!CheckWord(word, "a flag word")) {
                 return std::nullopt;
             }
             Out.AppendWord(word);
+            NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
+        }
+        if (!parma && !Area.HasSqaFixStatement) {
+            // Without a SqaFix statement the group, description and passive links read from
+            // "-$g", "-$n" and "-y" words live only there: the words are written back as read.
+            for (const std::string& word : Area.ParmaWords) {
+                if (!CheckWord(word, "a flag word")) {
+                    return std::nullopt;
+                }
+                Out.AppendWord(word);
+                NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
+            }
+        }
+        if (NeedFidoWord) {
+            Out.AppendWord("-f");
         }
 
         if (!AppendStatusNodes("-x", Area.ReadOnly) || !AppendStatusNodes("-u", Area.Update) ||
@@ -312,6 +331,7 @@ private:
         return true;
     }
 
+    bool NeedFidoWord = false; // a "-$" word stands in the statement of a *.MSG area
     const TArea& Area;
     const std::string& MainAddress;
     const Tconfig& Config;

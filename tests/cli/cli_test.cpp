@@ -739,6 +739,21 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
     EXPECT_EQ(Snapshot(node.Path()), before);
 }
 
+// Outside ParmaTosser mode the "-$g", "-$n" and "-y" words of an area without a SqaFix
+// statement are kept as read and written back unchanged.
+TEST(CliSave, ParmaTosserWordsOutsideParmaTosserModeAreWrittenBackAsRead) {
+    TNode node;
+    node.Dir.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
+    node.Dir.Write("sq.cfg", "Address 2:5020/1\nEchoArea A /a -$ 2:5030/10 -y2:5030/11 "
+                             "-$gGrp -$n\"x y\"\n");
+    const TCliRun run = RunCliIn(node.Path(), Words({"set", "--keep-msgs", "5", "--yes"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "wrote sq.cfg (backup sq.mv)\n1 area changed\n");
+    EXPECT_EQ(ReadFileBytes(node.Dir.File("sq.cfg")),
+              "Address 2:5020/1\nEchoArea A" + std::string(29, ' ') + "/a" + std::string(18, ' ') +
+                  "-$m5 -y2:5030/11 -$gGrp -$n\"x y\" 2:5030/10 \n");
+}
+
 TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
     struct TCase {
         const char* Label;
@@ -770,22 +785,13 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
          },
          Words({"set", "--name", "EMPTY.ECHO", "--keep-days", "5", "--yes"}),
          "sqafix.cfg:8: EMPTY.ECHO: its group is empty"},
-        {"a changed area that would lose its passive link, group and description",
-         [](const TTempDir& d) {
-             d.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
-             d.Write("sq.cfg", "Address 2:5020/1\nEchoArea A /a -$ 2:5030/10 -y2:5030/11 "
-                               "-$gGRP -$n\"x y\"\n");
-         },
-         Words({"set", "--keep-msgs", "5", "--yes"}),
-         "sq.cfg:2: A: its passive links 2:5030/11, its group GRP, its description would be "
-         "lost"},
-        {"a changed area without a SqaFix statement that would lose its group",
+        {"a changed area without a SqaFix statement that would lose a new passive link",
          [](const TTempDir& d) {
              std::ofstream(d.File("areas.cfg"), std::ios::app)
                  << "EchoArea NEW.ECHO /n -$ 2:5020/1 -$gNEW\n";
          },
-         Words({"set", "--name", "NEW.ECHO", "--keep-msgs", "5", "--yes"}),
-         "areas.cfg:4: NEW.ECHO: its group NEW would be lost"},
+         Words({"link", "--name", "NEW.ECHO", "add", "2:5030/9", "--passive", "--yes"}),
+         "areas.cfg:4: NEW.ECHO: its passive links 2:5030/9, its group NEW would be lost"},
         {"a backup that cannot be made: neither set is written",
          [](const TTempDir& d) { d.Write("squish.mv/in-the-way", ""); },
          Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "1", "--yes"}),

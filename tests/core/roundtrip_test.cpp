@@ -159,6 +159,11 @@ private:
         if (Cfg.Parma && Chance(40)) {
             words.push_back("-y" + Node());
         }
+        if (!Cfg.Parma && Chance(15)) {
+            // ParmaTosser words outside ParmaTosser mode: kept where no SqaFix statement is.
+            words.push_back(
+                OneOf(std::vector<std::string>{"-$gGrp", "-$n\"Parma words\"", "-y" + Node()}));
+        }
         for (uint32_t n = Pick(Chance(20) ? 90 : 8); n > 0; --n) {
             words.push_back(Node());
         }
@@ -192,8 +197,8 @@ private:
         if (Chance(70)) {
             s += " \"Description of " + tag + "\"";
         }
-        static const std::vector<std::string> flags = {"+V",  "-V",  "+R", "-R", "-L5",
-                                                       "+L3", "-L0", "+X", "-Z"};
+        static const std::vector<std::string> flags = {"+V", "-V", "+R", "-R", "-L5", "+L3", "-L0",
+                                                       "+X", "-Z", "+v", "-r", "-l4", "+x"};
         for (uint32_t n = Pick(4); n > 0; --n) {
             s += " " + OneOf(flags);
         }
@@ -282,7 +287,13 @@ void ExpectSameArea(const TArea& a, const TArea& b, bool parma, bool sqafix) {
         EXPECT_EQ(a.Group, b.Group);
         EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
         EXPECT_EQ(Meaning(aka, a.Passive, false), Meaning(aka, b.Passive, false));
-    } else if (sqafix) {
+    } else if (!sqafix) {
+        // Without a SqaFix statement of its own, what the area's "-$g", "-$n" and "-y" words
+        // said stays with them.
+        EXPECT_EQ(a.Group, b.Group);
+        EXPECT_EQ(a.Desc, b.Desc);
+        EXPECT_EQ(a.Passive, b.Passive);
+    } else {
         EXPECT_EQ(a.Group, b.Group);
         EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
         EXPECT_EQ(a.Visible, b.Visible);

@@ -320,6 +320,51 @@ TEST(SquishSave, WordsThatAreNoAddressesAreWrittenAsRead) {
     }
 }
 
+// Statements whose meaning a save once changed: each is written so that it reads back the same.
+TEST(SquishSave, ASaveKeepsWhatTheStatementMeans) {
+    struct TCase {
+        const char* Name;
+        std::string Statement; // of area A under Address 2:400/10
+        std::string Written;   // after the head
+    };
+    const TCase cases[] = {
+        {"-$ then -f: a *.MSG base", "-$ -f 2:400/1", "2:400/1 "},
+        {"-$m then -f: the number kept, the base *.MSG", "-$m5 -f 2:400/1", "-$m5 -f 2:400/1 "},
+        {"an unknown -$ word then -f", "-$x -f 2:400/1", "-$X -f 2:400/1 "},
+        {"ParmaTosser words outside ParmaTosser mode, without a SqaFix statement",
+         "-$ -$gGrp -$n\"Two words\" -y2:400/5 2:400/1",
+         "-$ -$gGrp -$n\"Two words\" -y2:400/5 2:400/1 "},
+        {"ParmaTosser words of a *.MSG area", "-$gG -f 2:400/1", "-$gG -f 2:400/1 "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig =
+            dir.Write("squish.cfg", "Address 2:400/10\nEchoArea A p " + c.Statement + "\n");
+        TScriptedHost host;
+        Datas d;
+        host.OnShowAll = [&d] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        ASSERT_EQ(d.AreaList.size(), 1u);
+        const TArea before = *d.AreaList[0];
+        d.AreaList[0]->Changed = 1;
+        host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+        EXPECT_TRUE(host.Errors.empty());
+        EXPECT_EQ(ReadFileBytes(settings.Config.SquishConfig),
+                  "Address 2:400/10\nEchoArea A" + std::string(29, ' ') + "p" +
+                      std::string(19, ' ') + c.Written + "\n");
+        Datas again;
+        ReadSquishConfig(again, settings, host);
+        ASSERT_EQ(again.AreaList.size(), 1u);
+        EXPECT_TRUE(SameAreaValues(*again.AreaList[0], before));
+        EXPECT_EQ(again.AreaList[0]->Flags.SquishBase, before.Flags.SquishBase);
+        EXPECT_EQ(again.AreaList[0]->Group, before.Group);
+        EXPECT_EQ(again.AreaList[0]->Passive, before.Passive);
+    }
+}
+
 TEST(SquishSave, ReadingTheWrittenFileGivesTheSameAreas) {
     TNode node("squish_split", [](TSettings& s) {
         BothConversions(s);
