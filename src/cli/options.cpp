@@ -543,7 +543,10 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         "statements that name no Squish area; echo areas\nwithout a SqaFix statement "
         "(SqaFix in use); the notices of the readers; and lines the\ntosser's own "
         "parser cannot take (over 4095 characters, over 127 words, or a word of 64\n"
-        "characters or more). Orphans are reported whatever CalculateOrphanedEchoes says.\n"
+        "characters or more); words among the nodes that are no addresses; and, with SqaFix in\n"
+        "use, each area statement SqaFix reads otherwise than Squish (the word and both\n"
+        "readings) and each option word after a link, where SqaFix stops reading the file.\n"
+        "Orphans are reported whatever CalculateOrphanedEchoes says.\n"
         "Exit 0 when there is nothing to report, 4 when there is.");
 
     try {

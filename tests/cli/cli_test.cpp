@@ -825,6 +825,10 @@ TEST(CliCheck, ReportsFindingsWithFileAndLine) {
     EXPECT_EQ(run.Code, 4);
     // R50.SYSOP's read-only 2:5020/12 is its link "12" read after 2:5020/10: no finding.
     EXPECT_EQ(run.Out,
+              "squish.cfg:11: area R50.SYSOP: -x2:5020/12: an option word after a link; SqaFix "
+              "stops reading the file here\n"
+              "squish.cfg:13: area RU.CHAT: -u2:5020/30: an option word after a link; SqaFix "
+              "stops reading the file here\n"
               "squish.cfg:12: orphaned echo LOCAL.TALK: a pass-through echo whose only link is "
               "its feed\n"
               "squish.cfg:13: node 2:5020/31 is both an active and a passive link of echo area "
@@ -857,6 +861,8 @@ TEST(CliCheck, ReportsLinesTheTosserCannotParseAndTheReadersNotices) {
     EXPECT_EQ(run.Out,
               "sq.cfg:3: Area B: \"-$mMANY\": the number of messages to keep is not a decimal "
               "number; the word is kept as written\n"
+              "sq.cfg:2: area A: -u2:5020/11: an option word after a link; SqaFix stops "
+              "reading the file here\n"
               "sq.cfg:3: word of 64 characters (the tosser takes 63): " +
                   longPath +
                   "\n"
@@ -886,6 +892,8 @@ TEST(CliCheck, WordsThatAreNoAddressesAreNamedOnceWithTheirLine) {
                            "sq.cfg:3: Area A: \"2:5020/52." + tail +
                            "sq.cfg:3: Area A: \"-x70000:1/1" + tail +
                            "sf.cfg:1: Area A: \"2:5020/x1" + tail +
+                           "sq.cfg:3: area A: -x70000:1/1: an option word after a link; SqaFix "
+                           "stops reading the file here\n"
                            "sq.cfg:2: node 2:5020/52 is both an active and a passive link of "
                            "echo area A\n");
 }
@@ -909,11 +917,31 @@ TEST(CliCheck, FileNamesAreAllInTheFormTheSquishConfigurationIsNamedIn) {
                                 dir.File("c.cfg") + ":1: orphaned echo C: it has no links\n");
 }
 
+TEST(CliCheck, StatementsTheTwoReadersReadDifferentlyAreNamedWithBothReadings) {
+    TTempDir dir;
+    dir.Write("mvsetup.ini",
+              "[Files]\nSquishConfig=sq.cfg\nSqaFixPresent=1\nSqaFixConfig=sf.cfg\n");
+    dir.Write("sq.cfg", "Address 2:5020/10\n"
+                        "EchoArea A /a -$ -u1:123/3822 -+1:123/324 5020/1232 1:123/3822 324\n"
+                        "EchoArea B /b -$ -x5030/3 100 5030/3\n"
+                        "EchoArea C /c -p2:5030/77 1\n"
+                        "EchoArea C /c 5\n"
+                        "EchoArea D /d -$ -x1 2:5020/1 2\n"
+                        "EchoArea E /e -x2:5020/1 2:5020/2 1\n");
+    dir.Write("sf.cfg", "EchoArea A G\nEchoArea B G\nEchoArea C G\nEchoArea D G\nEchoArea E G\n");
+    const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
+    EXPECT_EQ(run.Code, 4);
+    // D and E mean the same to both: nothing about them.
+    EXPECT_EQ(run.Out, "sq.cfg:2: area A: 5020/1232: Squish 2:5020/1232, SqaFix 1:5020/1232\n"
+                       "sq.cfg:3: area B: 100: Squish 2:5020/100, SqaFix 2:5030/100\n"
+                       "sq.cfg:5: area C: 5: Squish 2:5030/5, SqaFix 2:5020/5\n");
+}
+
 TEST(CliCheck, ACleanNodeReportsNothing) {
     TTempDir dir;
     dir.Write("mvsetup.ini",
               "[Files]\nSquishConfig=sq.cfg\nSqaFixPresent=1\nSqaFixConfig=sf.cfg\n");
-    dir.Write("sq.cfg", "Address 2:5020/1\nNetArea N /n\nEchoArea A /a -$ 2:5020/10 11 -x11\n");
+    dir.Write("sq.cfg", "Address 2:5020/1\nNetArea N /n\nEchoArea A /a -$ -x11 2:5020/10 11\n");
     dir.Write("sf.cfg", "EchoArea A G \"Desc\"\n");
     const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
     EXPECT_EQ(run.Code, 0) << run.Out << run.Err;

@@ -7,6 +7,7 @@
 
 #include "areas/addrutil.h"
 #include "areas/datas.h"
+#include "areas/nodes.h"
 #include "areas/views.h"
 #include "config/cfgfiles.h"
 #include "config/sqafix.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -430,6 +432,52 @@ TEST(RoundTrip, GeneratedConfigurations) {
                 EXPECT_EQ(ReadFileBytes(backup), content);
             }
             EXPECT_EQ(OtherLines(saved.at(name), squishFile), OtherLines(content, squishFile));
+        }
+        // Every written statement means the same nodes to the tosser and to the area manager.
+        {
+            std::string mainAddress, lastTag, primary;
+            for (const char* name : {"squish.cfg", "areas.inc"}) {
+                const std::string& text = saved.at(name);
+                size_t start = 0;
+                while (start < text.size()) {
+                    size_t end = text.find('\n', start);
+                    end = end == std::string::npos ? text.size() : end;
+                    std::string line = text.substr(start, end - start);
+                    start = end + 1;
+                    if (!line.empty() && line.back() == '\r') {
+                        line.pop_back();
+                    }
+                    if (line.empty() || line[0] == ';') {
+                        continue;
+                    }
+                    line.resize(std::min(line.size(), SquishCommentStart(line)));
+                    TLineWords words;
+                    if (SplitConfigLine(line, TLineCase::Squish, words) < 1) {
+                        continue;
+                    }
+                    if (words.Word(0) == "ADDRESS" && mainAddress.empty()) {
+                        mainAddress = std::string(words.RawWord(1));
+                    }
+                    if (AreaTypeOf(words.Word(0)) < 0) {
+                        continue;
+                    }
+                    if (words.Word(1) != lastTag) {
+                        lastTag = std::string(words.Word(1));
+                        primary = mainAddress;
+                    }
+                    std::vector<std::string_view> rest;
+                    for (int i = 3; i <= words.Last(); ++i) {
+                        rest.push_back(words.RawWord(i));
+                    }
+                    const TLineReadings r = ReadLineBothWays(rest, primary, mainAddress);
+                    EXPECT_EQ(r.StopsAt, -1) << line;
+                    for (const auto& link : r.Links) {
+                        EXPECT_TRUE(SameAddress(link.Tosser, link.Manager))
+                            << link.Word << ": " << link.Tosser << " / " << link.Manager << " in "
+                            << line;
+                    }
+                }
+            }
         }
         // Written lines keep Squish's limits.
         for (const char* name : {"squish.cfg", "areas.inc"}) {
