@@ -57,6 +57,15 @@ struct TArea {
     // blank when the area has several lines. Written back at the end of its new statement.
     std::string SquishComment;
     std::string SqaFixComment;
+    // Outside ParmaTosser mode: the "-$g", "-$n" and "-y" words of the Squish statement as
+    // read, and the group, description and passive links they gave. An area without a SqaFix
+    // statement keeps them there: they are written back as read.
+    TStringList ParmaWords;
+    std::string ParmaGroup;
+    std::string ParmaDesc;
+    TStringList ParmaPassive;
+    // A statement of the SqaFix configuration was read into the area.
+    uint8_t HasSqaFixStatement = 0;
 
     // Where the area's first Squish statement stands (for reports); not written anywhere.
     std::string SourceFile;
@@ -177,6 +186,10 @@ struct Datas {
 // A new area with the values of a fresh record, appended to AreaList; CurrentAddress is
 // loaded from MainAddress.
 TArea* NewArea(Datas& d);
+// True when two records hold the same values: everything but the marks (Marked, Orphan,
+// Changed) and where the area was read from.
+bool SameAreaValues(const TArea& a, const TArea& b);
+
 // Releases every area; both lists end empty.
 void FreeAreas(Datas& d);
 // Recomputes Orphan for the echo areas of ViewList (nothing when CalculateOrphanedEchoes is off).

@@ -293,6 +293,7 @@ TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
             NeedPassiveLinks("link status --passive on", settings);
         }
         p.Op = TGroupLinkOp::ChangeStatus;
+        p.OnlyWhereMarksChange = true; // a status already set changes no area
         p.Items = {Item(o.StatusPassive), Item(o.StatusReadOnly), Item(o.StatusUpdate),
                    Item(o.StatusSeenBy)};
         break;
@@ -346,29 +347,40 @@ public:
         if (O.Command != TCommand::List &&
             std::none_of(D.ViewList.begin(), D.ViewList.end(),
                          [](const TArea* a) { return a->Marked != 0; })) {
-            std::cerr << "morvane-cli: no area selected\n";
+            std::cerr << "morvane-cli: no area selected: the selection criteria match no area; "
+                         "nothing changed, nothing written\n";
+            return ExitNothingSelected;
         }
-        switch (O.Command) {
-        case TCommand::List:
+        if (O.Command == TCommand::List) {
             return List();
-        case TCommand::Set: {
+        }
+        // An area the operation leaves with the values it had is not changed by it.
+        std::vector<std::pair<TArea*, TArea>> before;
+        for (TArea* area : D.ViewList) {
+            if (area->Marked) {
+                before.emplace_back(area, *area);
+            }
+        }
+        if (O.Command == TCommand::Set) {
             CheckAka(*setValues, D);
             const TEditResult r = ApplySetFlags(D, Settings, *setValues, true, 0);
             if (!r.Ok()) {
                 throw TUsageError("set: " + r.Error);
             }
-            return SaveAll();
-        }
-        default: {
+        } else {
             // The core compares links by meaning and stores the short node words of the
             // areas it changes in full form.
             const TEditResult r = ApplyGroupLinks(D, Settings, *linkParams);
             if (!r.Ok()) {
                 throw TUsageError("link: " + r.Error);
             }
-            return SaveAll();
         }
+        for (auto& [area, old] : before) {
+            if (SameAreaValues(*area, old)) {
+                area->Changed = old.Changed;
+            }
         }
+        return SaveAll();
     }
 
 private:
@@ -505,6 +517,11 @@ private:
                 })) {
                 continue;
             }
+            // What the "-$g", "-$n" and "-y" words read say is written back with them.
+            if (area->Group == area->ParmaGroup && area->Desc == area->ParmaDesc &&
+                area->Passive == area->ParmaPassive) {
+                continue;
+            }
             std::string what;
             auto add = [&what](const std::string& text) {
                 what += (what.empty() ? "" : ", ") + text;
@@ -573,8 +590,10 @@ private:
         if (O.DryRun) {
             for (const auto& entry : previews) {
                 for (const TCfgFiles::TOutput& out : entry.second.Outputs) {
-                    std::cout << "would write " << out.FileName << " (backup "
-                              << BackupOf(out.FileName) << ")\n";
+                    if (out.Rewritten()) {
+                        std::cout << "would write " << out.FileName << " (backup "
+                                  << BackupOf(out.FileName) << ")\n";
+                    }
                 }
             }
             std::cout << AreasText(changed) << " (dry run: nothing written)\n";
@@ -606,12 +625,13 @@ private:
             if (results[i] == TSaveResult::Saved) {
                 written = true;
                 for (const TCfgFiles::TOutput& out : previews[i].second.Outputs) {
-                    std::cout << "wrote " << out.FileName << " (backup " << BackupOf(out.FileName)
-                              << ")\n";
+                    if (out.Rewritten()) {
+                        std::cout << "wrote " << out.FileName << " (backup "
+                                  << BackupOf(out.FileName) << ")\n";
+                    }
                 }
             } else if (results[i] == TSaveResult::Failed) {
-                failed = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written\n";
+                failed = true; // the save has said so, with the file and the reason
             } else if (results[i] == TSaveResult::Declined) {
                 notWritten = true;
                 std::cerr << "morvane-cli: " << previews[i].first << " not written (answered No)\n";

@@ -61,7 +61,8 @@ one; otherwise nothing is written unless --yes is given. --dry-run does everythi
 write; --diff prints what each rewritten file would change (unified diff).
 
 Exit codes: 0 done; 1 usage error; 2 configuration or input/output error (nothing written);
-3 nothing written for want of --yes (or a save answered No); 4 check found something.)";
+3 nothing written for want of --yes (or a save answered No); 4 check found something;
+5 set or link selected no area (nothing changed, nothing written).)";
 
 constexpr const char* SetFooter = R"(
 The options named like values are the values to set, each one a ticked box of the
@@ -274,6 +275,13 @@ public:
                 continue;
             }
             if (raw.Arity != 0 && raw.Values.size() != raw.Arity) {
+                if (raw.Values.size() % raw.Arity != 0) {
+                    throw TUsageError(raw.Name + " takes " +
+                                      (raw.Arity == 2 ? std::string("two values, OP N (such as "
+                                                                    "gt 1)")
+                                                      : std::to_string(raw.Arity) + " values") +
+                                      "; it is given " + std::to_string(raw.Values.size()));
+                }
                 throw TUsageError(raw.Name + " is given more than once");
             }
             raw.Store(raw.Values);
@@ -543,7 +551,10 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         "statements that name no Squish area; echo areas\nwithout a SqaFix statement "
         "(SqaFix in use); the notices of the readers; and lines the\ntosser's own "
         "parser cannot take (over 4095 characters, over 127 words, or a word of 64\n"
-        "characters or more). Orphans are reported whatever CalculateOrphanedEchoes says.\n"
+        "characters or more); words among the nodes that are no addresses; and, with SqaFix in\n"
+        "use, each area statement SqaFix reads otherwise than Squish (the word and both\n"
+        "readings) and each option word after a link, where SqaFix stops reading the file.\n"
+        "Orphans are reported whatever CalculateOrphanedEchoes says.\n"
         "Exit 0 when there is nothing to report, 4 when there is.");
 
     try {
@@ -574,6 +585,20 @@ TParseResult ParseCommandLine(int argc, char** argv) {
                           (app.get_subcommands().empty()
                                ? std::string("command (list, set, link or check)")
                                : std::string("link operation (add, delete or status)")));
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--passive: At Most 1 required but received 2": a mark of link status took a
+        // word after its value, most often the link mask written after the options.
+        const std::string text = e.what();
+        const std::string option = text.substr(0, text.find(':'));
+        if (status->parsed() && option.rfind("--", 0) == 0) {
+            throw TUsageError("link status: " + option +
+                              " is a mark here and takes one value, on or off, but a word after "
+                              "it was taken for a second: the link mask goes right after "
+                              "\"status\", selection criteria before it (link [selection] status "
+                              "MASK " +
+                              option + " on)");
+        }
+        throw TUsageError(option.rfind("--", 0) == 0 ? option + " is given too many values" : text);
     } catch (const CLI::ParseError& e) {
         throw TUsageError(e.what());
     }

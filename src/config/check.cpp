@@ -10,8 +10,10 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -173,8 +175,58 @@ private:
                     "line of " + std::to_string(words) + " words (the tosser takes " +
                         std::to_string(MaxWords) + ")");
             }
+            if (Settings.SqaFixInUse()) {
+                CompareReaders(line, cfg.CurrentFile, cfg.CurrentLine);
+            }
         }
     }
+
+    // The area manager reads squish.cfg too, by its own rule for short node words: a
+    // statement line it reads otherwise than the tosser is named with the first word that
+    // differs and both readings; an option word after a link is named where it stops.
+    void CompareReaders(const std::string& line, const std::string& file, int lineNo) {
+        TLineWords words;
+        if (SplitConfigLine(line, TLineCase::Squish, words) < 0) {
+            return;
+        }
+        const std::string_view keyword = words.Words[0];
+        if (keyword == "ADDRESS") {
+            if (ReadersMain.empty()) {
+                ReadersMain.assign(words.RawWord(1));
+            }
+            return;
+        }
+        if (AreaTypeOf(keyword) < 0 || words.Last() < 1) {
+            return;
+        }
+        const std::string tag(words.Words[1]);
+        if (tag != ReadersTag) {
+            ReadersPrimary = ReadersMain;
+            ReadersTag = tag;
+        }
+        std::vector<std::string_view> rest;
+        for (int i = 3; i <= words.Last(); ++i) {
+            rest.push_back(words.RawWord(i));
+        }
+        const TLineReadings r = ReadLineBothWays(rest, ReadersPrimary, ReadersMain);
+        for (const TLineReadings::TLink& link : r.Links) {
+            if (link.Plain && !link.Manager.empty() && !SameAddress(link.Tosser, link.Manager)) {
+                Add(file, lineNo,
+                    "area " + tag + ": " + link.Word + ": Squish " + link.Tosser + ", SqaFix " +
+                        link.Manager);
+                break;
+            }
+        }
+        if (r.StopsAt >= 0) {
+            Add(file, lineNo,
+                "area " + tag + ": " + std::string(rest[static_cast<size_t>(r.StopsAt)]) +
+                    ": an option word after a link; SqaFix stops reading the file here");
+        }
+    }
+
+    std::string ReadersMain;    // the first ADDRESS as read so far
+    std::string ReadersTag;     // the tag of the last area statement
+    std::string ReadersPrimary; // its primary address as its lines leave it
 
     // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
     void CheckSqaFix() {
@@ -227,7 +279,25 @@ std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
 }
 
 std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings) {
-    return TChecker(d, settings).Run();
+    std::vector<TFinding> findings = TChecker(d, settings).Run();
+    // Every file in one form, the form the Squish configuration is named in: absolute, or
+    // relative to the working folder (include names may be either as written).
+    std::error_code ec;
+    const bool absolute = std::filesystem::path(settings.Config.SquishConfig).is_absolute();
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    for (TFinding& f : findings) {
+        if (f.FileName.empty() || ec) {
+            continue;
+        }
+        std::filesystem::path p(f.FileName);
+        if (absolute && !p.is_absolute()) {
+            p = cwd / p;
+        } else if (!absolute && p.is_absolute()) {
+            p = p.lexically_relative(cwd);
+        }
+        f.FileName = p.lexically_normal().string();
+    }
+    return findings;
 }
 
 std::string FindingLine(const TFinding& finding) {

@@ -25,8 +25,9 @@ struct TSqaFixStatement {
 std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings);
 
 // The findings over the areas read into d (every area a row, the orphan marks computed) and
-// over the configuration files themselves, which are read again here. Throws TIoError when a
-// file cannot be read.
+// over the configuration files themselves, which are read again here. Every file is named in
+// the form SquishConfig has: absolute, or relative to the working folder. Throws TIoError when
+// a file cannot be read.
 std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings);
 
 // "file:line: text", "file: text" or "text".

@@ -2,6 +2,7 @@
 
 #include "areas/datas.h"
 #include "areas/host.h"
+#include "areas/nodes.h"
 #include "config/ewords.h"
 #include "config/squish.h"
 #include "platform/codepage.h"
@@ -118,6 +119,11 @@ public:
             }
             Out.AppendWord("-p", f.Aka);
         }
+        ManagerLine = Out.LineIndex();
+        SetAddress(Manager, MainAddress);
+        if (writeAka) {
+            ToFullAddress(Manager, f.Aka);
+        }
         if (f.StripPvt) {
             Out.AppendWord("-s");
         }
@@ -127,7 +133,7 @@ public:
         if (f.PassThru) {
             Out.AppendWord("-0");
         }
-        if (f.SquishBase) {
+        {
             bool any = false;
             auto count = [&](const char* flag, int32_t value) {
                 if (value >= 0) {
@@ -138,9 +144,12 @@ public:
             count("-$m", f.KeepMsgs);
             count("-$s", f.SkipMsgs);
             count("-$d", f.KeepDays);
-            if (!any) {
+            if (f.SquishBase && !any) {
                 Out.AppendWord("-$");
             }
+            // Numbers of a *.MSG area (read from "-$m..." before a "-f") are kept: a "-f"
+            // after every "-$" word keeps the base a *.MSG one.
+            NeedFidoWord = !f.SquishBase && any;
         }
         const bool parma = Config.ParmaTosserCompatible;
         if (parma && !f.SquishBase && (!Area.Desc.empty() || !Area.Group.empty())) {
@@ -172,21 +181,39 @@ public:
             }
             Out.AppendWord("-$g", Area.Group);
         }
+        auto isSquishWord = [](const std::string& word) { return word.rfind("-$", 0) == 0; };
         for (const std::string& word : Area.SquishExtra) {
             if (!CheckWord(word, "a flag word")) {
                 return std::nullopt;
             }
             Out.AppendWord(word);
+            NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
+        }
+        if (!parma && !Area.HasSqaFixStatement) {
+            // Without a SqaFix statement the group, description and passive links read from
+            // "-$g", "-$n" and "-y" words live only there: the words are written back as read.
+            for (const std::string& word : Area.ParmaWords) {
+                if (!CheckWord(word, "a flag word")) {
+                    return std::nullopt;
+                }
+                Out.AppendWord(word);
+                NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
+            }
+        }
+        if (NeedFidoWord) {
+            Out.AppendWord("-f");
         }
 
         if (!AppendStatusNodes("-x", Area.ReadOnly) || !AppendStatusNodes("-u", Area.Update) ||
             !AppendStatusNodes("-+", Area.SeenBy)) {
             return std::nullopt;
         }
-        if (!AppendLinks(parma)) {
+        // Every status word before the links: the area manager stops at an option word
+        // after a link.
+        if (parma && !AppendStatusNodes("-y", Area.Passive)) {
             return std::nullopt;
         }
-        if (parma && !AppendStatusNodes("-y", Area.Passive)) {
+        if (!AppendLinks(parma)) {
             return std::nullopt;
         }
         if (Area.Path.empty() && !(Out.AtLineStart() && !Out.IsContinuation())) {
@@ -254,11 +281,44 @@ private:
                 word = form(ref);
             }
         }
+        StartManagerLine();
+        // The area manager reads the line by its own rule: the first link after a status word
+        // and the first link of a continuation line are written in full form, and so is any
+        // word that it would complete otherwise than the tosser.
+        const bool mustBeFull = link && !LinkOnLine && (Out.IsContinuation() || StatusOnLine);
+        const bool managerReads = link || prefix == "-x" || prefix == "-+";
+        TFtnAddr manager = Manager;
+        if (word != full &&
+            (mustBeFull || (managerReads && !SameAddress(ToFullAddress(manager, word), full)))) {
+            word = full;
+            if (link) {
+                ref = Chain;
+                ToShortAddress(ref, full);
+            }
+        }
+        if (managerReads) {
+            ToFullAddress(Manager, word);
+        }
         Out.AppendWord(prefix, word);
         if (link) {
             Chain = ref;
             InStep = true; // a word as held in step, or one in full form: in step from here
+            LinkOnLine = true;
+        } else {
+            StatusOnLine = true;
         }
+    }
+
+    // The area manager starts every line at the main address (the first line at the "-p"
+    // address, which stands first).
+    void StartManagerLine() {
+        if (Out.LineIndex() == ManagerLine) {
+            return;
+        }
+        ManagerLine = Out.LineIndex();
+        SetAddress(Manager, MainAddress);
+        LinkOnLine = false;
+        StatusOnLine = false;
     }
 
     bool AppendStatusNodes(const char* prefix, const TStringList& nodes) {
@@ -267,8 +327,7 @@ private:
                 return false;
             }
             TFtnAddr ref = Primary;
-            AppendNode(prefix, node,
-                       Config.ConvertFullAddressesToShort ? ToFullAddress(ref, node) : node);
+            AppendNode(prefix, node, ToFullAddress(ref, node));
         }
         return true;
     }
@@ -312,6 +371,7 @@ private:
         return true;
     }
 
+    bool NeedFidoWord = false; // a "-$" word stands in the statement of a *.MSG area
     const TArea& Area;
     const std::string& MainAddress;
     const Tconfig& Config;
@@ -321,6 +381,10 @@ private:
     TFtnAddr Chain;       // where the links of the current line leave the reference
     size_t ChainLine = 0; // the line Chain belongs to
     bool InStep = true;   // words as held still mean on this line what they meant
+    TFtnAddr Manager;     // the area manager's running reference on the current line
+    size_t ManagerLine = SIZE_MAX;
+    bool LinkOnLine = false;   // a link stands on the current line
+    bool StatusOnLine = false; // a "-x", "-u", "-+" or "-y" word stands on the current line
 };
 
 struct TSquishRun {

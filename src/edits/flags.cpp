@@ -1,9 +1,11 @@
 #include "edits/flags.h"
 
+#include "platform/codepage.h"
 #include "platform/numbers.h"
 #include "settings/settings.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -115,8 +117,40 @@ std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& set
             return "Group must be one word without blanks";
         }
     }
+    if (values.Desc.Checked) {
+        std::string problem = DescriptionProblem(values.Desc.Text, settings);
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
     TNumbers numbers;
     return ConvertNumbers(values, numbers);
+}
+
+std::string DescriptionProblem(const std::string& desc, const TSettings& settings) {
+    std::string lacked;
+    try {
+        lacked = TCodePages(settings.OemCodePage, settings.AnsiCodePage).AnsiLackedByOem(desc);
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+    if (lacked.empty()) {
+        return lacked;
+    }
+    std::string named;
+    size_t pos = 0;
+    // One UTF-8 character at a time, each named in quotes.
+    while (pos < lacked.size()) {
+        size_t length = 1;
+        while (pos + length < lacked.size() &&
+               (static_cast<unsigned char>(lacked[pos + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        named += (named.empty() ? "'" : ", '") + lacked.substr(pos, length) + "'";
+        pos += length;
+    }
+    return "The description holds " + named + ", which the OEM code page " + settings.OemCodePage +
+           " of the configuration files lacks";
 }
 
 std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const TNodeContext& ctx) {

@@ -53,6 +53,10 @@ struct TEditResult {
     bool Ok() const { return Error.empty(); }
 };
 
+// Why a description (ANSI code page, as Desc holds it) cannot be written to the configuration
+// files (OEM code page): it names the characters the OEM page lacks. Empty when it can.
+std::string DescriptionProblem(const std::string& desc, const TSettings& settings);
+
 // Checks the values without changing anything: each checked number must be a signed 32-bit
 // decimal integer ("'<text>' is not a valid integer value"); a checked Group must survive the
 // configuration it is written to: one word without blanks or tabs where a SqaFix configuration

@@ -207,7 +207,7 @@ bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
 
 bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
                            const std::array<TCheckState, 4>& items, TLinkRows& rows,
-                           const TNodeContext& ctx) {
+                           const TNodeContext& ctx, bool onlyWhereMarksChange) {
     std::vector<std::string> meanings;
     BuildRows(area, rows, meanings, ctx);
     bool any = false;
@@ -216,11 +216,14 @@ bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
         if (!Matches(row, meanings[i], mask)) {
             continue;
         }
-        any = true;
+        const TLinks before = row;
         ApplyItem(items[ItemPassive], row.IsPassive);
         ApplyItem(items[ItemReadOnly], row.IsReadOnly);
         ApplyItem(items[ItemUpdate], row.IsUpdate);
         ApplyItem(items[ItemSeenBy], row.IsSeenBy);
+        any = any || !onlyWhereMarksChange || row.IsPassive != before.IsPassive ||
+              row.IsReadOnly != before.IsReadOnly || row.IsUpdate != before.IsUpdate ||
+              row.IsSeenBy != before.IsSeenBy;
     }
     if (any) {
         StoreLinkRows(area, rows, ctx);
@@ -270,7 +273,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
             touched = DeleteGroupLinks(*area, params.Text, rows, ctx);
             break;
         case TGroupLinkOp::ChangeStatus:
-            touched = ChangeGroupLinkStatus(*area, params.Text, params.Items, rows, ctx);
+            touched = ChangeGroupLinkStatus(*area, params.Text, params.Items, rows, ctx,
+                                            params.OnlyWhereMarksChange);
             break;
         }
         result.Touched += touched ? 1 : 0;

@@ -58,6 +58,9 @@ struct TGroupLinkParams {
     std::string Text = "*";
     std::array<TCheckState, 4> Items{TCheckState::Grayed, TCheckState::Grayed, TCheckState::Grayed,
                                      TCheckState::Grayed};
+    // Re-marking changes only the areas whose marks it changes (the batch tool); off, every
+    // area with a matching link is stored and marked changed, as the dialog does.
+    bool OnlyWhereMarksChange = false;
 };
 
 inline constexpr size_t ItemPassive = 0;
@@ -83,10 +86,11 @@ bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
 
 // Sets, clears or leaves the four marks of every link matching mask (as DeleteGroupLinks
 // matches) by items. rows is scratch space. True (and Changed set) when any link matched, even
-// with all items grayed.
+// with all items grayed; with onlyWhereMarksChange, only when a mark of a matching link changed
+// (else the area is left as it is).
 bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
                            const std::array<TCheckState, 4>& items, TLinkRows& rows,
-                           const TNodeContext& ctx);
+                           const TNodeContext& ctx, bool onlyWhereMarksChange = false);
 
 // Runs the operation on every marked area of ViewList, in order, then recomputes the orphan
 // marks. An empty text is refused with "You must enter link or link mask" and changes nothing.

@@ -5,6 +5,7 @@
 #include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "platform/codepage.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
@@ -237,6 +238,40 @@ TEST_F(FlagsTest, GroupMustSurviveTheConfigurationItIsWrittenTo) {
         }
         EXPECT_EQ(CheckFlagsValues(v, settings).empty(), c.Accepted);
         // Reset for the next case.
+        for (size_t i = 0; i < 4; ++i) {
+            *d.AreaList[i] = snapshot[i];
+        }
+    }
+}
+
+TEST_F(FlagsTest, DescriptionCharacterTheOemPageLacksIsRefusedByName) {
+    const TCodePages pages; // CP866 and CP1251, the settings' defaults
+    struct {
+        const char* What;
+        std::string Desc; // UTF-8
+        const char* Error;
+    } cases[] = {
+        {"Cyrillic converts", "\"Путешествия\"", ""},
+        {"the euro sign is in CP1251, not in CP866", "\"Путешествия €\"",
+         "The description holds '€', which the OEM code page CP866 of the configuration files "
+         "lacks"},
+        {"each lacking character named once", "\"‰ € ‰\"",
+         "The description holds '‰', '€', which the OEM code page CP866 of the configuration "
+         "files lacks"},
+        {"a question mark of its own is no loss", "\"What?\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSetFlagsValues v;
+        v.Desc = {true, pages.Utf8ToAnsi(c.Desc)};
+        ASSERT_EQ(pages.AnsiToUtf8(v.Desc.Text), c.Desc); // typed in the ANSI page
+        EXPECT_EQ(DescriptionProblem(v.Desc.Text, settings), c.Error);
+        EXPECT_EQ(CheckFlagsValues(v, settings), c.Error);
+        const TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+        EXPECT_EQ(r.Error, c.Error);
+        if (*c.Error != '\0') {
+            ExpectNothingChanged();
+        }
         for (size_t i = 0; i < 4; ++i) {
             *d.AreaList[i] = snapshot[i];
         }

@@ -7,6 +7,7 @@
 
 #include "areas/addrutil.h"
 #include "areas/datas.h"
+#include "areas/nodes.h"
 #include "areas/views.h"
 #include "config/cfgfiles.h"
 #include "config/sqafix.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -159,6 +161,11 @@ private:
         if (Cfg.Parma && Chance(40)) {
             words.push_back("-y" + Node());
         }
+        if (!Cfg.Parma && Chance(15)) {
+            // ParmaTosser words outside ParmaTosser mode: kept where no SqaFix statement is.
+            words.push_back(
+                OneOf(std::vector<std::string>{"-$gGrp", "-$n\"Parma words\"", "-y" + Node()}));
+        }
         for (uint32_t n = Pick(Chance(20) ? 90 : 8); n > 0; --n) {
             words.push_back(Node());
         }
@@ -192,8 +199,8 @@ private:
         if (Chance(70)) {
             s += " \"Description of " + tag + "\"";
         }
-        static const std::vector<std::string> flags = {"+V",  "-V",  "+R", "-R", "-L5",
-                                                       "+L3", "-L0", "+X", "-Z"};
+        static const std::vector<std::string> flags = {"+V", "-V", "+R", "-R", "-L5", "+L3", "-L0",
+                                                       "+X", "-Z", "+v", "-r", "-l4", "+x"};
         for (uint32_t n = Pick(4); n > 0; --n) {
             s += " " + OneOf(flags);
         }
@@ -282,7 +289,13 @@ void ExpectSameArea(const TArea& a, const TArea& b, bool parma, bool sqafix) {
         EXPECT_EQ(a.Group, b.Group);
         EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
         EXPECT_EQ(Meaning(aka, a.Passive, false), Meaning(aka, b.Passive, false));
-    } else if (sqafix) {
+    } else if (!sqafix) {
+        // Without a SqaFix statement of its own, what the area's "-$g", "-$n" and "-y" words
+        // said stays with them.
+        EXPECT_EQ(a.Group, b.Group);
+        EXPECT_EQ(a.Desc, b.Desc);
+        EXPECT_EQ(a.Passive, b.Passive);
+    } else {
         EXPECT_EQ(a.Group, b.Group);
         EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
         EXPECT_EQ(a.Visible, b.Visible);
@@ -409,11 +422,62 @@ TEST(RoundTrip, GeneratedConfigurations) {
                 EXPECT_EQ(saved.at(name), content);
                 continue;
             }
-            EXPECT_EQ(ReadFileBytes(TCfgFiles::BackupName(
-                          dir.File(name), settings.Config.AddBackupExtension ? 0 : 1,
-                          settings.Config.BackupExtension)),
-                      content);
+            const std::string backup =
+                TCfgFiles::BackupName(dir.File(name), settings.Config.AddBackupExtension ? 0 : 1,
+                                      settings.Config.BackupExtension);
+            // A file whose bytes stay the same is not backed up.
+            if (saved.at(name) == content) {
+                EXPECT_FALSE(FileExists(backup));
+            } else {
+                EXPECT_EQ(ReadFileBytes(backup), content);
+            }
             EXPECT_EQ(OtherLines(saved.at(name), squishFile), OtherLines(content, squishFile));
+        }
+        // Every written statement means the same nodes to the tosser and to the area manager.
+        {
+            std::string mainAddress, lastTag, primary;
+            for (const char* name : {"squish.cfg", "areas.inc"}) {
+                const std::string& text = saved.at(name);
+                size_t start = 0;
+                while (start < text.size()) {
+                    size_t end = text.find('\n', start);
+                    end = end == std::string::npos ? text.size() : end;
+                    std::string line = text.substr(start, end - start);
+                    start = end + 1;
+                    if (!line.empty() && line.back() == '\r') {
+                        line.pop_back();
+                    }
+                    if (line.empty() || line[0] == ';') {
+                        continue;
+                    }
+                    line.resize(std::min(line.size(), SquishCommentStart(line)));
+                    TLineWords words;
+                    if (SplitConfigLine(line, TLineCase::Squish, words) < 1) {
+                        continue;
+                    }
+                    if (words.Word(0) == "ADDRESS" && mainAddress.empty()) {
+                        mainAddress = std::string(words.RawWord(1));
+                    }
+                    if (AreaTypeOf(words.Word(0)) < 0) {
+                        continue;
+                    }
+                    if (words.Word(1) != lastTag) {
+                        lastTag = std::string(words.Word(1));
+                        primary = mainAddress;
+                    }
+                    std::vector<std::string_view> rest;
+                    for (int i = 3; i <= words.Last(); ++i) {
+                        rest.push_back(words.RawWord(i));
+                    }
+                    const TLineReadings r = ReadLineBothWays(rest, primary, mainAddress);
+                    EXPECT_EQ(r.StopsAt, -1) << line;
+                    for (const auto& link : r.Links) {
+                        EXPECT_TRUE(SameAddress(link.Tosser, link.Manager))
+                            << link.Word << ": " << link.Tosser << " / " << link.Manager << " in "
+                            << line;
+                    }
+                }
+            }
         }
         // Written lines keep Squish's limits.
         for (const char* name : {"squish.cfg", "areas.inc"}) {
