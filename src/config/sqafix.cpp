@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/fileops.h"
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -148,9 +149,10 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     }
     d.DefaultFlags = TDefaultFlags{};
     const std::string& fileName = settings.Config.SqaFixConfig;
-    std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) {
-        host.ShowError("Can't open Sqafix config \"" + fileName + "\". Programm aborted.");
+    const std::string reason = OpenProblem(fileName);
+    if (!reason.empty()) {
+        host.ShowError("Can't open SqaFix config \"" + fileName + "\": " + reason +
+                       ".\nCheck SqaFixConfig in the settings. Program aborted.");
         throw TProgramEnd(1);
     }
 

@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/fileops.h"
 #include "settings/settings.h"
 
 #include <array>
@@ -420,9 +421,10 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
 void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     const std::string& fileName = settings.Config.SquishConfig;
     d.Notices.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) {
-        host.ShowError("Can't open Squish config \"" + fileName + "\". Programm aborted.");
+    const std::string reason = OpenProblem(fileName);
+    if (!reason.empty()) {
+        host.ShowError("Can't open Squish config \"" + fileName + "\": " + reason +
+                       ".\nCheck SquishConfig in the settings. Program aborted.");
         throw TProgramEnd(1);
     }
 

@@ -767,7 +767,8 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
         {"missing Squish configuration", [](const TTempDir&) {},
          Words({"--squish", "missing.cfg", "list"}), "Can't open Squish config \"missing.cfg\""},
         {"missing SqaFix configuration", [](const TTempDir&) {},
-         Words({"--sqafix", "missing.sqf", "list"}), "Can't open Sqafix config \"missing.sqf\""},
+         Words({"--sqafix", "missing.sqf", "list"}),
+         "Can't open SqaFix config \"missing.sqf\": No such file or directory"},
         {"missing include file",
          [](const TTempDir& d) {
              std::ofstream(d.File("areas.cfg"), std::ios::app) << "Include nothere.cfg\n";

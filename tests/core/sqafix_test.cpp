@@ -315,8 +315,9 @@ TEST_F(SqaFixRead, MissingFileEndsTheProgram) {
     } catch (const TProgramEnd& e) {
         EXPECT_EQ(e.ExitCode, 1);
     }
-    EXPECT_EQ(Host.Errors, TList{"Can't open Sqafix config \"" + Settings.Config.SqaFixConfig +
-                                 "\". Programm aborted."});
+    EXPECT_EQ(Host.Errors, TList{"Can't open SqaFix config \"" + Settings.Config.SqaFixConfig +
+                                 "\": No such file or directory.\nCheck SqaFixConfig in the "
+                                 "settings. Program aborted."});
 }
 
 // The sample node of tests/data/node1, copied into a fresh folder; "@NODE@" in its files

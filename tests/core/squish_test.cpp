@@ -636,7 +636,12 @@ TEST_F(SquishRead, MissingFileEndsTheProgram) {
     }
     ASSERT_EQ(Host.Errors.size(), 1u);
     EXPECT_EQ(Host.Errors[0], "Can't open Squish config \"" + Settings.Config.SquishConfig +
-                                  "\". Programm aborted.");
+                                  "\": No such file or directory.\nCheck SquishConfig in the "
+                                  "settings. Program aborted.");
+    // A folder in its place is named as such.
+    Settings.Config.SquishConfig = Dir.Path();
+    EXPECT_THROW(ReadSquishConfig(D, Settings, Host), TProgramEnd);
+    EXPECT_NE(Host.Errors.back().find("\": it is a folder."), std::string::npos);
     EXPECT_TRUE(D.AreaList.empty());
 }
 
