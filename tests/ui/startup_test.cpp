@@ -293,12 +293,16 @@ private slots:
                    "%1.\nMorvane cannot start.");
         QTest::newRow("A missing Squish configuration ends the program")
             << QString() << QByteArray("[Files]\r\nSquishConfig=nowhere.cfg\r\n") << 1
-            << QStringLiteral("Can't open Squish config \"nowhere.cfg\". Programm aborted.");
+            << QStringLiteral(
+                   "Can't open Squish config \"nowhere.cfg\": No such file or directory.\n"
+                   "Check SquishConfig in the settings. Program aborted.");
         QTest::newRow("A missing SqaFix configuration ends the program")
             << QString()
             << QByteArray("[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
                           "SqaFixConfig=gone.cfg\r\n")
-            << 1 << QStringLiteral("Can't open Sqafix config \"gone.cfg\". Programm aborted.");
+            << 1
+            << QStringLiteral("Can't open SqaFix config \"gone.cfg\": No such file or directory.\n"
+                              "Check SqaFixConfig in the settings. Program aborted.");
         QTest::newRow("A maximum line length that is no number ends the program")
             << QString()
             << QByteArray("[Files]\r\nSquishConfig=squish.cfg\r\n[Misc]\r\n"
@@ -435,8 +439,10 @@ private slots:
         QVERIFY(QFile::remove(dir.Path(QStringLiteral("squish.cfg"))));
         TMessageBox::SetNextAnswer(TMessageBox::Yes);
         program.MainWindow()->ReReadAction->trigger();
-        QCOMPARE(TMessageBox::ShownTexts().last(),
-                 QStringLiteral("Can't open Squish config \"squish.cfg\". Programm aborted."));
+        QCOMPARE(
+            TMessageBox::ShownTexts().last(),
+            QStringLiteral("Can't open Squish config \"squish.cfg\": No such file or directory.\n"
+                           "Check SquishConfig in the settings. Program aborted."));
         QCOMPARE(program.MainWindow()->EndCode(), std::optional<int>(1));
         QVERIFY(!program.MainWindow()->isVisible());
         QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 0);
@@ -515,8 +521,10 @@ private slots:
             program.MainWindow()->ReReadAction->trigger();
         });
         QCOMPARE(program.Run(), 1);
-        QCOMPARE(TMessageBox::ShownTexts().last(),
-                 QStringLiteral("Can't open Squish config \"squish.cfg\". Programm aborted."));
+        QCOMPARE(
+            TMessageBox::ShownTexts().last(),
+            QStringLiteral("Can't open Squish config \"squish.cfg\": No such file or directory.\n"
+                           "Check SquishConfig in the settings. Program aborted."));
     }
 };
 
