@@ -69,7 +69,8 @@ TEST(LoadSettings, ReadsEachKeyByTheRules) {
                          true,
                          4000,
                          true,
-                         ".bak"};
+                         ".bak",
+                         ""};
              s.SqaFixPresent = true;
              s.OemCodePage = "KOI8-R";
              s.AnsiCodePage = "CP1252";
@@ -288,7 +289,8 @@ TEST(SaveSettings, WhatIsSavedLoadsBackAndLfStaysLf) {
                     true,
                     -300,
                     true,
-                    "\xE0.bak"};
+                    "\xE0.bak",
+                    ""};
     saved.SqaFixPresent = true;
     TScriptedHost host;
     ASSERT_TRUE(SaveSettings(saved, host, path));
