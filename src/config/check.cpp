@@ -5,9 +5,11 @@
 #include "config/cfgfiles.h"
 #include "config/ewords.h"
 #include "config/sqafix.h"
+#include "config/squish.h"
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -137,6 +139,8 @@ private:
             if (line.empty() || line[0] == ';') {
                 continue;
             }
+            // The words the tosser reads end at the line's comment.
+            line.resize(std::min(line.size(), SquishCommentStart(line)));
             size_t words = 0;
             size_t pos = 0;
             std::set<std::string> reported;
@@ -208,6 +212,7 @@ std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
     std::string line;
     while (cfg.ReadLine(line)) {
         // A statement without a tag is kept too (an empty Tag): it names no area either.
+        line.resize(std::min(line.size(), SqaFixCommentStart(line)));
         if (SplitWords(line, " \t", words, false, true) >= 0 &&
             Upper(words.Word(0)) == "ECHOAREA") {
             statements.push_back(TSqaFixStatement{cfg.CurrentFile, cfg.CurrentLine, words.Word(1)});

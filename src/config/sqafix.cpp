@@ -148,7 +148,9 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitConfigLine(line, TLineCase::SqaFix, words) < 0) {
+        const size_t commentAt = SqaFixCommentStart(line);
+        if (SplitConfigLine(std::string_view(line).substr(0, commentAt), TLineCase::SqaFix, words) <
+            0) {
             continue;
         }
         const std::string_view keyword = words.Words[0];
@@ -156,6 +158,9 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
         if (keyword == "ECHOAREA") {
             if (TArea* area = index.Find(words.Word(1))) {
                 ParseSqaFixStatement(*area, words, ctx);
+                if (commentAt != std::string::npos) {
+                    AddComment(area->SqaFixComment, std::string_view(line).substr(commentAt));
+                }
             }
         } else if (keyword == "DEFAULTAREAFLAGS") {
             d.DefaultFlags = ParseSqaFixFlags(words, 1, &ctx);

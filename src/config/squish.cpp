@@ -413,7 +413,9 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitConfigLine(line, TLineCase::Squish, words) < 0) {
+        const size_t commentAt = SquishCommentStart(line);
+        if (SplitConfigLine(std::string_view(line).substr(0, commentAt), TLineCase::Squish, words) <
+            0) {
             continue;
         }
         const std::string_view keyword = words.Words[0];
@@ -452,8 +454,45 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
             area->SourceLine = cfg.CurrentLine;
         }
         ParseAreaStatement(d, *area, words, ctx);
+        if (commentAt != std::string::npos) {
+            AddComment(area->SquishComment, std::string_view(line).substr(commentAt));
+        }
         d.LastAreaName.assign(tag);
     }
+}
+
+size_t SquishCommentStart(std::string_view line) {
+    return line.find(';');
+}
+
+size_t SqaFixCommentStart(std::string_view line) {
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (i < n && (line[i] == ';' || line[i] == '%')) {
+            return i;
+        }
+        bool quoted = false;
+        for (; i < n; ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (c == ' ' || c == '\t')) {
+                break;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
+void AddComment(std::string& comments, std::string_view comment) {
+    if (!comments.empty()) {
+        comments += ' ';
+    }
+    comments.append(comment);
 }
 
 int AreaTypeOf(std::string_view keyword) {

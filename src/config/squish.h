@@ -1,6 +1,7 @@
 // The Squish configuration reader: ADDRESS and area statements into the area table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +63,18 @@ struct TLineWords {
 // word is the line's text as it stands (the words of SplitWords with KeepQuotes on), then
 // upper-cased by rule. Returns Last.
 int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words);
+
+// Where the comment of a Squish configuration line begins: at its first ';', wherever it
+// stands (inside double quotes too), since the tosser ends a line's words there; npos when
+// the line has none.
+size_t SquishCommentStart(std::string_view line);
+
+// Where the trailing comment of a SqaFix configuration line begins: at its first word (split
+// at blanks and tabs outside double quotes) that begins with ';' or '%'; npos when none.
+size_t SqaFixCommentStart(std::string_view line);
+
+// A trailing comment added to those an area holds already (joined by a blank).
+void AddComment(std::string& comments, std::string_view comment);
 
 // Reads the configuration named by SquishConfig, with every file it includes, into
 // d.AreaList (expected empty), d.MainAddress and d.AddressList. d.Notices is emptied first

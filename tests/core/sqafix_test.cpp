@@ -212,6 +212,64 @@ TEST_F(SqaFixRead, CommentsAndDefaultAreaFlags) {
     EXPECT_EQ(D.DefaultFlags.AccessLevel, 0);
 }
 
+TEST_F(SqaFixRead, TrailingCommentsBeginAtAWordOfSemicolonOrPercent) {
+    struct TCase {
+        const char* Name;
+        std::string Line;
+        std::string Group;
+        TList Passive;
+        int32_t Visible;
+        std::string Comment;
+    };
+    const TCase cases[] = {
+        {"a word beginning with ';' ends the words",
+         "EchoArea OTHER G 2:400/1 ; +V 2:400/2",
+         "G",
+         {"2:400/1"},
+         0,
+         "; +V 2:400/2"},
+        {"a word beginning with '%' ends the words",
+         "EchoArea OTHER G +V %2:400/1 x",
+         "G",
+         {},
+         1,
+         "%2:400/1 x"},
+        {"a ';' inside a word is part of it",
+         "EchoArea OTHER G 2:400/1;x",
+         "G",
+         {"2:400/1;x"},
+         0,
+         ""},
+        {"a ';' inside the description is part of it",
+         "EchoArea OTHER G \"a ;b\" 2:400/1",
+         "G",
+         {"2:400/1"},
+         0,
+         ""},
+        {"the group word may not be a comment",
+         "EchoArea OTHER ;G 2:400/1",
+         "",
+         {},
+         0,
+         ";G 2:400/1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea& a = Area("OTHER");
+        a.Passive.clear();
+        a.SqaFixComment.clear();
+        Read(c.Line + "\n");
+        EXPECT_EQ(a.Group, c.Group);
+        EXPECT_EQ(a.Passive, c.Passive);
+        EXPECT_EQ(a.Visible, c.Visible);
+        EXPECT_EQ(a.SqaFixComment, c.Comment);
+    }
+    // Flags of a DEFAULTAREAFLAGS comment count for nothing.
+    Read("DefaultAreaFlags -V ; +R\n");
+    EXPECT_EQ(D.DefaultFlags.Visible, -1);
+    EXPECT_EQ(D.DefaultFlags.Rescan, 0);
+}
+
 TEST_F(SqaFixRead, NoticesAreAppendedToTheSquishOnes) {
     Settings.Config.SquishConfig = Dir.Write("squish.cfg", "EchoArea A p -$mQ\n");
     FreeAreas(D);

@@ -423,10 +423,10 @@ TEST_F(SquishRead, ContinuationJoinsOnlyTheNextAreaStatement) {
          {{"1", "2"}},
          {atEchoArea}},
         {"a tag without a path makes an area", "EchoArea A\n", {"A"}, {{}}, {atEchoArea}},
-        {"a semicolon inside a line is a word",
+        {"a semicolon inside a line ends its words",
          "EchoArea A p 1 ; 2\n",
          {"A"},
-         {{"1", ";", "2"}},
+         {{"1"}},
          {atEchoArea}},
         {"a comment needs the semicolon first", "   ;EchoArea A p 1\n", {}, {}, {}},
         {"quoted tag keeps quotes and case",
@@ -445,6 +445,70 @@ TEST_F(SquishRead, ContinuationJoinsOnlyTheNextAreaStatement) {
             EXPECT_EQ(D.AreaList[i]->Links, c.Links[i]);
             EXPECT_EQ(D.AreaList[i]->AreaType, c.Types[i]);
         }
+    }
+}
+
+TEST_F(SquishRead, TrailingCommentsAreNoWordsAndAreKept) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TList Links;
+        TList Extra;
+        std::string Comment;
+        TList Addresses;
+    };
+    const TCase cases[] = {
+        {"words of a comment are no links",
+         "EchoArea RU.SECURITY /m/sec -$ -$m300 2:5020/52 ; 128 asked to drop it\n",
+         {"2:5020/52"},
+         {},
+         "; 128 asked to drop it",
+         {}},
+        {"a semicolon glued to a word ends it",
+         "EchoArea A p 1:2/3;4 1:2/5\n",
+         {"1:2/3"},
+         {},
+         ";4 1:2/5",
+         {}},
+        {"a semicolon inside double quotes ends the words too",
+         "EchoArea A p -$n\"a;b\" 1:2/3\n",
+         {},
+         {},
+         ";b\" 1:2/3",
+         {}},
+        {"a comment after a flag word", "EchoArea A p -q;x\n", {}, {"-Q"}, ";x", {}},
+        {"comments of continued lines joined in order",
+         "EchoArea A p 1:2/3 ;one\nEchoArea A p 1:2/4 ; two  \n",
+         {"1:2/3", "1:2/4"},
+         {},
+         ";one ; two  ",
+         {}},
+        {"a comment on an address line",
+         "Address 2:5020/10 ; 2:5020/11\nEchoArea A p\n",
+         {},
+         {},
+         "",
+         {"2:5020/10"}},
+        {"a line that is a comment after its keyword has no tag",
+         "EchoArea ;A p 1:2/3\n",
+         {},
+         {},
+         "",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Read(c.Text);
+        EXPECT_EQ(D.AddressList, c.Addresses);
+        if (c.Links.empty() && c.Extra.empty() && c.Comment.empty()) {
+            EXPECT_TRUE(D.AreaList.empty() || D.AreaList[0]->SquishComment.empty());
+            continue;
+        }
+        ASSERT_EQ(D.AreaList.size(), 1u);
+        EXPECT_EQ(Only().Links, c.Links);
+        EXPECT_EQ(Only().SquishExtra, c.Extra);
+        EXPECT_EQ(Only().SquishComment, c.Comment);
     }
 }
 

@@ -209,6 +209,63 @@ TEST(SquishSave, LayoutOfWrittenStatements) {
     }
 }
 
+TEST(SquishSave, TrailingCommentsStayAtTheEndOfTheStatement) {
+    struct TCase {
+        const char* Name;
+        int32_t Limit;
+        std::string In;
+        std::function<void(Datas&)> Edit;
+        std::string Out;
+    };
+    const TCase cases[] = {
+        {"a link added before the comment", 1024,
+         "Address 2:5020/10\n"
+         "EchoArea RU.SECURITY /m/sec -$ -$m300 2:5020/52 ; 128 asked to drop it\n"
+         "EchoArea UNTOUCHED /m/u 2:5020/3 ; stays as it is\n",
+         [](Datas& d) { FindArea(d, "RU.SECURITY").Links.push_back("2:5020/2000"); },
+         "Address 2:5020/10\n"
+         "EchoArea RU.SECURITY                   /m/sec              -$m300 2:5020/52 2:5020/2000 "
+         "; 128 asked to drop it\n"
+         "EchoArea UNTOUCHED /m/u 2:5020/3 ; stays as it is\n"},
+        {"comments of joined lines at the end of the last line", 1024,
+         "EchoArea TWO.LINES /m/two 1:2/1 ;first\nEchoArea TWO.LINES /m/two 1:2/2 ; second\n",
+         [](Datas&) {},
+         "EchoArea TWO.LINES                     /m/two              1:2/1 1:2/2 ;first ; "
+         "second\n"},
+        {"a comment too long for the last line goes on a line of its own", 300,
+         "EchoArea LONG /m/l 1:2/1 ;" + std::string(260, 'c') + "\n", [](Datas&) {},
+         "EchoArea LONG                          /m/l                1:2/1 \n"
+         "EchoArea LONG                          /m/l                ;" +
+             std::string(260, 'c') + "\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig = dir.Write("squish.cfg", c.In);
+        settings.Config.SquishConfigMaxStringLength = c.Limit;
+        TScriptedHost host;
+        Datas d;
+        host.OnShowAll = [&d] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        c.Edit(d);
+        d.AreaList[0]->Changed = 1; // the first area of each case is the one rewritten
+        host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+        EXPECT_TRUE(host.Errors.empty());
+        EXPECT_EQ(ReadFileBytes(settings.Config.SquishConfig), c.Out);
+
+        // Read again, the comment is the same and its words are still no links.
+        Datas again;
+        ReadSquishConfig(again, settings, host);
+        ASSERT_EQ(again.AreaList.size(), d.AreaList.size());
+        for (size_t i = 0; i < d.AreaList.size(); ++i) {
+            EXPECT_EQ(again.AreaList[i]->SquishComment, d.AreaList[i]->SquishComment);
+            EXPECT_EQ(again.AreaList[i]->Links, d.AreaList[i]->Links);
+        }
+    }
+}
+
 TEST(SquishSave, ReadingTheWrittenFileGivesTheSameAreas) {
     TNode node("squish_split", [](TSettings& s) {
         BothConversions(s);
