@@ -374,7 +374,8 @@ std::string TNewAreaChecker::Check(const TNewAreaParams& p, TArea& area) const {
         if (!trouble.empty()) {
             return "The group " + Quoted(p.Group) + " " + trouble + ".";
         }
-        area.Group = p.Group;
+        // A "-$g" word is read upper-cased, as every word of a Squish statement outside quotes.
+        area.Group = parma ? UpperTag(p.Group) : p.Group;
     }
     if (!desc.empty()) {
         for (char c : desc) {
@@ -431,8 +432,22 @@ TAddAreaResult AddNewArea(Datas& d, const TSettings& settings, const TNewAreaPar
 
 // ---- deleted areas ---------------------------------------------------------------------------
 
-std::string CheckDeleteAreas(const Datas& d, const std::vector<const TArea*>& areas) {
+std::string CheckDeleteAreas(const Datas& d, const TSettings& settings,
+                             const std::vector<const TArea*>& areas) {
     const std::unordered_set<const TArea*> gone(areas.begin(), areas.end());
+    if (settings.SqaFixInUse()) {
+        // A SqaFix statement belongs to the first area of its tag; with that area gone it
+        // would pass to the next one, whose record does not hold what it says.
+        std::unordered_map<std::string, const TArea*> firstOfTag;
+        for (const auto& area : d.AreaList) {
+            auto [first, isFirst] = firstOfTag.emplace(UpperTag(area->Name), area.get());
+            if (!isFirst && gone.count(first->second) != 0 && gone.count(area.get()) == 0) {
+                return "The area " + first->second->Name + " is the first of several areas " +
+                       "with its tag: its SqaFix statement would pass to the next one. Delete " +
+                       "every area of the tag together.";
+            }
+        }
+    }
     // The areas whose statements stand in the Squish set, in file order: a new area no save
     // has written has none.
     const TArea* before = nullptr;
@@ -469,7 +484,8 @@ TEditResult DeleteAreas(Datas& d, const TSettings& settings, const std::vector<T
             gone.insert(area);
         }
     }
-    result.Error = CheckDeleteAreas(d, std::vector<const TArea*>(gone.begin(), gone.end()));
+    result.Error =
+        CheckDeleteAreas(d, settings, std::vector<const TArea*>(gone.begin(), gone.end()));
     if (!result.Ok() || gone.empty()) {
         return result;
     }

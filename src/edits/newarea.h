@@ -84,8 +84,11 @@ TAddAreaResult AddNewArea(Datas& d, const TSettings& settings, const TNewAreaPar
 TArea* AppendCheckedArea(Datas& d, TArea&& area);
 
 // Why the areas cannot be deleted, or empty: deleting them must not leave two statements of
-// one tag next to each other, which the tosser would read as one area.
-std::string CheckDeleteAreas(const Datas& d, const std::vector<const TArea*>& areas);
+// one tag next to each other, which the tosser would read as one area, nor, with a SqaFix
+// configuration in use, pass the SqaFix statement of the first area of a tag to another area
+// of that tag.
+std::string CheckDeleteAreas(const Datas& d, const TSettings& settings,
+                             const std::vector<const TArea*>& areas);
 
 // Deletes the areas (already deleted ones are skipped): each leaves AreaList and ViewList and
 // goes to d.DeletedAreas, as it was, to be left out of both configurations by the next save;
