@@ -493,44 +493,75 @@ TEST(DeleteAreas, StatementsLeftOutOfBothSetsWholeAndNothingElseChanges) {
 }
 
 TEST(DeleteAreas, OfTwoAreasOfOneTagOnlyTheOneDeletedGoes) {
-    // Two areas DUP with another between them; the SqaFix statement of DUP belongs to the
-    // first, and applies to the second once the first is gone.
-    TNode node(true, [](TNode& n) {
-        n.Files["squish.cfg"] = "Address 2:5020/1000\n"
-                                "EchoArea DUP msg/dup1 2:5020/1\n"
-                                "EchoArea MID msg/mid 2:5020/2\n"
-                                "EchoArea DUP msg/dup2 2:5020/3\n"
-                                "EchoArea DUP msg/dup2 2:5020/4\n";
-        n.Files["areas.inc"] = "";
-        n.Files["sqafix.cfg"] = "EchoArea DUP G \"Dup\"\nEchoArea MID G\n";
-        n.Files["sqaecho.inc"] = "";
-    });
-    ASSERT_EQ(node.Tags(), std::vector<std::string>({"DUP", "MID", "DUP"}));
-    // MID cannot go: the two DUP would become one area.
-    TArea* mid = node.D.AreaList[1].get();
-    const TEditResult refused = DeleteAreas(node.D, node.Settings, {mid});
-    EXPECT_THAT(refused.Error, HasSubstr("the two areas DUP"));
-    EXPECT_EQ(node.Tags(), std::vector<std::string>({"DUP", "MID", "DUP"}));
-    EXPECT_EQ(ChangedAreaCount(node.D), 0u);
+    // Two areas DUP with another between them.
+    const auto files = [](bool sqafix) {
+        return [sqafix](TNode& n) {
+            n.Files["squish.cfg"] = "Address 2:5020/1000\n"
+                                    "EchoArea DUP msg/dup1 2:5020/1\n"
+                                    "EchoArea MID msg/mid 2:5020/2\n"
+                                    "EchoArea DUP msg/dup2 2:5020/3\n"
+                                    "EchoArea DUP msg/dup2 2:5020/4\n";
+            n.Files["areas.inc"] = "";
+            if (sqafix) {
+                n.Files["sqafix.cfg"] = "EchoArea DUP G \"Dup\"\nEchoArea MID G\n";
+                n.Files["sqaecho.inc"] = "";
+            }
+        };
+    };
+    {
+        SCOPED_TRACE("without SqaFix");
+        TNode node(false, files(false));
+        ASSERT_EQ(node.Tags(), std::vector<std::string>({"DUP", "MID", "DUP"}));
+        // MID cannot go: the two DUP would become one area.
+        const TEditResult refused = DeleteAreas(node.D, node.Settings, {node.D.AreaList[1].get()});
+        EXPECT_THAT(refused.Error, HasSubstr("the two areas DUP"));
+        EXPECT_EQ(node.Tags(), std::vector<std::string>({"DUP", "MID", "DUP"}));
+        EXPECT_EQ(ChangedAreaCount(node.D), 0u);
 
-    TArea* first = node.D.AreaList[0].get();
-    ASSERT_EQ(DeleteAreas(node.D, node.Settings, {first}).Error, "");
-    // A Squish save twice before the SqaFix save: the second DUP stays.
-    for (int i = 0; i < 2; ++i) {
-        node.Host.Answers = {true};
-        EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        ASSERT_EQ(DeleteAreas(node.D, node.Settings, {node.D.AreaList[0].get()}).Error, "");
+        // A Squish save twice: the second DUP stays.
+        for (int i = 0; i < 2; ++i) {
+            node.Host.Answers = {true};
+            EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host),
+                      i == 0 ? TSaveResult::Saved : TSaveResult::NothingToSave);
+        }
+        EXPECT_EQ(node.File("squish.cfg"), "Address 2:5020/1000\n"
+                                           "EchoArea MID msg/mid 2:5020/2\n"
+                                           "EchoArea DUP msg/dup2 2:5020/3\n"
+                                           "EchoArea DUP msg/dup2 2:5020/4\n");
+        node.Read();
+        EXPECT_EQ(node.Tags(), std::vector<std::string>({"MID", "DUP"}));
+        EXPECT_EQ(FindArea(node.D, "DUP").Links, TStringList({"2:5020/3", "2:5020/4"}));
     }
-    EXPECT_EQ(node.File("squish.cfg"), "Address 2:5020/1000\n"
-                                       "EchoArea MID msg/mid 2:5020/2\n"
-                                       "EchoArea DUP msg/dup2 2:5020/3\n"
-                                       "EchoArea DUP msg/dup2 2:5020/4\n");
-    node.Host.Answers = {true};
-    EXPECT_EQ(SaveSqaFixConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
-    EXPECT_EQ(node.File("sqafix.cfg"), "EchoArea DUP G \"Dup\"\nEchoArea MID G\n");
-    node.Read();
-    EXPECT_EQ(node.Tags(), std::vector<std::string>({"MID", "DUP"}));
-    EXPECT_EQ(FindArea(node.D, "DUP").Links, TStringList({"2:5020/3", "2:5020/4"}));
-    EXPECT_EQ(FindArea(node.D, "DUP").Desc, "\"Dup\"");
+    {
+        SCOPED_TRACE("with SqaFix");
+        TNode node(true, files(true));
+        // The first DUP holds the SqaFix statement, which would pass to the second.
+        const TEditResult refused = DeleteAreas(node.D, node.Settings, {node.D.AreaList[0].get()});
+        EXPECT_THAT(refused.Error, HasSubstr("Delete every area of the tag together"));
+        EXPECT_EQ(ChangedAreaCount(node.D), 0u);
+        // The second may go; the statement stays with the first, saved in either order and
+        // each twice.
+        ASSERT_EQ(DeleteAreas(node.D, node.Settings, {node.D.AreaList[2].get()}).Error, "");
+        for (int i = 0; i < 2; ++i) {
+            node.Host.Answers = {true};
+            EXPECT_EQ(SaveSqaFixConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        }
+        for (int i = 0; i < 2; ++i) {
+            node.Host.Answers = {true};
+            EXPECT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host),
+                      i == 0 ? TSaveResult::Saved : TSaveResult::NothingToSave);
+        }
+        EXPECT_EQ(node.File("squish.cfg"), "Address 2:5020/1000\n"
+                                           "EchoArea DUP msg/dup1 2:5020/1\n"
+                                           "EchoArea MID msg/mid 2:5020/2\n");
+        EXPECT_EQ(node.File("sqafix.cfg"), "EchoArea DUP G \"Dup\"\nEchoArea MID G\n");
+        // Every area of the tag together may go, and the statement with them.
+        node.Read();
+        ASSERT_EQ(DeleteAreas(node.D, node.Settings, AreasOfTag(node.D, "dup")).Error, "");
+        node.SaveAll();
+        EXPECT_EQ(node.File("sqafix.cfg"), "EchoArea MID G\n");
+    }
 }
 
 TEST(DeleteAreas, NewAreaNotSavedYetIsDroppedWithNothingToSave) {
