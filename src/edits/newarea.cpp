@@ -220,9 +220,12 @@ std::string TNewAreaChecker::CheckOptionWords(const TNewAreaParams& p, TArea& ar
         if (!trouble.empty()) {
             return "The option word " + Quoted(word) + " " + trouble + ".";
         }
-        if (word[0] != '-' || word.size() < 2) {
+        if (word[0] != '-') {
             return "The option word " + Quoted(word) +
                    " does not begin with '-' (the links are given apart).";
+        }
+        if (word.size() < 2) {
+            return "The option word \"-\" names no option.";
         }
         const char flag = UpperAscii(word[1]);
         if (flag == '$' && word.size() > 2 &&
