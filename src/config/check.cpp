@@ -90,7 +90,8 @@ private:
         const std::set<std::string> active(full.Links.begin(), full.Links.end());
         std::set<std::string> reported;
         for (size_t i = 0; i < full.Passive.size(); ++i) {
-            if (active.count(full.Passive[i]) && reported.insert(full.Passive[i]).second) {
+            if (IsWellFormedAddress(area.Passive[i]) && active.count(full.Passive[i]) &&
+                reported.insert(full.Passive[i]).second) {
                 Add(area, "node " + NodeText(area.Passive[i], full.Passive[i]) +
                               " is both an active and a passive link of " + tag);
             }
@@ -106,6 +107,10 @@ private:
                     const std::vector<std::string>& full, const char* what) {
         std::set<std::string> seen, reported;
         for (size_t i = 0; i < full.size(); ++i) {
+            // A word that is no address has been named by the reader already.
+            if (!IsWellFormedAddress(written[i])) {
+                continue;
+            }
             if (!seen.insert(full[i]).second && reported.insert(full[i]).second) {
                 Add(area, "node " + NodeText(written[i], full[i]) + " stands twice among the " +
                               what + " of " + area.Name);
@@ -117,7 +122,7 @@ private:
                    const std::vector<std::string>& full, const std::set<std::string>& links,
                    const char* what, const std::string& tag) {
         for (size_t i = 0; i < full.size(); ++i) {
-            if (!links.count(full[i])) {
+            if (IsWellFormedAddress(written[i]) && !links.count(full[i])) {
                 Add(area, std::string(what) + " node " + NodeText(written[i], full[i]) +
                               " is no link of " + tag);
             }

@@ -116,7 +116,16 @@ void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixCon
                 area.SqaFixExtra.emplace_back(word);
             }
         } else {
-            area.Passive.emplace_back(word);
+            // A linked node, as written: a word that is no address keeps its letter case.
+            const std::string_view node = words.RawWord(i);
+            if (!IsWellFormedAddress(node)) {
+                ctx.Notices.push_back(TNotice{std::string(ctx.FileName), ctx.Line,
+                                              "Area " + area.Name + ": \"" + std::string(node) +
+                                                  "\" is no address (zone:net/node.point, each "
+                                                  "part a number from 0 to 65535); the word is "
+                                                  "kept as written"});
+            }
+            area.Passive.emplace_back(node);
         }
     }
     // The tag and the group are never flags, whatever they begin with.

@@ -51,11 +51,18 @@ struct TLineWords {
 
     std::string Text;
     std::vector<std::string_view> Words;
+    // The line as it was given (valid while the caller's line lives).
+    std::string_view Source;
 
     int Last() const { return static_cast<int>(Words.size()) - 1; }
     // Word i, or an empty word beyond Last.
     std::string_view Word(int i) const {
         return (i >= 0 && i <= Last()) ? Words[static_cast<size_t>(i)] : std::string_view();
+    }
+    // Word i as it stands in the line, before upper-casing.
+    std::string_view RawWord(int i) const {
+        const std::string_view w = Word(i);
+        return w.empty() ? w : Source.substr(static_cast<size_t>(w.data() - Text.data()), w.size());
     }
 };
 

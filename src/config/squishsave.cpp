@@ -373,7 +373,7 @@ public:
             const std::string_view keyword = words.Words[0];
             if (keyword == "ADDRESS") {
                 if (MainAddress.empty()) {
-                    MainAddress.assign(words.Word(1));
+                    MainAddress.assign(words.RawWord(1));
                 }
                 Cfg.CopyLine();
             } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {

@@ -104,15 +104,15 @@ TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
          1},
         {"access level missing", "-L", 0, 0, 0, "", {"-L"}, {}, 1},
         {"negative access level", "+L-4", 0, 0, 0, "", {"+L-4"}, {}, 1},
-        {"letters of links are upper-cased after the fourth word",
-         "\"D\" 2:400/1@fidonet",
+        {"a link that is no address is kept as written and noted",
+         "\"D\" 2:400/1@fidonet 2:5020/12x4",
          0,
          0,
          0,
          "\"D\"",
          {},
-         {"2:400/1@FIDONET"},
-         0},
+         {"2:400/1@fidonet", "2:5020/12x4"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -133,7 +133,8 @@ TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
         if (c.Notices) {
             EXPECT_EQ(D.Notices[0].FileName, Settings.Config.SqaFixConfig);
             EXPECT_EQ(D.Notices[0].Line, 1);
-            EXPECT_NE(D.Notices[0].Text.find(c.Extra.back()), std::string::npos);
+            const TList& named = c.Extra.empty() ? c.Passive : c.Extra;
+            EXPECT_NE(D.Notices[0].Text.find(named.front()), std::string::npos);
         }
     }
 }

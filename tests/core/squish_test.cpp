@@ -512,6 +512,60 @@ TEST_F(SquishRead, TrailingCommentsAreNoWordsAndAreKept) {
     }
 }
 
+TEST_F(SquishRead, NodeWordsThatAreNoAddressesAreKeptAsWrittenAndNoted) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TList Links;
+        TList ReadOnly;
+        std::string Aka;
+        TList Noted;
+    };
+    const TCase cases[] = {
+        {"letters keep their case, the next word reads from the primary",
+         "Address 2:400/10\nEchoArea A p 2:5020/12x4 7\n",
+         {"2:5020/12x4", "2:400/7"},
+         {},
+         "2:400/10",
+         {"2:5020/12x4"}},
+        {"a part beyond 65535",
+         "Address 2:400/10\nEchoArea A p 70000:1/1 -x2:99999/1\n",
+         {"70000:1/1"},
+         {"2:99999/1"},
+         "2:400/10",
+         {"70000:1/1", "-x2:99999/1"}},
+        {"an empty node part after -p",
+         "Address 2:400/10\nEchoArea A p -p2:5820/ 5\n",
+         {"2:5820/5"},
+         {},
+         "2:5820/",
+         {"-p2:5820/"}},
+        {"a main address that is none completes nothing",
+         "Address -1:2/3\nEchoArea A p 5 -x6\n",
+         {"5"},
+         {"6"},
+         "-1:2/3",
+         {}},
+        {"no address line", "EchoArea A p / .0\n", {"/", ".0"}, {}, "", {"/"}},
+    };
+    Settings.Config.ConvertShortAddressesToFull = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Read(c.Text);
+        EXPECT_EQ(Only().Links, c.Links);
+        EXPECT_EQ(Only().ReadOnly, c.ReadOnly);
+        EXPECT_EQ(Only().Flags.Aka, c.Aka);
+        ASSERT_EQ(D.Notices.size(), c.Noted.size());
+        for (size_t i = 0; i < c.Noted.size(); ++i) {
+            EXPECT_EQ(D.Notices[i].Line, 2 - (c.Text[0] == 'E'));
+            EXPECT_NE(D.Notices[i].Text.find("\"" + c.Noted[i] + "\" is no address"),
+                      std::string::npos)
+                << D.Notices[i].Text;
+        }
+    }
+}
+
 TEST_F(SquishRead, TaglessStatementFirstInFileIsIgnoredWithNotice) {
     Read("Address 2:400/10\nEchoArea\nEchoArea A p\n");
     ASSERT_EQ(D.AreaList.size(), 1u);
@@ -546,8 +600,9 @@ TEST_F(SquishRead, AddressStatements) {
 TEST_F(SquishRead, AddressesInAnyLetterCase) {
     Read("address 2:400/10@fidonet 2:400/10.1@fidonet 2:400/11@fidonet\n"
          "EchoArea A p -p2:400/10.1@fidonet\n");
-    EXPECT_EQ(D.MainAddress, "2:400/10@FIDONET");
-    EXPECT_EQ(D.AddressList, (TList{"2:400/10@FIDONET", "2:400/10.1@FIDONET", "2:400/11@FIDONET"}));
+    // An address with a domain is no address the links are completed from: kept as written.
+    EXPECT_EQ(D.MainAddress, "2:400/10@fidonet");
+    EXPECT_EQ(D.AddressList, (TList{"2:400/10@fidonet", "2:400/10.1@fidonet", "2:400/11@fidonet"}));
     EXPECT_EQ(Only().Flags.Aka, D.AddressList[1]);
 }
 

@@ -266,6 +266,60 @@ TEST(SquishSave, TrailingCommentsStayAtTheEndOfTheStatement) {
     }
 }
 
+// A word that is no address is written as it was read, whatever the conversions.
+TEST(SquishSave, WordsThatAreNoAddressesAreWrittenAsRead) {
+    struct TCase {
+        const char* Name;
+        std::string In;
+        std::string Out; // the rewritten statement, without the head
+    };
+    const TCase cases[] = {
+        {"an empty node part after -p", "Address 2:400/10\nEchoArea A p -p2:5820/ 5\n",
+         "-p2:5820/ 5 "},
+        {"a main address that begins with '-'", "Address -1:2/3\nEchoArea A p 5 -x6\n", "-x6 5 "},
+        {"a word with quotes", "Address 2:400/10\nEchoArea A p 2:400/5 \"a/b/c\"\n",
+         "2:400/5 \"a/b/c\" "},
+        {"no address line: '/' and '.0'", "EchoArea A p / .0\n", "/ .0 "},
+        {"letters kept as written", "Address 2:400/10\nEchoArea A p 2:5020/12x4 7 -u1:2/3x\n",
+         "-u1:2/3x 2:5020/12x4 7 "},
+    };
+    for (const bool convert : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (convert ? ", converted" : ""));
+            TTempDir dir;
+            TSettings settings;
+            settings.Config.SquishConfig = dir.Write("squish.cfg", c.In);
+            settings.Config.ConvertShortAddressesToFull = convert;
+            settings.Config.ConvertFullAddressesToShort = convert;
+            TScriptedHost host;
+            Datas d;
+            host.OnShowAll = [&d] { ShowAll(d); };
+            ReadSquishConfig(d, settings, host);
+            ASSERT_EQ(d.AreaList.size(), 1u);
+            const TArea before = *d.AreaList[0];
+            d.AreaList[0]->Changed = 1;
+            host.Answers = {true};
+            ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+            EXPECT_TRUE(host.Errors.empty());
+            const std::string text = ReadFileBytes(settings.Config.SquishConfig);
+            const std::string head =
+                "EchoArea A" + std::string(29, ' ') + "p" + std::string(19, ' ');
+            if (!convert) {
+                EXPECT_NE(text.find(head + c.Out + "\n"), std::string::npos) << text;
+            }
+            Datas again;
+            ReadSquishConfig(again, settings, host);
+            ASSERT_EQ(again.AreaList.size(), 1u);
+            const TArea& after = *again.AreaList[0];
+            EXPECT_EQ(after.Flags.Aka, before.Flags.Aka);
+            EXPECT_EQ(after.Links, before.Links);
+            EXPECT_EQ(after.ReadOnly, before.ReadOnly);
+            EXPECT_EQ(after.Update, before.Update);
+            EXPECT_EQ(after.SquishExtra, before.SquishExtra);
+        }
+    }
+}
+
 TEST(SquishSave, ReadingTheWrittenFileGivesTheSameAreas) {
     TNode node("squish_split", [](TSettings& s) {
         BothConversions(s);
