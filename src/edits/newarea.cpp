@@ -1,5 +1,6 @@
 #include "edits/newarea.h"
 
+#include "areas/addrutil.h"
 #include "areas/nodes.h"
 #include "config/cfgfiles.h"
 #include "config/sqafix.h"
@@ -100,31 +101,6 @@ std::vector<std::string> BlankWords(std::string_view text) {
 
 } // namespace
 
-bool IsWellFormedFullAddress(std::string_view text) {
-    // zone ':' net '/' node, then optionally '.' point.
-    const char separators[] = {':', '/', '.'};
-    size_t pos = 0;
-    for (int part = 0; part < 4; ++part) {
-        const size_t start = pos;
-        uint32_t value = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 6) {
-            value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
-            ++pos;
-        }
-        if (pos == start || pos - start > 5 || value > 65535) {
-            return false;
-        }
-        if (pos == text.size()) {
-            return part >= 2;
-        }
-        if (part == 3 || text[pos] != separators[part]) {
-            return false;
-        }
-        ++pos;
-    }
-    return false;
-}
-
 std::string PathKey(std::string_view path) {
     std::string key;
     key.reserve(path.size());
@@ -195,7 +171,7 @@ std::string TNewAreaChecker::SetFileOf(const std::string& file) const {
 }
 
 std::string TNewAreaChecker::CheckAddress(const std::string& address, const char* what) const {
-    if (!IsWellFormedFullAddress(address)) {
+    if (!IsFullAddress(address)) {
         return std::string(what) + " \"" + address +
                "\" is no full address (zone:net/node or zone:net/node.point)";
     }
@@ -243,7 +219,7 @@ std::string TNewAreaChecker::CheckOptionWords(const TNewAreaParams& p, TArea& ar
                 return problem + ".";
             }
         } else if ((flag == 'X' || flag == 'U' || flag == '+' || flag == 'Y') &&
-                   !IsWellFormedFullAddress(std::string_view(word).substr(2))) {
+                   !IsFullAddress(std::string_view(word).substr(2))) {
             return "The option word " + Quoted(word) +
                    " names no full address (zone:net/node or zone:net/node.point).";
         }
@@ -330,7 +306,7 @@ std::string TNewAreaChecker::Check(const TNewAreaParams& p, TArea& area) const {
     const TNodeContext ctx{D.MainAddress, parma};
     for (size_t i = 0; i < p.Links.size(); ++i) {
         const std::string& link = p.Links[i];
-        if (!IsWellFormedFullAddress(link)) {
+        if (!IsFullAddress(link)) {
             return "The link " + Quoted(link) +
                    " is no full address (zone:net/node or zone:net/node.point).";
         }

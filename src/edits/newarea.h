@@ -14,10 +14,6 @@
 
 struct TSettings;
 
-// A full node address zone:net/node or zone:net/node.point: every part decimal digits, 0 to
-// 65535.
-bool IsWellFormedFullAddress(std::string_view text);
-
 // The names of the files of the Squish configuration set, in reading order, as its reader and
 // writer name them (the main configuration first). Throws TIoError when a file cannot be read.
 std::vector<std::string> SquishSetFiles(const TSettings& settings);

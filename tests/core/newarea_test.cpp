@@ -120,40 +120,6 @@ TNewAreaParams NewEcho() {
 
 } // namespace
 
-TEST(FullAddress, WellFormedForms) {
-    const std::pair<const char*, bool> cases[] = {
-        {"2:5020/52", true},
-        {"2:5020/52.1", true},
-        {"0:0/0", true},
-        {"65535:65535/65535.65535", true},
-        {"65536:1/1", false},
-        {"2:5020/65536", false},
-        {"2:5020/52.65536", false},
-        {"002:5020/52", true},
-        {"123456:1/1", false},
-        {"5020/52", false},
-        {"52", false},
-        {".1", false},
-        {"2:5020", false},
-        {"2:5020/", false},
-        {"2:/52", false},
-        {":5020/52", false},
-        {"2:5020/52.", false},
-        {"2:5020/52.1.2", false},
-        {"2:5020/52/1", false},
-        {"2/5020:52", false},
-        {"2:5020/5x", false},
-        {"-2:5020/52", false},
-        {"2:5020/52 ", false},
-        {"", false},
-        {"2:5020/52@fidonet", false},
-    };
-    for (const auto& [text, ok] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(IsWellFormedFullAddress(text), ok);
-    }
-}
-
 TEST(NewArea, EachRefusalSaysWhyAndChangesNothing) {
     struct TCase {
         const char* Name;
