@@ -9,6 +9,7 @@
 #include "platform/fileops.h"
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -249,6 +250,10 @@ TImportResult ImportEchoList(Datas& d, const TSettings& settings, const TEchoLis
             continue;
         }
 
+        if (std::any_of(d.DeletedAreas.begin(), d.DeletedAreas.end(),
+                        [&](const auto& gone) { return SameTag(gone->Name, tag); })) {
+            result.Notes.push_back(where + tag + " was deleted; the list adds it again");
+        }
         TNewAreaParams p;
         p.Tag = entry.Tag;
         p.Path = ExpandPathTemplate(params.PathTemplate, entry.Tag);
