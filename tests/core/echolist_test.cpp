@@ -240,6 +240,18 @@ TEST(ImportEchoList, RefusedAsAWholeWithEveryReason) {
     }
 }
 
+TEST(ImportEchoList, ATagDeletedBeforeIsAddedAgainAndSaidSo) {
+    TNode node;
+    ASSERT_EQ(DeleteAreas(node.D, node.Settings, AreasOfTag(node.D, "OTHER")).Error, "");
+    const TImportResult r = node.Import("other Back again\r\n", Params());
+    ASSERT_EQ(r.Error, "");
+    EXPECT_EQ(r.Added, 1u);
+    EXPECT_EQ(r.Present, 0u);
+    ASSERT_EQ(r.Notes.size(), 1u);
+    EXPECT_THAT(r.Notes[0], HasSubstr("echo.na:1: OTHER was deleted; the list adds it again"));
+    EXPECT_EQ(FindArea(node.D, "OTHER").Path, "msg/other");
+}
+
 TEST(ImportEchoList, DescriptionKeepsCharactersTheAnsiPageLacks) {
     TNode node;
     // 0xF0 is a letter of CP866 that CP1251 has, 0xB0 a box-drawing character it lacks.
