@@ -135,7 +135,9 @@ std::vector<std::string> SquishSetFiles(const TSettings& settings) {
 
 TNewAreaChecker::TNewAreaChecker(const Datas& d, const TSettings& settings,
                                  std::vector<std::string> setFiles)
-    : D(d), Settings(settings), Files(std::move(setFiles)) {
+    : D(d), Settings(settings),
+      Pages(std::make_shared<const TCodePages>(settings.OemCodePage, settings.AnsiCodePage)),
+      Files(std::move(setFiles)) {
     Tags.reserve(d.AreaList.size());
     Paths.reserve(d.AreaList.size());
     for (const auto& area : d.AreaList) {
@@ -229,10 +231,9 @@ std::string TNewAreaChecker::CheckOptionWords(const TNewAreaParams& p, TArea& ar
     // The words are read as the reader reads a statement.
     Datas scratch;
     scratch.MainAddress = D.MainAddress;
-    const TCodePages pages(Settings.OemCodePage, Settings.AnsiCodePage);
     TLineWords split;
     SplitConfigLine(line, TLineCase::Squish, split);
-    TAreaStatementContext ctx{Settings, pages, false, std::string_view(), 0};
+    TAreaStatementContext ctx{Settings, *Pages, false, std::string_view(), 0};
     ParseAreaStatement(scratch, area, split, ctx);
     if (!scratch.Notices.empty()) {
         return scratch.Notices.front().Text + ".";

@@ -7,12 +7,14 @@
 #include "areas/datas.h"
 #include "edits/flags.h" // TEditResult
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 struct TSettings;
+class TCodePages;
 
 // The names of the files of the Squish configuration set, in reading order, as its reader and
 // writer name them (the main configuration first). Throws TIoError when a file cannot be read.
@@ -57,6 +59,7 @@ private:
 
     const Datas& D;
     const TSettings& Settings;
+    std::shared_ptr<const TCodePages> Pages;
     std::vector<std::string> Files;
     std::unordered_set<std::string> Tags;  // upper-cased
     std::unordered_set<std::string> Paths; // PathKey
