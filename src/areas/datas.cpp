@@ -2,9 +2,12 @@
 
 #include "settings/settings.h"
 
+#include <algorithm>
+
 TArea* NewArea(Datas& d) {
     auto area = std::make_unique<TArea>();
     area->Flags.Aka = d.MainAddress;
+    area->ReadOrder = static_cast<uint32_t>(d.AreaList.size() + d.DeletedAreas.size());
     SetAddress(d.CurrentAddress, d.MainAddress);
     d.AreaList.push_back(std::move(area));
     return d.AreaList.back().get();
@@ -13,6 +16,25 @@ TArea* NewArea(Datas& d) {
 void FreeAreas(Datas& d) {
     d.ViewList.clear();
     d.AreaList.clear();
+    d.DeletedAreas.clear();
+}
+
+size_t ChangedAreaCount(const Datas& d) {
+    size_t count = d.DeletedAreas.size();
+    for (const auto& area : d.AreaList) {
+        count += area->Changed != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void ForgetDeletedAreas(Datas& d) {
+    if (d.DeletedAreas.empty()) {
+        return;
+    }
+    d.ViewList.erase(std::remove_if(d.ViewList.begin(), d.ViewList.end(),
+                                    [](const TArea* area) { return area->Deleted != 0; }),
+                     d.ViewList.end());
+    d.DeletedAreas.clear();
 }
 
 void UpdateOrphans(Datas& d, const TSettings& settings) {

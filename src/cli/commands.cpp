@@ -13,8 +13,10 @@
 #include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "edits/echolist.h"
 #include "edits/flags.h"
 #include "edits/links.h"
+#include "edits/newarea.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "schemes/mask.h"
@@ -343,6 +345,16 @@ public:
             return Check();
         }
         PrintNotices();
+        switch (O.Command) {
+        case TCommand::AreaAdd:
+            return AreaAdd();
+        case TCommand::AreaDelete:
+            return AreaDelete();
+        case TCommand::AreaImport:
+            return AreaImport();
+        default:
+            break;
+        }
         SelectAreas(mask);
         if (O.Command != TCommand::List &&
             std::none_of(D.ViewList.begin(), D.ViewList.end(),
@@ -484,9 +496,114 @@ private:
         return findings.empty() ? ExitDone : ExitFindings;
     }
 
-    static size_t ChangedCount(const Datas& d) {
-        return static_cast<size_t>(std::count_if(d.AreaList.begin(), d.AreaList.end(),
-                                                 [](const auto& a) { return a->Changed != 0; }));
+    static size_t ChangedCount(const Datas& d) { return ChangedAreaCount(d); }
+
+    // A text of the command line in the OEM code page (the ANSI page for a description).
+    std::string Oem(const std::string& option, const std::optional<std::string>& text) const {
+        return text ? ToPage(option, *text, false, *Pages, Settings) : std::string();
+    }
+
+    // The path template of the command line, else of the settings.
+    std::string PathTemplate(const std::optional<std::string>& given, const char* option) const {
+        if (given) {
+            return Oem(option, given);
+        }
+        if (Settings.Config.AreaPathTemplate.empty()) {
+            throw TUsageError(std::string(option) +
+                              " is needed: the settings hold no AreaPathTemplate");
+        }
+        return Settings.Config.AreaPathTemplate;
+    }
+
+    TStringList Links() const {
+        TStringList links;
+        for (const std::string& link : O.Area.Links) {
+            links.push_back(ToPage("--link", link, false, *Pages, Settings));
+        }
+        return links;
+    }
+
+    int AreaAdd() {
+        const TAreaArgs& a = O.Area;
+        TNewAreaParams p;
+        p.AreaType = a.Type;
+        p.Tag = ToPage("TAG", a.Tags.at(0), false, *Pages, Settings);
+        if (a.Path) {
+            p.Path = Oem("--path", a.Path);
+        } else {
+            const std::string tmpl = PathTemplate(std::nullopt, "--path");
+            const std::string problem = PathTemplateProblem(tmpl);
+            if (!problem.empty()) {
+                throw TUsageError("--path is needed: " + problem);
+            }
+            p.Path = ExpandPathTemplate(tmpl, p.Tag);
+        }
+        p.OptionWords = Oem("--flags", a.Flags);
+        p.Links = Links();
+        p.Group = Oem("--group", a.Group);
+        if (a.Desc) {
+            p.Desc = ToPage("--desc", *a.Desc, true, *Pages, Settings);
+        }
+        p.File = a.File.value_or(std::string());
+        const TAddAreaResult r = AddNewArea(D, Settings, p, SquishSetFiles(Settings));
+        if (!r.Error.empty()) {
+            throw TUsageError("area add: " + r.Error);
+        }
+        std::cout << "new area " << Pages->OemToUtf8(r.Area->Name) << " ("
+                  << Pages->OemToUtf8(r.Area->Path) << ") at the end of " << r.Area->NewFile
+                  << '\n';
+        return SaveAll();
+    }
+
+    int AreaDelete() {
+        std::vector<TArea*> areas;
+        for (const std::string& tag : O.Area.Tags) {
+            const std::vector<TArea*> found =
+                AreasOfTag(D, ToPage("TAG", tag, false, *Pages, Settings));
+            if (found.empty()) {
+                throw TUsageError("area delete: there is no area " + tag);
+            }
+            for (TArea* area : found) {
+                if (std::find(areas.begin(), areas.end(), area) == areas.end()) {
+                    areas.push_back(area);
+                }
+            }
+        }
+        std::vector<std::string> shown;
+        for (const TArea* area : areas) {
+            shown.push_back("area " + Pages->OemToUtf8(area->Name) + " deleted (message base " +
+                            Pages->OemToUtf8(area->Path) + ")");
+        }
+        const TEditResult r = DeleteAreas(D, Settings, areas);
+        if (!r.Ok()) {
+            throw TUsageError("area delete: " + r.Error);
+        }
+        for (const std::string& line : shown) {
+            std::cout << line << '\n';
+        }
+        std::cout << "The message bases on disk are not touched.\n";
+        return SaveAll();
+    }
+
+    int AreaImport() {
+        const TAreaArgs& a = O.Area;
+        TImportParams p;
+        p.PathTemplate = PathTemplate(a.PathTemplate, "--path-template");
+        p.Links = Links();
+        p.Group = Oem("--group", a.Group);
+        p.OptionWords = Oem("--flags", a.Flags);
+        p.File = a.File.value_or(std::string());
+        p.UpdateDesc = a.UpdateDesc;
+        const TEchoList list = ReadEchoList(a.ListFile);
+        const TImportResult r = ImportEchoList(D, Settings, list, p, SquishSetFiles(Settings));
+        if (!r.Error.empty()) {
+            throw TUsageError("area import: " + Pages->OemToUtf8(r.Error));
+        }
+        for (const std::string& note : r.Notes) {
+            std::cerr << "morvane-cli: note: " << Pages->OemToUtf8(note) << '\n';
+        }
+        std::cout << r.Summary() << '\n';
+        return SaveAll();
     }
 
     static std::string AreasText(size_t n) {
@@ -511,7 +628,8 @@ private:
         }
         bool lost = false;
         for (const auto& area : D.AreaList) {
-            if (!area->Changed ||
+            // A new area's SqaFix statement is written with it.
+            if (!area->Changed || area->SqaFixPending ||
                 std::any_of(statements.begin(), statements.end(), [&](const TSqaFixStatement& st) {
                     return SameTag(st.Tag, area->Name);
                 })) {
@@ -571,8 +689,9 @@ private:
         bool refused = false;
         for (const auto& [what, preview] : previews) {
             for (const TSaveRefusal& r : preview.Refusals) {
-                std::cerr << "morvane-cli: " << r.FileName << ":" << r.Line << ": " << r.Tag << ": "
-                          << r.Reason << '\n';
+                std::cerr << "morvane-cli: " << r.FileName
+                          << (r.Line > 0 ? ":" + std::to_string(r.Line) : std::string()) << ": "
+                          << r.Tag << ": " << r.Reason << '\n';
                 refused = true;
             }
         }

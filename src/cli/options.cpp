@@ -22,6 +22,7 @@ Commands:
   list    the selected areas, in the order of the sort
   set     sets flags and SqaFix values on every selected area, then saves
   link    adds, deletes or re-marks a link in every selected area, then saves
+  area    adds an area, deletes areas or imports an echolist, then saves
   check   reports what would break mail: exit 4 when it finds anything
 Run "morvane-cli COMMAND --help" for the options of a command.
 
@@ -54,7 +55,7 @@ Selection (list, set, link): every criterion given must hold; none given selects
   In link, criteria come before the operation (add, delete, status), or after it when that
   operation has no option of the same name (see "link --help").
 
-Saving (set, link): the changed areas are written as "Save All" writes them: the Squish
+Saving (set, link, area): the changed areas are written as "Save All" writes them: the Squish
 configuration, then the SqaFix configuration when in use, every file of a set kept as a
 backup first. Before writing, each save is asked on the terminal when standard input is
 one; otherwise nothing is written unless --yes is given. --dry-run does everything but
@@ -102,6 +103,33 @@ are written in full form in every area this changes, so that removing or moving 
 cannot change what the words after it mean.
 The criteria --passive, --read-only, --update and --seen-by OP N of the selection go before
 the operation word; after "add" or "status" those names are the link's marks.)";
+
+constexpr const char* AreaFooter = R"(
+Operations:
+  area add TAG --path PATH [--type echo|mail|bad|dupe] [--link ADDR]... [--flags WORDS]
+                           [--group G] [--desc TEXT] [--file FILE]
+      a new area (an echo area unless --type says otherwise), appended at the end of FILE,
+      a file of the Squish configuration (default: the main one); with SqaFix in use an echo
+      area's SqaFix statement (--group is needed then) goes at the end of the SqaFix
+      configuration. Without --path the path comes from AreaPathTemplate of the settings.
+  area delete TAG...
+      every area of each tag is left out of both configurations. The message bases on disk
+      are not touched.
+  area import FILE.na --path-template TEMPLATE [--link ADDR]... [--group G] [--flags WORDS]
+                      [--file FILE] [--update-desc]
+      a new area for every tag of the echolist (one echo a line: its tag, then its
+      description; ';' begins a comment line) that has none yet, its description from the
+      list. Tags already present are counted and left alone, their descriptions too unless
+      --update-desc. Without --path-template, AreaPathTemplate of the settings is used.
+TAG is compared without regard to letter case, as the area manager compares tags; a tag is
+written in upper case. --flags takes Squish option words as one argument, e.g.
+--flags="-$ -$m500 -h" (links go with --link: full addresses, zone:net/node[.point]).
+TEMPLATE: %t is the tag in lower case with every character a file name cannot hold turned
+into '_', %T the tag as written, %% a percent sign.
+Refused, with the reason and nothing written: a tag that exists, a tag, path, group or word
+the readers could not read back (blank, double quote, ';'), a path another area uses, a link
+that is no full address, a group or description that would be written nowhere, a deletion
+that would join two areas of one tag. An import is refused as a whole.)";
 
 struct TNamedCount {
     const char* Name;
@@ -543,6 +571,52 @@ TParseResult ParseCommandLine(int argc, char** argv) {
             ->allow_extra_args(true);
     }
 
+    CLI::App* area =
+        app.add_subcommand("area", "adds an area, deletes areas or imports an echolist");
+    area->require_subcommand(1);
+    area->footer(AreaFooter);
+    TAreaArgs& areaArgs = o.Area;
+    const auto areaType = [&areaArgs](const std::string& v) {
+        areaArgs.Type = ParseAreaType("--type", v);
+    };
+    const auto links = [&areaArgs](CLI::App* op) {
+        op->add_option("--link", areaArgs.Links, "a link, a full address (repeatable)")
+            ->type_name("ADDR")
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    CLI::App* areaAdd = area->add_subcommand("add", "adds an area");
+    areaAdd->add_option("TAG", areaArgs.Tags, "the area tag")->required()->expected(1);
+    table.Add(areaAdd, "--path", "PATH", "message base (default: from AreaPathTemplate)",
+              [&areaArgs](const std::string& v) { areaArgs.Path = v; });
+    table.Add(areaAdd, "--type", "echo|mail|bad|dupe", "area type (default echo)", areaType);
+    links(areaAdd);
+    table.Add(areaAdd, "--flags", "WORDS", "Squish option words (\"-$ -$m500\")",
+              [&areaArgs](const std::string& v) { areaArgs.Flags = v; });
+    table.Add(areaAdd, "--group", "G", "SqaFix group",
+              [&areaArgs](const std::string& v) { areaArgs.Group = v; });
+    table.Add(areaAdd, "--desc", "TEXT", "description",
+              [&areaArgs](const std::string& v) { areaArgs.Desc = v; });
+    table.Add(areaAdd, "--file", "FILE", "file of the Squish configuration to append to",
+              [&areaArgs](const std::string& v) { areaArgs.File = v; });
+    CLI::App* areaDelete = area->add_subcommand("delete", "deletes every area of each tag");
+    areaDelete->add_option("TAG", areaArgs.Tags, "area tags")->required();
+    CLI::App* areaImport = area->add_subcommand("import", "imports an echolist (.NA file)");
+    areaImport->add_option("FILE", areaArgs.ListFile, "the echolist")->required();
+    table.Add(areaImport, "--path-template", "TEMPLATE",
+              "message base of each new area (default: AreaPathTemplate)",
+              [&areaArgs](const std::string& v) { areaArgs.PathTemplate = v; });
+    links(areaImport);
+    table.Add(areaImport, "--group", "G", "SqaFix group of every new area",
+              [&areaArgs](const std::string& v) { areaArgs.Group = v; });
+    table.Add(areaImport, "--flags", "WORDS", "Squish option words of every new area",
+              [&areaArgs](const std::string& v) { areaArgs.Flags = v; });
+    table.Add(areaImport, "--file", "FILE", "file of the Squish configuration to append to",
+              [&areaArgs](const std::string& v) { areaArgs.File = v; });
+    areaImport->add_flag("--update-desc", areaArgs.UpdateDesc,
+                         "a tag already present takes the list's description");
+
     CLI::App* check = app.add_subcommand("check", "reports what would break mail");
     check->footer(
         "Reports, one line each, with the file and line where known: orphaned echoes; "
@@ -570,6 +644,17 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         if (!app.get_subcommands().empty() && !link->get_subcommands().empty()) {
             throw TUsageError(e.what());
         }
+        if (area->parsed()) {
+            std::vector<std::string> words = area->remaining();
+            for (const std::string& w : app.remaining()) {
+                words.push_back(w);
+            }
+            if (!area->get_subcommands().empty() || words.empty()) {
+                throw TUsageError(e.what());
+            }
+            throw TUsageError("'" + words.front() +
+                              "' is no area operation (add, delete or import)");
+        }
         std::vector<std::string> words = link->remaining();
         for (const std::string& w : app.remaining()) {
             words.push_back(w);
@@ -579,11 +664,11 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         }
         if (!words.front().empty() && words.front()[0] == '-') {
             throw TUsageError(words.front() + ": no such option before the command (list, set, "
-                                              "link or check)");
+                                              "link, area or check)");
         }
         throw TUsageError("'" + words.front() + "' is no " +
                           (app.get_subcommands().empty()
-                               ? std::string("command (list, set, link or check)")
+                               ? std::string("command (list, set, link, area or check)")
                                : std::string("link operation (add, delete or status)")));
     } catch (const CLI::ArgumentMismatch& e) {
         // "--passive: At Most 1 required but received 2": a mark of link status took a
@@ -615,6 +700,12 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         o.Command = TCommand::LinkDelete;
     } else if (status->parsed()) {
         o.Command = TCommand::LinkStatus;
+    } else if (areaAdd->parsed()) {
+        o.Command = TCommand::AreaAdd;
+    } else if (areaDelete->parsed()) {
+        o.Command = TCommand::AreaDelete;
+    } else if (areaImport->parsed()) {
+        o.Command = TCommand::AreaImport;
     } else {
         o.Command = TCommand::Check;
     }

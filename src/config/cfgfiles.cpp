@@ -530,6 +530,10 @@ bool TCfgFiles::ReadLine(std::string& line) {
     try {
         for (;;) {
             if (!m.InputOpen || m.Pos >= m.Buffer.size()) {
+                if (m.InputOpen && AtFileEnd) {
+                    m.HaveLast = false;
+                    AtFileEnd();
+                }
                 CloseFile();
                 if (!NextFile()) {
                     Finished = true;

@@ -8,6 +8,7 @@
 #include "config/ewords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +99,10 @@ public:
     bool CopyEmptyLines = true;  // rewrite mode: skipped lines copied byte for byte
     bool CopyCommentLines = true;
     bool Preview = false; // rewrite mode that writes nothing to disk: see Outputs()
+    // Called once for every file of the set when its last line has been read, before the
+    // next file is opened, with CurrentFile still naming it: in rewrite mode, lines written
+    // then go at the end of that file.
+    std::function<void()> AtFileEnd;
 
     // Backup name of fileName under the given mode and extension. "/", "\" and ":" count as
     // folder separators.

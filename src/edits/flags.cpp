@@ -169,6 +169,10 @@ TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsVa
         result.Error = "No area to edit.";
         return result;
     }
+    if (!forMarked && d.ViewList[current]->Deleted) {
+        result.Error = "The area " + d.ViewList[current]->Name + " is deleted.";
+        return result;
+    }
     result.Error = CheckFlagsValues(values, settings);
     if (!result.Ok()) {
         return result;
@@ -178,7 +182,7 @@ TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsVa
     const TNodeContext ctx = NodeContext(d, settings);
     if (forMarked) {
         for (TArea* area : d.ViewList) {
-            if (area->Marked) {
+            if (area->Marked && !area->Deleted) {
                 WriteValues(*area, values, numbers, ctx);
                 ++result.Touched;
             }

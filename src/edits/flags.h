@@ -73,7 +73,8 @@ std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& set
 std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const TNodeContext& ctx);
 
 // Applies values to the area of row current (forMarked false) or to every marked area of
-// ViewList (forMarked true), then recomputes the orphan marks. Every value is checked before any
+// ViewList (forMarked true; deleted areas shown among the changed ones are skipped, and refused
+// as the current one), then recomputes the orphan marks. Every value is checked before any
 // area is changed: on a failure nothing is changed and Error says why. A current that is not a
 // row (an empty grid) is refused with "No area to edit.".
 TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsValues& values,

@@ -261,8 +261,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
             __builtin_prefetch(&view[i + 1]->Links.back());
         }
         TArea* area = view[i];
-        if (!area->Marked) {
-            continue;
+        if (!area->Marked || area->Deleted) {
+            continue; // a deleted area shown among the changed ones is edited no more
         }
         bool touched = false;
         switch (params.Op) {

@@ -92,7 +92,8 @@ bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
                            const std::array<TCheckState, 4>& items, TLinkRows& rows,
                            const TNodeContext& ctx, bool onlyWhereMarksChange = false);
 
-// Runs the operation on every marked area of ViewList, in order, then recomputes the orphan
+// Runs the operation on every marked area of ViewList but a deleted one, in order, then
+// recomputes the orphan
 // marks. An empty text is refused with "You must enter link or link mask" and changes nothing.
 // Touched counts the areas the operation changed.
 TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLinkParams& params);

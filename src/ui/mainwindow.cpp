@@ -101,6 +101,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     layout->addWidget(lowerFrame);
     CreateMenus();
     CreateMarkingCommands();
+    CreateAreaCommands();
 
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));
@@ -298,6 +299,12 @@ void TMainWindow::CreateMenus() {
         item(EditMenu, "S&quish config...", "EditSquishConfigAction", {}, false);
     EditSqaFixConfigAction =
         item(EditMenu, "SqaFi&x config...", "EditSqaFixConfigAction", {}, false);
+    EditMenu->addSeparator();
+    NewAreaAction =
+        item(EditMenu, "&New Area...", "NewAreaAction", QKeySequence(Qt::CTRL | Qt::Key_N));
+    DeleteAreasAction = item(EditMenu, "&Delete Areas...", "DeleteAreasAction",
+                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ImportEchoListAction = item(EditMenu, "&Import Echolist...", "ImportEchoListAction");
 
     MaskAction = item(MainMenuBar, "&Mask", "MaskAction", {}, false);
     SortAction = item(MainMenuBar, "&Sort", "SortAction", {}, false);

@@ -35,6 +35,8 @@ class TSaveChangesPrompt;
 class TListBox;
 class TQuickSearchEdit;
 class TShadow;
+class TNewAreaDialog;
+class TImportEchoListDialog;
 struct TSettings;
 
 inline constexpr int MainWindowWidth = 805;
@@ -123,8 +125,24 @@ public:
     void SaveAll();
     void SaveSquish();
     void SaveSqaFix();
-    // The areas of AreaList with Changed set, shown or not.
+    // The areas of AreaList with Changed set, shown or not, and the deleted areas not saved.
     int ChangedAreaCount() const;
+
+    // ---- new, deleted and imported areas (mainwindow_areas.cpp) ----
+    // Edit "New Area...": the New Area dialog; on OK the area joins the table, changed until
+    // saved, and becomes the current row.
+    void AddArea();
+    // Edit "Delete Areas...": the marked areas, or the current one when none is marked, after
+    // a question that names how many and which; they count as changed until saved.
+    void DeleteAreas();
+    // Edit "Import Echolist...": a file dialog for the list, the import dialog, then the
+    // import and its summary ("12 new areas, 88 already present").
+    void ImportEchoList();
+    QAction* NewAreaAction;
+    QAction* DeleteAreasAction;
+    QAction* ImportEchoListAction;
+    TNewAreaDialog* NewAreaDialog;
+    TImportEchoListDialog* ImportEchoListDialog;
 
     // Key preview: every key meant for a control of this window passes here first; true when
     // the key is consumed.
@@ -224,6 +242,10 @@ private:
     void RestoreShowCheck();
     // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed.
     bool SaveConfigs();
+    // New, deleted and imported areas (mainwindow_areas.cpp).
+    void CreateAreaCommands();
+    // After areas joined or left the table: the rows of the view shown, refreshed.
+    void ShowAreasChanged(const TArea* current);
 
     // ---- the panels in step with the current row; the window's place (mainwindow_state.cpp) ----
     // Connects the panels to the grid and gives the window the size and place it had when it
