@@ -2,6 +2,7 @@
 // running reference address.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,3 +40,10 @@ struct TFtnAddrView {
 std::string ToFullAddress(TFtnAddrView& ref, std::string_view text);
 // The short form of text against ref; ref moves along.
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text);
+
+// The full form of an address a person typed, or nothing when the text is no FidoNet address.
+// Each part is decimal digits with a value of 0 to 65535 (written back without leading zeros);
+// the text is zone:net/node or zone:net/node.point, or a short form (net/node, node, .point,
+// each with an optional .point) that reference, itself a full address, completes. A point 0
+// is dropped. Blanks are not trimmed: a text with one is no address.
+std::optional<std::string> CompleteAddress(std::string_view text, std::string_view reference);
