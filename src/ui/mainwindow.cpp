@@ -125,6 +125,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     layout->addWidget(lowerFrame);
     CreateMenus();
     CreateMarkingCommands();
+    CreateEditCommands();
 
     connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {

@@ -46,6 +46,7 @@ std::optional<int> TProgram::Start() {
     about->ShowSplash();
     // The other windows, once each.
     window->SetSaveChangesPrompt(new TSaveChangesPrompt(window));
+    window->CreateEditDialogs();
     return std::nullopt;
 }
 
