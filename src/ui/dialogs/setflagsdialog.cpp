@@ -26,6 +26,7 @@ constexpr int HelpTopic = 2;
 const QColor White(Qt::white);
 const QColor Silver(192, 192, 192);
 const QColor BandBlue(0, 0, 255);
+const QColor DisabledText(96, 96, 96);
 
 // A band heading: white bold text on blue across the dialog.
 QLabel* Band(const char* name, const QString& text, QWidget* parent) {
@@ -464,6 +465,8 @@ void TSetFlagsDialog::SetValueEnabled(QWidget* control, bool enabled) {
     control->setEnabled(enabled);
     QPalette palette = control->palette();
     palette.setColor(QPalette::Base, enabled ? White : Silver);
+    // The value stays readable on silver.
+    palette.setColor(QPalette::Disabled, QPalette::Text, DisabledText);
     control->setPalette(palette);
     if (auto* box = qobject_cast<QComboBox*>(control); box && box->lineEdit()) {
         box->lineEdit()->setPalette(palette);
@@ -473,7 +476,13 @@ void TSetFlagsDialog::SetValueEnabled(QWidget* control, bool enabled) {
 void TSetFlagsDialog::ValueCheckToggled(QWidget* control, bool checked) {
     SetValueEnabled(control, checked);
     if (checked) {
+        // Focused with its text selected, so that what is typed next replaces it.
         control->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->selectAll();
+        } else if (auto* box = qobject_cast<QComboBox*>(control); box && box->lineEdit()) {
+            box->lineEdit()->selectAll();
+        }
     }
 }
 
