@@ -17,10 +17,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // Runs act on the dialog named name as soon as it is the active modal window (its exec() is
-// running). A dialog still open after act is rejected, and the test fails unless it already
-// has: every act closes its dialog. Pending() tells whether an act never ran; Cancel() drops
+// running) on two ticks in a row: a dialog seen once may be only the one under a nested dialog
+// that is still closing. A dialog still open after act is rejected, and the test fails unless
+// it already has: every act closes its dialog. Pending() tells whether an act never ran; Cancel() drops
 // every act that has not run (a test's cleanup calls it).
 class TDialogActs {
 public:
@@ -28,10 +30,16 @@ public:
         auto* timer = new QTimer(qApp);
         timer->setInterval(5);
         Timers().append(timer);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
+        auto seen = std::make_shared<QPointer<QDialog>>();
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, name, seen, act = std::move(act)] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (modal == nullptr || modal->objectName() != QLatin1String(name) ||
                 !modal->isVisible()) {
+                *seen = nullptr;
+                return;
+            }
+            if (*seen != modal) {
+                *seen = modal;
                 return;
             }
             timer->stop();

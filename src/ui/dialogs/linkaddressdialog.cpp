@@ -127,10 +127,17 @@ void TLinkAddressDialog::showEvent(QShowEvent* event) {
         Previewing = true;
     }
     QDialog::showEvent(event);
-    // The text of the last use stays, not selected, with the cursor at its end.
-    AddressEdit->setFocus(Qt::OtherFocusReason);
-    AddressEdit->deselect();
-    AddressEdit->end(false);
+}
+
+void TLinkAddressDialog::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible) {
+        // The text of the last use stays, not selected (showing a dialog focuses its first
+        // field as if by Tab, which selects it), with the cursor at its end.
+        AddressEdit->setFocus(Qt::OtherFocusReason);
+        AddressEdit->deselect();
+        AddressEdit->end(false);
+    }
 }
 
 void TLinkAddressDialog::hideEvent(QHideEvent* event) {

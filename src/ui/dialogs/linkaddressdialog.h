@@ -35,6 +35,8 @@ public:
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -3,6 +3,7 @@
 #include "areas/datas.h"
 #include "ui/areagrid.h"
 #include "ui/dialogs/linkaddressdialog.h"
+#include "ui/dialogs/mnemonicbuttons.h"
 #include "ui/messagebox.h"
 #include "ui/screentext.h"
 
@@ -222,9 +223,9 @@ TLinksEditor::TLinksEditor(TLinkAddressDialog& addressDialog, const TScreenText&
     CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                    QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    AddButton = new QPushButton(QStringLiteral("&Add"), this);
+    AddButton = new TMnemonicButton(QStringLiteral("&Add"), this);
     AddButton->setObjectName(QStringLiteral("AddButton"));
-    DeleteButton = new QPushButton(QStringLiteral("&Delete"), this);
+    DeleteButton = new TMnemonicButton(QStringLiteral("&Delete"), this);
     DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcutEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -82,18 +81,6 @@ TFlagChoice ThreeWay(int32_t value) {
 
 } // namespace
 
-bool TValueCheck::event(QEvent* event) {
-    // The button's own mnemonic ticks the box only after a short animation, while the next
-    // keys typed would already reach the box instead of its value control.
-    if (event->type() == QEvent::Shortcut &&
-        !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
-        setFocus(Qt::ShortcutFocusReason);
-        click();
-        return true;
-    }
-    return QCheckBox::event(event);
-}
-
 TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings,
                                  const TScreenText& text, QWidget* parent)
     : QDialog(parent), D(d), Settings(settings), Text(text) {
@@ -112,7 +99,7 @@ TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings,
     FlagsBand = Band("FlagsBand", QStringLiteral("Flags"), this);
 
     const auto check = [this](const char* name, const QString& caption) {
-        auto* box = new TValueCheck(caption, this);
+        auto* box = new TMnemonicCheck(caption, this);
         box->setObjectName(QString::fromLatin1(name));
         return box;
     };
@@ -202,7 +189,7 @@ TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings,
     AccessCheck = check("AccessCheck", QStringLiteral("A&ccess Level"));
     AccessEdit = field("AccessEdit");
 
-    const std::pair<TValueCheck*, QWidget*> valueRows[] = {
+    const std::pair<TMnemonicCheck*, QWidget*> valueRows[] = {
         {AkaCheck, AkaBox},           {GroupCheck, GroupEdit},       {DescCheck, DescEdit},
         {KeepMsgsCheck, KeepMsgsEdit}, {KeepDaysCheck, KeepDaysEdit}, {SkipMsgsCheck, SkipMsgsEdit},
         {AccessCheck, AccessEdit}};
@@ -428,7 +415,7 @@ bool TSetFlagsDialog::ReadValues(TSetFlagsValues& v, QString& error, QWidget*& f
     v.Rescan = ChoiceOf(ChoiceRows[3]);
     v.StripMsgs = ChoiceOf(ChoiceRows[4]);
 
-    const std::pair<TValueCheck*, QLineEdit*> numbers[] = {{KeepMsgsCheck, KeepMsgsEdit},
+    const std::pair<TMnemonicCheck*, QLineEdit*> numbers[] = {{KeepMsgsCheck, KeepMsgsEdit},
                                                            {KeepDaysCheck, KeepDaysEdit},
                                                            {SkipMsgsCheck, SkipMsgsEdit},
                                                            {AccessCheck, AccessEdit}};

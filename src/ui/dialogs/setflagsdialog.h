@@ -3,8 +3,8 @@
 #pragma once
 
 #include "edits/flags.h"
+#include "ui/dialogs/mnemonicbuttons.h"
 
-#include <QCheckBox>
 #include <QDialog>
 
 #include <array>
@@ -19,17 +19,6 @@ class TScreenText;
 struct Datas;
 struct TArea;
 struct TSettings;
-
-// A check box whose mnemonic (Alt+letter) ticks it at once, so that the keys typed next reach
-// the value control it enables.
-class TValueCheck : public QCheckBox {
-    Q_OBJECT
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    bool event(QEvent* event) override;
-};
 
 class TSetFlagsDialog : public QDialog {
     Q_OBJECT
@@ -64,38 +53,38 @@ public:
     QLabel* GeneralBand;
     QLabel* FlagsBand;
 
-    TValueCheck* AkaCheck;
+    TMnemonicCheck* AkaCheck;
     QComboBox* AkaBox;
-    TValueCheck* GroupCheck;
+    TMnemonicCheck* GroupCheck;
     QLineEdit* GroupEdit;
-    TValueCheck* DescCheck;
+    TMnemonicCheck* DescCheck;
     QLineEdit* DescEdit;
 
-    TValueCheck* PassThruCheck;
+    TMnemonicCheck* PassThruCheck;
     QRadioButton* PassThruOn;
     QRadioButton* PassThruOff;
-    TValueCheck* VisibleCheck;
+    TMnemonicCheck* VisibleCheck;
     QRadioButton* VisibleOn;
     QRadioButton* VisibleOff;
     QRadioButton* VisibleNone;
-    TValueCheck* HideMsgsCheck;
+    TMnemonicCheck* HideMsgsCheck;
     QRadioButton* HideMsgsOn;
     QRadioButton* HideMsgsOff;
-    TValueCheck* RescanCheck;
+    TMnemonicCheck* RescanCheck;
     QRadioButton* RescanOn;
     QRadioButton* RescanOff;
     QRadioButton* RescanNone;
-    TValueCheck* StripMsgsCheck;
+    TMnemonicCheck* StripMsgsCheck;
     QRadioButton* StripMsgsOn;
     QRadioButton* StripMsgsOff;
 
-    TValueCheck* KeepMsgsCheck;
+    TMnemonicCheck* KeepMsgsCheck;
     QLineEdit* KeepMsgsEdit;
-    TValueCheck* KeepDaysCheck;
+    TMnemonicCheck* KeepDaysCheck;
     QLineEdit* KeepDaysEdit;
-    TValueCheck* SkipMsgsCheck;
+    TMnemonicCheck* SkipMsgsCheck;
     QLineEdit* SkipMsgsEdit;
-    TValueCheck* AccessCheck;
+    TMnemonicCheck* AccessCheck;
     QLineEdit* AccessEdit;
 
     QPushButton* OkButton;
@@ -114,7 +103,7 @@ private:
     // A row of radio buttons: its box, its buttons (On, Off and, for Visible and Rescan, None)
     // in one exclusive group.
     struct TChoiceRow {
-        TValueCheck* Check;
+        TMnemonicCheck* Check;
         std::array<QRadioButton*, 3> Buttons;
         QButtonGroup* Group;
     };
