@@ -22,8 +22,8 @@
 // Runs act on the dialog named name as soon as it is the active modal window (its exec() is
 // running) on two ticks in a row: a dialog seen once may be only the one under a nested dialog
 // that is still closing. A dialog still open after act is rejected, and the test fails unless
-// it already has: every act closes its dialog. Pending() tells whether an act never ran; Cancel() drops
-// every act that has not run (a test's cleanup calls it).
+// it already has: every act closes its dialog. Pending() tells whether an act never ran; Cancel()
+// drops every act that has not run (a test's cleanup calls it).
 class TDialogActs {
 public:
     static void When(const char* name, std::function<void(QDialog*)> act) {
@@ -49,8 +49,8 @@ public:
             act(modal);
             if (dialog && dialog->isVisible()) {
                 dialog->reject();
-                QVERIFY2(QTest::currentTestFailed(), qPrintable(QStringLiteral("%1 was left open")
-                                                                    .arg(QLatin1String(name))));
+                QVERIFY2(QTest::currentTestFailed(),
+                         qPrintable(QStringLiteral("%1 was left open").arg(QLatin1String(name))));
             }
         });
         timer->start();

@@ -5,8 +5,8 @@
 
 #include "settings/settings.h"
 #include "ui/dialogs/grouplinksdialog.h"
-#include "ui/panels.h"
 #include "ui/messagebox.h"
+#include "ui/panels.h"
 #include "ui/screentext.h"
 
 #include <QLineEdit>
@@ -215,7 +215,8 @@ void TGroupLinksDialogTest::ItemsCycleThroughThreeStates() {
                 seen << State(d.PropertyList, row);
             }
             // From grayed: checked, unchecked, grayed.
-            QCOMPARE(seen, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked}));
+            QCOMPARE(seen,
+                     (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked}));
         }
         d.reject();
     }));
@@ -244,8 +245,7 @@ void TGroupLinksDialogTest::DeleteLinkDisablesTheItems() {
 void TGroupLinksDialogTest::OkHandsTheOperationOver() {
     QVERIFY(Ask([](TGroupLinksDialog& d) {
         ChooseOperation(d.OperationList, 2);
-        SetItems(d.PropertyList,
-                 {Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked, Qt::Unchecked});
+        SetItems(d.PropertyList, {Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked, Qt::Unchecked});
         d.LinkEdit->setText(QStringLiteral("2:460/1?"));
         d.OkButton->click();
     }));
@@ -259,8 +259,8 @@ void TGroupLinksDialogTest::OkHandsTheOperationOver() {
 
     // Add link takes the address in its full form.
     QVERIFY(Ask([](TGroupLinksDialog& d) {
-        SetItems(d.PropertyList, {Qt::Checked, Qt::PartiallyChecked, Qt::PartiallyChecked,
-                                  Qt::PartiallyChecked});
+        SetItems(d.PropertyList,
+                 {Qt::Checked, Qt::PartiallyChecked, Qt::PartiallyChecked, Qt::PartiallyChecked});
         d.LinkEdit->setText(QStringLiteral("2:0460/10.0"));
         d.OkButton->click();
     }));
@@ -347,14 +347,14 @@ void TGroupLinksDialogTest::OperationsOnTheMarkedAreas_data() {
     QTest::addColumn<bool>("changedOnly"); // "Show changed" with BRAVO.ECHO changed
     QTest::addColumn<int>("operation");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<int>>("items"); // Qt::CheckState of the four items
+    QTest::addColumn<QList<int>>("items");    // Qt::CheckState of the four items
     QTest::addColumn<TAreaLists>("expected"); // the areas changed, with their lists
     const QList<int> grayed{Qt::PartiallyChecked, Qt::PartiallyChecked, Qt::PartiallyChecked,
                             Qt::PartiallyChecked};
     const QStringList three{QStringLiteral("ALPHA.ECHO"), QStringLiteral("CHARLIE.ECHO"),
                             QStringLiteral("DELTA.ECHO")};
-    const auto lists = [](const char* links, const char* passive, const char* ro,
-                          const char* upd, const char* sb) {
+    const auto lists = [](const char* links, const char* passive, const char* ro, const char* upd,
+                          const char* sb) {
         return QStringList{QStringLiteral("Links: ") + QString::fromUtf8(links),
                            QStringLiteral("Passive: ") + QString::fromUtf8(passive),
                            QStringLiteral("ReadOnly: ") + QString::fromUtf8(ro),
@@ -386,27 +386,23 @@ void TGroupLinksDialogTest::OperationsOnTheMarkedAreas_data() {
     QTest::newRow("Change Status of every link: update set, the rest left")
         << QStringList{QStringLiteral("ALPHA.ECHO"), QStringLiteral("BRAVO.ECHO")} << false << 2
         << "*"
-        << QList<int>{Qt::PartiallyChecked, Qt::PartiallyChecked, Qt::Checked,
-                      Qt::PartiallyChecked}
-        << TAreaLists{{QStringLiteral("ALPHA.ECHO"),
-                       lists("2:5020/52", "2:5020/99", "2:5030/1", "2:5020/52 2:5020/99",
-                             "2:50/0")},
+        << QList<int>{Qt::PartiallyChecked, Qt::PartiallyChecked, Qt::Checked, Qt::PartiallyChecked}
+        << TAreaLists{{QStringLiteral("ALPHA.ECHO"), lists("2:5020/52", "2:5020/99", "2:5030/1",
+                                                           "2:5020/52 2:5020/99", "2:50/0")},
                       {QStringLiteral("BRAVO.ECHO"),
                        lists("2:5020/52 2:5020/53", "", "2:5020/53", "2:5020/52 2:5020/53", "")}};
     QTest::newRow("Change Status with Passive cleared makes a passive link active")
         << QStringList{QStringLiteral("DELTA.ECHO")} << false << 2 << "2:460/13"
         << QList<int>{Qt::Unchecked, Qt::PartiallyChecked, Qt::PartiallyChecked,
                       Qt::PartiallyChecked}
-        << TAreaLists{{QStringLiteral("DELTA.ECHO"),
-                       lists("2:460/10 2:460/12 2:460/13", "", "", "", "")}};
+        << TAreaLists{
+               {QStringLiteral("DELTA.ECHO"), lists("2:460/10 2:460/12 2:460/13", "", "", "", "")}};
     QTest::newRow("Change Status all grayed still marks a matching area changed")
         << three << false << 2 << "2:460/11" << grayed
-        << TAreaLists{{QStringLiteral("CHARLIE.ECHO"),
-                       lists("2:460/10 2:460/11", "", "", "", "")}};
+        << TAreaLists{{QStringLiteral("CHARLIE.ECHO"), lists("2:460/10 2:460/11", "", "", "", "")}};
     QTest::newRow("marked areas hidden by Show changed are not touched")
         << QStringList{QStringLiteral("BRAVO.ECHO"), QStringLiteral("CHARLIE.ECHO")} << true << 1
-        << "*" << grayed
-        << TAreaLists{{QStringLiteral("BRAVO.ECHO"), lists("", "", "", "", "")}};
+        << "*" << grayed << TAreaLists{{QStringLiteral("BRAVO.ECHO"), lists("", "", "", "", "")}};
 }
 
 void TGroupLinksDialogTest::OperationsOnTheMarkedAreas() {
@@ -431,9 +427,8 @@ void TGroupLinksDialogTest::OperationsOnTheMarkedAreas() {
         auto* d = static_cast<TGroupLinksDialog*>(dialog);
         ChooseOperation(d->OperationList, operation);
         if (operation != 1) {
-            SetItems(d->PropertyList,
-                     {Qt::CheckState(items[0]), Qt::CheckState(items[1]),
-                      Qt::CheckState(items[2]), Qt::CheckState(items[3])});
+            SetItems(d->PropertyList, {Qt::CheckState(items[0]), Qt::CheckState(items[1]),
+                                       Qt::CheckState(items[2]), Qt::CheckState(items[3])});
         }
         d->LinkEdit->setText(text);
         QTest::keyClick(d->LinkEdit, Qt::Key_Return);

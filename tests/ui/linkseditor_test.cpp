@@ -172,9 +172,9 @@ void TLinksEditorTest::RowsShowTheLinksWithPaintedMarks() {
         for (int c = 0; c < model->columnCount(); ++c) {
             heads << model->headerData(c, Qt::Horizontal).toString();
         }
-        QCOMPARE(heads, (QStringList{QStringLiteral("Node"), QStringLiteral("Psv"),
-                                     QStringLiteral("RO"), QStringLiteral("Upd"),
-                                     QStringLiteral("SB")}));
+        QCOMPARE(heads,
+                 (QStringList{QStringLiteral("Node"), QStringLiteral("Psv"), QStringLiteral("RO"),
+                              QStringLiteral("Upd"), QStringLiteral("SB")}));
         QCOMPARE(e.LinksGrid->columnWidth(0), LinksNodeColumnWidth);
         for (int c = 1; c < 5; ++c) {
             QCOMPARE(e.LinksGrid->columnWidth(c), LinksMarkColumnWidth);
@@ -212,17 +212,27 @@ void TLinksEditorTest::SpaceFlipsTheMarkAndMovesDown_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<TMarks>("marks");
     QTest::addColumn<int>("rowAfter");
-    QTest::newRow("Node column: nothing, one row down")
-        << 0 << 0 << TMarks{{false, false, false, false}, {false, true, false, false}, {true, false, false, false}}
-        << 1;
+    QTest::newRow("Node column: nothing, one row down") << 0 << 0
+                                                        << TMarks{{false, false, false, false},
+                                                                  {false, true, false, false},
+                                                                  {true, false, false, false}}
+                                                        << 1;
     QTest::newRow("RO column: flips the first row's mark, one row down")
-        << 0 << 2 << TMarks{{false, true, false, false}, {false, true, false, false}, {true, false, false, false}}
+        << 0 << 2
+        << TMarks{{false, true, false, false},
+                  {false, true, false, false},
+                  {true, false, false, false}}
         << 1;
-    QTest::newRow("RO column of a read-only link clears it")
-        << 1 << 2 << TMarks{{false, false, false, false}, {false, false, false, false}, {true, false, false, false}}
-        << 2;
+    QTest::newRow("RO column of a read-only link clears it") << 1 << 2
+                                                             << TMarks{{false, false, false, false},
+                                                                       {false, false, false, false},
+                                                                       {true, false, false, false}}
+                                                             << 2;
     QTest::newRow("SB column of the last row: flips, the cursor stays")
-        << 2 << 4 << TMarks{{false, false, false, false}, {false, true, false, false}, {true, false, false, true}}
+        << 2 << 4
+        << TMarks{{false, false, false, false},
+                  {false, true, false, false},
+                  {true, false, false, true}}
         << 2;
 }
 
@@ -246,22 +256,30 @@ void TLinksEditorTest::KeypadKeysChangeAWholeColumn_data() {
     QTest::addColumn<bool>("keypad");
     QTest::addColumn<int>("column");
     QTest::addColumn<TMarks>("marks");
-    const TMarks unchanged{{false, false, false, false}, {false, true, false, false}, {true, false, false, false}};
-    QTest::newRow("* inverts the RO column")
-        << int(Qt::Key_Asterisk) << true << 2
-        << TMarks{{false, true, false, false}, {false, false, false, false}, {true, true, false, false}};
+    const TMarks unchanged{
+        {false, false, false, false}, {false, true, false, false}, {true, false, false, false}};
+    QTest::newRow("* inverts the RO column") << int(Qt::Key_Asterisk) << true << 2
+                                             << TMarks{{false, true, false, false},
+                                                       {false, false, false, false},
+                                                       {true, true, false, false}};
     QTest::newRow("+ sets the SB column")
         << int(Qt::Key_Plus) << true << 4
-        << TMarks{{false, false, false, true}, {false, true, false, true}, {true, false, false, true}};
-    QTest::newRow("- clears the Psv column")
-        << int(Qt::Key_Minus) << true << 1
-        << TMarks{{false, false, false, false}, {false, true, false, false}, {false, false, false, false}};
+        << TMarks{
+               {false, false, false, true}, {false, true, false, true}, {true, false, false, true}};
+    QTest::newRow("- clears the Psv column") << int(Qt::Key_Minus) << true << 1
+                                             << TMarks{{false, false, false, false},
+                                                       {false, true, false, false},
+                                                       {false, false, false, false}};
     QTest::newRow("+ sets the Upd column")
         << int(Qt::Key_Plus) << true << 3
-        << TMarks{{false, false, true, false}, {false, true, true, false}, {true, false, true, false}};
-    QTest::newRow("- in the Node column changes nothing") << int(Qt::Key_Minus) << true << 0 << unchanged;
-    QTest::newRow("* in the Node column changes nothing") << int(Qt::Key_Asterisk) << true << 0 << unchanged;
-    QTest::newRow("+ of the main keyboard changes nothing") << int(Qt::Key_Plus) << false << 4 << unchanged;
+        << TMarks{
+               {false, false, true, false}, {false, true, true, false}, {true, false, true, false}};
+    QTest::newRow("- in the Node column changes nothing")
+        << int(Qt::Key_Minus) << true << 0 << unchanged;
+    QTest::newRow("* in the Node column changes nothing")
+        << int(Qt::Key_Asterisk) << true << 0 << unchanged;
+    QTest::newRow("+ of the main keyboard changes nothing")
+        << int(Qt::Key_Plus) << false << 4 << unchanged;
 }
 
 void TLinksEditorTest::KeypadKeysChangeAWholeColumn() {
@@ -281,11 +299,16 @@ void TLinksEditorTest::KeypadKeysChangeAWholeColumn() {
 void TLinksEditorTest::AddTakesTheAddressOfTheDialog_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("row");
-    QTest::newRow("a full address") << "2:5020/2000" << "2:5020/2000";
-    QTest::newRow("a short form the area's address completes") << "77" << "2:460/77";
-    QTest::newRow("a point of the area's address") << ".5" << "2:460/1.5";
-    QTest::newRow("blanks around it") << " 2:5020/2000.1 " << "2:5020/2000.1";
-    QTest::newRow("an address already a link: a second row") << "2:460/10" << "2:460/10";
+    QTest::newRow("a full address") << "2:5020/2000"
+                                    << "2:5020/2000";
+    QTest::newRow("a short form the area's address completes") << "77"
+                                                               << "2:460/77";
+    QTest::newRow("a point of the area's address") << ".5"
+                                                   << "2:460/1.5";
+    QTest::newRow("blanks around it") << " 2:5020/2000.1 "
+                                      << "2:5020/2000.1";
+    QTest::newRow("an address already a link: a second row") << "2:460/10"
+                                                             << "2:460/10";
 }
 
 void TLinksEditorTest::AddTakesTheAddressOfTheDialog() {
@@ -346,7 +369,8 @@ void TLinksEditorTest::AddressThatIsNoAddressKeepsTheDialogOpen() {
         QCOMPARE(e.LinkRows().size(), size_t(3));
         e.reject();
     }));
-    QCOMPARE(List(Area.Links), (QStringList{QStringLiteral("2:460/10"), QStringLiteral("2:460/11")}));
+    QCOMPARE(List(Area.Links),
+             (QStringList{QStringLiteral("2:460/10"), QStringLiteral("2:460/11")}));
 }
 
 void TLinksEditorTest::AddressDialogKeepsItsTextAndShowsItsShadow() {
@@ -356,8 +380,7 @@ void TLinksEditorTest::AddressDialogKeepsItsTextAndShowsItsShadow() {
             QVERIFY(d->windowFlags().testFlag(Qt::FramelessWindowHint));
             QCOMPARE(d->TitleBand->text(), QStringLiteral("Enter Link Address"));
             QVERIFY(Shadow->isVisible());
-            QCOMPARE(Shadow->geometry(),
-                     d->frameGeometry().translated(ShadowOffset, ShadowOffset));
+            QCOMPARE(Shadow->geometry(), d->frameGeometry().translated(ShadowOffset, ShadowOffset));
             QTest::keyClicks(d->AddressEdit, QStringLiteral("2:5020/2"));
             QTest::keyClick(d->AddressEdit, Qt::Key_Escape); // cancelled, the text stays
         });
@@ -468,7 +491,8 @@ void TLinksEditorTest::OkStoresTheRowsAndMarksTheAreaChanged() {
     QCOMPARE(Area.Changed, uint8_t(1));
     QCOMPARE(List(Area.Links), (QStringList{QStringLiteral("2:460/10"), QStringLiteral("2:460/11"),
                                             QStringLiteral("2:460/13")}));
-    QCOMPARE(List(Area.ReadOnly), (QStringList{QStringLiteral("2:460/10"), QStringLiteral("2:460/13")}));
+    QCOMPARE(List(Area.ReadOnly),
+             (QStringList{QStringLiteral("2:460/10"), QStringLiteral("2:460/13")}));
     QCOMPARE(List(Area.SeenBy), QStringList{QStringLiteral("2:460/11")});
     QCOMPARE(List(Area.Passive), QStringList{QStringLiteral("2:460/12")});
 }
@@ -480,7 +504,8 @@ void TLinksEditorTest::PassiveMarkMovesTheLinkWithItsMarks() {
         e.OkButton->click();
     }));
     QCOMPARE(List(Area.Links), QStringList{QStringLiteral("2:460/10")});
-    QCOMPARE(List(Area.Passive), (QStringList{QStringLiteral("2:460/11"), QStringLiteral("2:460/12")}));
+    QCOMPARE(List(Area.Passive),
+             (QStringList{QStringLiteral("2:460/11"), QStringLiteral("2:460/12")}));
     QCOMPARE(List(Area.ReadOnly), QStringList{QStringLiteral("2:460/11")});
 }
 
@@ -552,8 +577,9 @@ void TLinksEditorTest::StatusNodesOfNoLinkAreShownGreyedAndKept() {
         QCOMPARE(model->index(4, 0).data().toString(), QStringLiteral("2:50/0"));
         e.OkButton->click();
     }));
-    QCOMPARE(List(Area.ReadOnly), (QStringList{QStringLiteral("2:460/11"), QStringLiteral("2:460/12"),
-                                               QStringLiteral("2:5030/1")}));
+    QCOMPARE(List(Area.ReadOnly),
+             (QStringList{QStringLiteral("2:460/11"), QStringLiteral("2:460/12"),
+                          QStringLiteral("2:5030/1")}));
     QCOMPARE(List(Area.SeenBy), QStringList{QStringLiteral("2:50/0")});
 }
 
@@ -650,7 +676,8 @@ void TLinksEditorTest::AddedDownlinkIsSavedIntoTheSquishFile() {
     QTest::keyClick(node.Window()->AreaGrid, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
     QVERIFY(!TDialogActs::Pending());
     TArea& alpha = node.Area("ALPHA.ECHO");
-    QCOMPARE(List(alpha.Links), (QStringList{QStringLiteral("2:5020/52"), QStringLiteral("2:5020/2000")}));
+    QCOMPARE(List(alpha.Links),
+             (QStringList{QStringLiteral("2:5020/52"), QStringLiteral("2:5020/2000")}));
     QCOMPARE(alpha.Changed, uint8_t(1));
     // The panels show the current row's area with its new link.
     QCOMPARE(node.Window()->NodeBox->count(), 2);

@@ -169,18 +169,20 @@ void TSetFlagsDialogTest::Open(const TArea* area) {
 void TSetFlagsDialogTest::StartsWithEveryBoxClearAndEveryValueSilver() {
     TSetFlagsDialog& d = *Dialog;
     QCOMPARE(d.windowTitle(), QStringLiteral("Edit Area Parameters"));
-    for (QCheckBox* box : {static_cast<QCheckBox*>(d.AkaCheck), static_cast<QCheckBox*>(d.GroupCheck),
-                           static_cast<QCheckBox*>(d.DescCheck), static_cast<QCheckBox*>(d.PassThruCheck),
-                           static_cast<QCheckBox*>(d.VisibleCheck), static_cast<QCheckBox*>(d.HideMsgsCheck),
-                           static_cast<QCheckBox*>(d.RescanCheck), static_cast<QCheckBox*>(d.StripMsgsCheck),
-                           static_cast<QCheckBox*>(d.KeepMsgsCheck), static_cast<QCheckBox*>(d.KeepDaysCheck),
-                           static_cast<QCheckBox*>(d.SkipMsgsCheck), static_cast<QCheckBox*>(d.AccessCheck)}) {
+    for (QCheckBox* box :
+         {static_cast<QCheckBox*>(d.AkaCheck), static_cast<QCheckBox*>(d.GroupCheck),
+          static_cast<QCheckBox*>(d.DescCheck), static_cast<QCheckBox*>(d.PassThruCheck),
+          static_cast<QCheckBox*>(d.VisibleCheck), static_cast<QCheckBox*>(d.HideMsgsCheck),
+          static_cast<QCheckBox*>(d.RescanCheck), static_cast<QCheckBox*>(d.StripMsgsCheck),
+          static_cast<QCheckBox*>(d.KeepMsgsCheck), static_cast<QCheckBox*>(d.KeepDaysCheck),
+          static_cast<QCheckBox*>(d.SkipMsgsCheck), static_cast<QCheckBox*>(d.AccessCheck)}) {
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
     }
-    for (QWidget* value : {static_cast<QWidget*>(d.AkaBox), static_cast<QWidget*>(d.GroupEdit),
-                           static_cast<QWidget*>(d.DescEdit), static_cast<QWidget*>(d.KeepMsgsEdit),
-                           static_cast<QWidget*>(d.KeepDaysEdit), static_cast<QWidget*>(d.SkipMsgsEdit),
-                           static_cast<QWidget*>(d.AccessEdit)}) {
+    for (QWidget* value :
+         {static_cast<QWidget*>(d.AkaBox), static_cast<QWidget*>(d.GroupEdit),
+          static_cast<QWidget*>(d.DescEdit), static_cast<QWidget*>(d.KeepMsgsEdit),
+          static_cast<QWidget*>(d.KeepDaysEdit), static_cast<QWidget*>(d.SkipMsgsEdit),
+          static_cast<QWidget*>(d.AccessEdit)}) {
         QVERIFY2(!value->isEnabled(), qPrintable(value->objectName()));
         QCOMPARE(BaseColour(value), Silver);
     }
@@ -246,12 +248,24 @@ void TSetFlagsDialogTest::TickingABoxEnablesItsValueAndMovesTheFocus_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text"); // as the current area fills it
-    QTest::newRow("AKA") << "AkaCheck" << "AkaBox" << "2:50/100";
-    QTest::newRow("Group") << "GroupCheck" << "GroupEdit" << "R";
-    QTest::newRow("Desc") << "DescCheck" << "DescEdit" << "\"Research\"";
-    QTest::newRow("Keep Msgs") << "KeepMsgsCheck" << "KeepMsgsEdit" << "500";
-    QTest::newRow("Keep Days") << "KeepDaysCheck" << "KeepDaysEdit" << "-1";
-    QTest::newRow("Access Level") << "AccessCheck" << "AccessEdit" << "0";
+    QTest::newRow("AKA") << "AkaCheck"
+                         << "AkaBox"
+                         << "2:50/100";
+    QTest::newRow("Group") << "GroupCheck"
+                           << "GroupEdit"
+                           << "R";
+    QTest::newRow("Desc") << "DescCheck"
+                          << "DescEdit"
+                          << "\"Research\"";
+    QTest::newRow("Keep Msgs") << "KeepMsgsCheck"
+                               << "KeepMsgsEdit"
+                               << "500";
+    QTest::newRow("Keep Days") << "KeepDaysCheck"
+                               << "KeepDaysEdit"
+                               << "-1";
+    QTest::newRow("Access Level") << "AccessCheck"
+                                  << "AccessEdit"
+                                  << "0";
 }
 
 void TSetFlagsDialogTest::TickingABoxEnablesItsValueAndMovesTheFocus() {
@@ -352,9 +366,12 @@ void TSetFlagsDialogTest::CurrentAreaFilling_data() {
     QTest::addColumn<int>("rescan");
     QTest::addColumn<QString>("visibleChosen");
     QTest::addColumn<QString>("rescanChosen");
-    QTest::newRow("Off and None") << -1 << 0 << "VisibleOff" << "RescanNone";
-    QTest::newRow("On and Off") << 1 << -1 << "VisibleOn" << "RescanOff";
-    QTest::newRow("None and On") << 0 << 1 << "VisibleNone" << "RescanOn";
+    QTest::newRow("Off and None") << -1 << 0 << "VisibleOff"
+                                  << "RescanNone";
+    QTest::newRow("On and Off") << 1 << -1 << "VisibleOn"
+                                << "RescanOff";
+    QTest::newRow("None and On") << 0 << 1 << "VisibleNone"
+                                 << "RescanOn";
 }
 
 void TSetFlagsDialogTest::CurrentAreaFilling() {
@@ -507,9 +524,9 @@ void TSetFlagsDialogTest::EnterAnywhereConfirms_data() {
 void TSetFlagsDialogTest::EnterAnywhereConfirms() {
     QFETCH(QString, focus);
     Open(&Area(0));
-    for (QCheckBox* box : {static_cast<QCheckBox*>(Dialog->AkaCheck),
-                           static_cast<QCheckBox*>(Dialog->DescCheck),
-                           static_cast<QCheckBox*>(Dialog->RescanCheck)}) {
+    for (QCheckBox* box :
+         {static_cast<QCheckBox*>(Dialog->AkaCheck), static_cast<QCheckBox*>(Dialog->DescCheck),
+          static_cast<QCheckBox*>(Dialog->RescanCheck)}) {
         ClickBox(box);
     }
     auto* target = Dialog->findChild<QWidget*>(focus);
@@ -561,8 +578,8 @@ void TSetFlagsDialogTest::RefusedValuesKeepTheDialogOpen_data() {
     const auto invalid = [](const char* text) {
         return QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(text));
     };
-    QTest::newRow("Keep Msgs empty") << number("KeepMsgsCheck", "KeepMsgsEdit", QString())
-                                     << invalid("") << "KeepMsgsEdit";
+    QTest::newRow("Keep Msgs empty")
+        << number("KeepMsgsCheck", "KeepMsgsEdit", QString()) << invalid("") << "KeepMsgsEdit";
     QTest::newRow("Keep Days not a number")
         << number("KeepDaysCheck", "KeepDaysEdit", QStringLiteral("30d")) << invalid("30d")
         << "KeepDaysEdit";
@@ -584,7 +601,8 @@ void TSetFlagsDialogTest::RefusedValuesKeepTheDialogOpen_data() {
     };
     QTest::newRow("group empty")
         << group(QString())
-        << "Group must not be empty: every SqaFix area statement names its group" << "GroupEdit";
+        << "Group must not be empty: every SqaFix area statement names its group"
+        << "GroupEdit";
     QTest::newRow("group of two words")
         << group(QStringLiteral("two words")) << "Group must be one word without blanks"
         << "GroupEdit";
@@ -604,7 +622,8 @@ void TSetFlagsDialogTest::RefusedValuesKeepTheDialogOpen_data() {
     const QString akaTail = QStringLiteral(
         "' is not a FidoNet address: type zone:net/node or zone:net/node.point, or a short form "
         "that the main address 2:5020/1000 completes.");
-    QTest::newRow("AKA a word") << aka(QStringLiteral("myaka")) << QStringLiteral("'myaka") + akaTail << "AkaBox";
+    QTest::newRow("AKA a word") << aka(QStringLiteral("myaka"))
+                                << QStringLiteral("'myaka") + akaTail << "AkaBox";
     QTest::newRow("AKA with a part above 65535")
         << aka(QStringLiteral("2:99999/1")) << QStringLiteral("'2:99999/1") + akaTail << "AkaBox";
     QTest::newRow("AKA ending in a dot")
@@ -823,8 +842,7 @@ void TSetFlagsDialogTest::KeepMsgsByKeysIsSavedIntoTheSquishFile() {
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
     node.Reactivate();
     QTest::keyClick(node.Window()->AreaGrid, Qt::Key_F2);
-    const QList<QByteArray> words =
-        node.StatementWords(QStringLiteral("squish.cfg"), "ALPHA.ECHO");
+    const QList<QByteArray> words = node.StatementWords(QStringLiteral("squish.cfg"), "ALPHA.ECHO");
     QVERIFY2(words.contains("-$m500"), words.join(' ').constData());
     QVERIFY(words.contains("2:5020/52"));
     QVERIFY(words.contains("-x2:5030/1"));

@@ -104,10 +104,9 @@ void TLinkAddressDialog::Confirm() {
     const QString typed = AddressEdit->text().trimmed();
     const std::optional<std::string> full = CompleteAddress(Text.ToOem(typed), Reference);
     if (!full) {
-        QString message =
-            QStringLiteral("'%1' is not a FidoNet address: type zone:net/node or "
-                           "zone:net/node.point")
-                .arg(typed);
+        QString message = QStringLiteral("'%1' is not a FidoNet address: type zone:net/node or "
+                                         "zone:net/node.point")
+                              .arg(typed);
         if (CompleteAddress(Reference, {})) {
             message += QStringLiteral(", or a short form (net/node, node, .point) that the "
                                       "area's address %1 completes")

@@ -128,8 +128,9 @@ void TLinksDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const bool stray = model->IsStray(index.row());
     const bool current = !stray && (option.state & QStyle::State_Selected);
     const QColor back = current ? CurrentBack : option.palette.color(QPalette::Base);
-    const QColor fore =
-        current ? QColor(Qt::white) : stray ? StrayText : option.palette.color(QPalette::Text);
+    const QColor fore = current ? QColor(Qt::white)
+                        : stray ? StrayText
+                                : option.palette.color(QPalette::Text);
     const QRect r = option.rect;
     painter->save();
     painter->fillRect(r, back);

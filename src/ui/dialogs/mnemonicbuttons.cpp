@@ -6,8 +6,7 @@ namespace {
 
 // The mnemonic of button, when event is one: focus and click at once. True when handled.
 bool ClickAtOnce(QAbstractButton* button, QEvent* event) {
-    if (event->type() != QEvent::Shortcut ||
-        static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+    if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
         return false;
     }
     if (button->focusPolicy() != Qt::NoFocus) {

@@ -81,8 +81,8 @@ TFlagChoice ThreeWay(int32_t value) {
 
 } // namespace
 
-TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings,
-                                 const TScreenText& text, QWidget* parent)
+TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings, const TScreenText& text,
+                                 QWidget* parent)
     : QDialog(parent), D(d), Settings(settings), Text(text) {
     setObjectName(QStringLiteral("SetFlagsDialog"));
     setWindowTitle(QStringLiteral("Edit Area Parameters"));
@@ -128,14 +128,10 @@ TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings,
     };
     const TChoiceDef choices[] = {
         {"PassThruCheck", QStringLiteral("Pass&Thru"), {"PassThruOn", "PassThruOff", nullptr}},
-        {"VisibleCheck",
-         QStringLiteral("&Visible"),
-         {"VisibleOn", "VisibleOff", "VisibleNone"}},
+        {"VisibleCheck", QStringLiteral("&Visible"), {"VisibleOn", "VisibleOff", "VisibleNone"}},
         {"HideMsgsCheck", QStringLiteral("&Hide Msgs"), {"HideMsgsOn", "HideMsgsOff", nullptr}},
         {"RescanCheck", QStringLiteral("&Rescan"), {"RescanOn", "RescanOff", "RescanNone"}},
-        {"StripMsgsCheck",
-         QStringLiteral("&Strip Msgs"),
-         {"StripMsgsOn", "StripMsgsOff", nullptr}},
+        {"StripMsgsCheck", QStringLiteral("&Strip Msgs"), {"StripMsgsOn", "StripMsgsOff", nullptr}},
     };
     const QString buttonTexts[] = {QStringLiteral("On"), QStringLiteral("Off"),
                                    QStringLiteral("None")};
@@ -189,10 +185,13 @@ TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings,
     AccessCheck = check("AccessCheck", QStringLiteral("A&ccess Level"));
     AccessEdit = field("AccessEdit");
 
-    const std::pair<TMnemonicCheck*, QWidget*> valueRows[] = {
-        {AkaCheck, AkaBox},           {GroupCheck, GroupEdit},       {DescCheck, DescEdit},
-        {KeepMsgsCheck, KeepMsgsEdit}, {KeepDaysCheck, KeepDaysEdit}, {SkipMsgsCheck, SkipMsgsEdit},
-        {AccessCheck, AccessEdit}};
+    const std::pair<TMnemonicCheck*, QWidget*> valueRows[] = {{AkaCheck, AkaBox},
+                                                              {GroupCheck, GroupEdit},
+                                                              {DescCheck, DescEdit},
+                                                              {KeepMsgsCheck, KeepMsgsEdit},
+                                                              {KeepDaysCheck, KeepDaysEdit},
+                                                              {SkipMsgsCheck, SkipMsgsEdit},
+                                                              {AccessCheck, AccessEdit}};
     for (const auto& [box, control] : valueRows) {
         SetValueEnabled(control, false);
         connect(box, &QCheckBox::toggled, this,
@@ -416,9 +415,9 @@ bool TSetFlagsDialog::ReadValues(TSetFlagsValues& v, QString& error, QWidget*& f
     v.StripMsgs = ChoiceOf(ChoiceRows[4]);
 
     const std::pair<TMnemonicCheck*, QLineEdit*> numbers[] = {{KeepMsgsCheck, KeepMsgsEdit},
-                                                           {KeepDaysCheck, KeepDaysEdit},
-                                                           {SkipMsgsCheck, SkipMsgsEdit},
-                                                           {AccessCheck, AccessEdit}};
+                                                              {KeepDaysCheck, KeepDaysEdit},
+                                                              {SkipMsgsCheck, SkipMsgsEdit},
+                                                              {AccessCheck, AccessEdit}};
     TTextValue* targets[] = {&v.KeepMsgs, &v.KeepDays, &v.SkipMsgs, &v.Access};
     for (size_t i = 0; i < 4; ++i) {
         const auto& [box, edit] = numbers[i];
