@@ -297,100 +297,20 @@ std::string ToShortAddress(TFtnAddr& ref, std::string_view text) {
     return shortForm.empty() ? std::string(text) : shortForm;
 }
 
-namespace {
-
-// One part of a typed address: decimal digits, 0 to 65535; its value's text without leading
-// zeros.
-std::optional<std::string> AddressPart(std::string_view part) {
-    if (part.empty()) {
-        return std::nullopt;
-    }
-    uint32_t value = 0;
-    for (char c : part) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<uint32_t>(c - '0');
-        if (value > 65535) {
-            return std::nullopt;
-        }
-    }
-    return std::to_string(value);
-}
-
-// The four parts of a typed address that are given (empty for a part left out); nothing when a
-// given part is no number or the separators do not stand in their order.
-struct TTypedAddress {
-    std::string Zone, Net, Node, Point;
-    bool HasZone = false, HasNet = false, HasNode = false, HasPoint = false;
-};
-
-std::optional<TTypedAddress> ParseTyped(std::string_view text) {
-    TTypedAddress a;
-    std::string_view rest = text;
-    const auto take = [&rest](char separator, std::string& part, bool& has) {
-        const size_t at = rest.find(separator);
-        if (at == std::string_view::npos) {
-            return true;
-        }
-        const std::optional<std::string> value = AddressPart(rest.substr(0, at));
-        if (!value) {
-            return false;
-        }
-        part = *value;
-        has = true;
-        rest.remove_prefix(at + 1);
-        return true;
-    };
-    if (!take(':', a.Zone, a.HasZone) || !take('/', a.Net, a.HasNet)) {
-        return std::nullopt;
-    }
-    if (a.HasZone && !a.HasNet) {
-        return std::nullopt; // "2:10" names no net
-    }
-    const size_t dot = rest.find('.');
-    const std::string_view node = rest.substr(0, dot);
-    if (!node.empty() || a.HasNet) {
-        const std::optional<std::string> value = AddressPart(node);
-        if (!value) {
-            return std::nullopt;
-        }
-        a.Node = *value;
-        a.HasNode = true;
-    }
-    if (dot != std::string_view::npos) {
-        const std::optional<std::string> value = AddressPart(rest.substr(dot + 1));
-        if (!value) {
-            return std::nullopt;
-        }
-        a.Point = *value;
-        a.HasPoint = true;
-    }
-    if (!a.HasNode && !a.HasPoint) {
-        return std::nullopt;
-    }
-    return a;
-}
-
-} // namespace
-
 std::optional<std::string> CompleteAddress(std::string_view text, std::string_view reference) {
-    std::optional<TTypedAddress> typed = ParseTyped(text);
-    if (!typed) {
+    if (!IsWellFormedAddress(text)) {
         return std::nullopt;
     }
-    if (!typed->HasZone) {
-        const std::optional<TTypedAddress> ref = ParseTyped(reference);
-        if (!ref || !ref->HasZone) {
+    TFtnAddr ref;
+    if (!IsFullAddress(text)) {
+        if (!IsFullAddress(reference)) {
             return std::nullopt; // a short form needs a full address to complete it
         }
-        typed->Zone = ref->Zone;
-        if (!typed->HasNet) {
-            typed->Net = ref->Net;
-            if (!typed->HasNode) {
-                typed->Node = ref->Node;
-            }
-        }
+        SetAddress(ref, reference);
     }
-    return Format(typed->Zone, typed->Net, typed->Node, typed->Point);
+    std::string full = ToFullAddress(ref, text);
+    if (!IsFullAddress(full)) {
+        return std::nullopt;
+    }
+    return full;
 }

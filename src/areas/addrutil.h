@@ -55,9 +55,7 @@ std::string ToFullAddress(TFtnAddrView& ref, std::string_view text);
 // back as written and leaves ref alone.
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text);
 
-// The full form of an address a person typed, or nothing when the text is no FidoNet address.
-// Each part is decimal digits with a value of 0 to 65535 (written back without leading zeros);
-// the text is zone:net/node or zone:net/node.point, or a short form (net/node, node, .point,
-// each with an optional .point) that reference, itself a full address, completes. A point 0
-// is dropped. Blanks are not trimmed: a text with one is no address.
+// The full form of an address a person typed, or nothing when the text is no well-formed
+// address (IsWellFormedAddress) or a short form that reference, itself a full address, cannot
+// complete. A point 0 is dropped; blanks are not trimmed (a text with one is no address).
 std::optional<std::string> CompleteAddress(std::string_view text, std::string_view reference);

@@ -61,7 +61,7 @@ struct TEditResult {
 std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& settings);
 
 // A checked AKA must be empty (the area takes the main address) or a full FidoNet address
-// (CompleteAddress without a reference): "'<text>' is not a FidoNet address (...)". Empty
+// (IsFullAddress): "'<text>' is not a FidoNet address (...)". Empty
 // when it is.
 std::string CheckAkaValue(const TSetFlagsValues& values);
 

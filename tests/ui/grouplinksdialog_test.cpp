@@ -261,7 +261,7 @@ void TGroupLinksDialogTest::OkHandsTheOperationOver() {
     QVERIFY(Ask([](TGroupLinksDialog& d) {
         SetItems(d.PropertyList,
                  {Qt::Checked, Qt::PartiallyChecked, Qt::PartiallyChecked, Qt::PartiallyChecked});
-        d.LinkEdit->setText(QStringLiteral("2:0460/10.0"));
+        d.LinkEdit->setText(QStringLiteral("2:460/10.0"));
         d.OkButton->click();
     }));
     QCOMPARE(Dialog->Params().Op, TGroupLinkOp::Add);
