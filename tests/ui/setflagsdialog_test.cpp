@@ -640,6 +640,11 @@ void TSetFlagsDialogTest::RefusedValuesKeepTheDialogOpen_data() {
         << "The description holds the character '€', which the code page CP866 of the "
            "configuration files lacks."
         << "DescEdit";
+    QTest::newRow("description with a double quote of its own")
+        << desc(QStringLiteral("say \"hi\" now"))
+        << "The description cannot be written so that it reads back: its description holds a "
+           "double quote that would end it early."
+        << "DescEdit";
     QTest::newRow("description with a character neither page has")
         << desc(QStringLiteral("Ελλάδα"))
         << "The description holds the character 'Ε', which the code page CP1251 of the "

@@ -1,6 +1,7 @@
 #include "ui/dialogs/setflagsdialog.h"
 
 #include "areas/datas.h"
+#include "config/squishsave.h"
 #include "platform/numbers.h"
 #include "settings/settings.h"
 #include "ui/messagebox.h"
@@ -405,6 +406,16 @@ bool TSetFlagsDialog::ReadValues(TSetFlagsValues& v, QString& error, QWidget*& f
         const QString problem = lacking(DescEdit->text(), true, "description");
         if (!problem.isEmpty()) {
             return fail(problem, DescEdit);
+        }
+        // What the writers would refuse at the next save: said now, while it can be mended.
+        std::string word;
+        const std::string unwritable = DescriptionWord(Text.ToOem(DescEdit->text()),
+                                                       Settings.Config.ParmaTosserCompatible, word);
+        if (!v.Desc.Text.empty() && !unwritable.empty()) {
+            return fail(QStringLiteral("The description cannot be written so that it reads "
+                                       "back: ") +
+                            Text.Message(unwritable) + QLatin1Char('.'),
+                        DescEdit);
         }
     }
 
