@@ -112,8 +112,10 @@ std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& set
         // ParmaTosser mode (where an empty group is simply not written).
         const bool sqaFix = settings.SqaFixInUse();
         const bool parma = settings.Config.ParmaTosserCompatible;
-        if ((sqaFix && (values.Group.Text.empty() || HasBlank(values.Group.Text))) ||
-            (parma && HasBlank(values.Group.Text))) {
+        if (sqaFix && values.Group.Text.empty()) {
+            return "Group must not be empty: every SqaFix area statement names its group";
+        }
+        if ((sqaFix || parma) && HasBlank(values.Group.Text)) {
             return "Group must be one word without blanks";
         }
     }
@@ -153,6 +155,16 @@ std::string DescriptionProblem(const std::string& desc, const TSettings& setting
            " of the configuration files lacks";
 }
 
+std::string CheckAkaValue(const TSetFlagsValues& values) {
+    if (values.Aka.Checked && !values.Aka.Text.empty() && !CompleteAddress(values.Aka.Text, {})) {
+        // The tosser reads the "-p" word as the area's own address, and every short node word
+        // after it against that address.
+        return "'" + values.Aka.Text +
+               "' is not a FidoNet address (zone:net/node or zone:net/node.point)";
+    }
+    return {};
+}
+
 std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const TNodeContext& ctx) {
     TNumbers numbers;
     std::string error = ConvertNumbers(values, numbers);
@@ -174,6 +186,9 @@ TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsVa
         return result;
     }
     result.Error = CheckFlagsValues(values, settings);
+    if (result.Ok()) {
+        result.Error = CheckAkaValue(values);
+    }
     if (!result.Ok()) {
         return result;
     }

@@ -64,6 +64,11 @@ std::string DescriptionProblem(const std::string& desc, const TSettings& setting
 // Empty when the values can be applied.
 std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& settings);
 
+// A checked AKA must be empty (the area takes the main address) or a full FidoNet address
+// (IsFullAddress): "'<text>' is not a FidoNet address (...)". Empty
+// when it is.
+std::string CheckAkaValue(const TSetFlagsValues& values);
+
 // Writes the checked values into area, in the dialog's order, and sets Changed when any row is
 // checked (with none checked the area is left as it was). Checks the values first (as
 // CheckFlagsValues, without the Group rule, which needs the settings) and returns the message,
@@ -74,8 +79,9 @@ std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const T
 
 // Applies values to the area of row current (forMarked false) or to every marked area of
 // ViewList (forMarked true; deleted areas shown among the changed ones are skipped, and refused
-// as the current one), then recomputes the orphan marks. Every value is checked before any
-// area is changed: on a failure nothing is changed and Error says why. A current that is not a
-// row (an empty grid) is refused with "No area to edit.".
+// as the current one), then recomputes the orphan marks. Every value is checked
+// (CheckFlagsValues, CheckAkaValue) before any area is changed: on a failure nothing is
+// changed and Error says why. A current that is not a row (an empty grid) is refused with
+// "No area to edit.".
 TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsValues& values,
                           bool forMarked, size_t current);

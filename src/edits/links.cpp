@@ -154,6 +154,36 @@ void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) 
     Append(area.SeenBy, StrayEntries(oldSeenBy, oldFull.SeenBy, oldLinks, newLinks));
 }
 
+TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx) {
+    const TFullLists full = FullLists(area, ctx);
+    TAddressSet links;
+    links.Add(full.Links);
+    links.Add(full.Passive);
+    TLinkRows stray;
+    std::vector<std::string> meanings;
+    const auto collect = [&](const TStringList& status, const TStringList& fullStatus,
+                             bool TLinks::*mark) {
+        for (size_t i = 0; i < status.size(); ++i) {
+            if (links.Holds(fullStatus[i])) {
+                continue;
+            }
+            const std::string normal = NormalAddress(fullStatus[i]);
+            const auto at = std::find(meanings.begin(), meanings.end(), normal);
+            if (at == meanings.end()) {
+                stray.push_back(TLinks{status[i], false, false, false, false});
+                meanings.push_back(normal);
+                stray.back().*mark = true;
+            } else {
+                stray[static_cast<size_t>(at - meanings.begin())].*mark = true;
+            }
+        }
+    };
+    collect(area.ReadOnly, full.ReadOnly, &TLinks::IsReadOnly);
+    collect(area.Update, full.Update, &TLinks::IsUpdate);
+    collect(area.SeenBy, full.SeenBy, &TLinks::IsSeenBy);
+    return stray;
+}
+
 bool AddGroupLink(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items,
                   const TNodeContext& ctx) {
     const bool passive = Applied(items[ItemPassive]);

@@ -45,6 +45,13 @@ void BuildLinkRows(const TArea& area, TLinkRows& rows, const TNodeContext& ctx);
 // stored in full form, as read against the primary address.
 void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx);
 
+// The nodes of the area's ReadOnly, Update and SeenBy lists that are neither a link nor a
+// passive link of it: no row carries them, and StoreLinkRows keeps them as written. One entry
+// per address (first written form, in the order the lists name them: ReadOnly, then Update,
+// then SeenBy) with its three marks; IsPassive is never set. To see what a store of rows would
+// keep, call it on a copy of the area after StoreLinkRows.
+TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx);
+
 // The group links operations, in the order of the dialog's list.
 enum class TGroupLinkOp : uint8_t { Add = 0, Delete = 1, ChangeStatus = 2 };
 

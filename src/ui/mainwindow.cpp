@@ -102,6 +102,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     CreateMenus();
     CreateMarkingCommands();
     CreateAreaCommands();
+    CreateEditCommands();
 
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));

@@ -37,6 +37,10 @@ class TQuickSearchEdit;
 class TShadow;
 class TNewAreaDialog;
 class TImportEchoListDialog;
+class TSetFlagsDialog;
+class TLinkAddressDialog;
+class TLinksEditor;
+class TGroupLinksDialog;
 struct TSettings;
 
 inline constexpr int MainWindowWidth = 805;
@@ -215,6 +219,33 @@ public:
     TQuickSearchEdit* QuickSearchEdit;
     // 1: names that start with the text match; 0: names that contain it. Kept for the run.
     uint8_t QuickSearchMode = 1;
+
+    // ---- editing windows: Set Flags, links editor, group links (mainwindow_edit.cpp) ----
+    // Builds the four editing dialogs once, after start-up (Set Flags takes the SqaFix use and
+    // the node's addresses of then); the editing commands are usable from then on.
+    void CreateEditDialogs();
+    // Edit "Set Flags..", context "Set Flags...": every marked area of the rows when there is
+    // one, else the current area.
+    void SetFlags();
+    // "Current Area", "Set Flags...": the current area.
+    void CurrentSetFlags();
+    // Edit "Edit Links...", context "Edit Links...": the group links operation on the marked
+    // areas when there is one, else the links editor on the current area.
+    void EditLinks();
+    // "Current Area", "Edit Links...": the links editor on the current area.
+    void CurrentEditLinks();
+    TSetFlagsDialog* SetFlagsDialog = nullptr;
+    TLinkAddressDialog* LinkAddressDialog = nullptr;
+    TLinksEditor* LinksEditor = nullptr;
+    TGroupLinksDialog* GroupLinksDialog = nullptr;
+
+private:
+    void CreateEditCommands();
+    void OpenSetFlags(bool forMarked);
+    void OpenLinksEditor();
+    void OpenGroupLinks();
+    // The ViewList index of the grid's current row; none when the grid has no row.
+    std::optional<size_t> CurrentAreaIndex() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -137,6 +137,7 @@ std::optional<int> TProgram::Start() {
     about->ShowSplash();
     // The other windows, once each.
     window->SetSaveChangesPrompt(new TSaveChangesPrompt(window));
+    window->CreateEditDialogs();
     return std::nullopt;
 }
 
