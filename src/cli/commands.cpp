@@ -3,11 +3,11 @@
 #include "areas/datas.h"
 #include "areas/nodes.h"
 #include "areas/views.h"
-#include "config/check.h"
 #include "cli/listing.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "config/cfgfiles.h"
+#include "config/check.h"
 #include "config/diff.h"
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
@@ -562,16 +562,11 @@ private:
         CheckNothingLost();
         // The previews read every file first: a file that cannot be read, or a statement that
         // cannot be written as held, stops the run before anything is written.
-        std::vector<std::pair<std::string, TSavePreview>> previews;
-        previews.emplace_back("Squish Config", PreviewSquishConfig(D, Settings));
-        if (Settings.SqaFixInUse()) {
-            previews.emplace_back("SqaFix Config", PreviewSqaFixConfig(D, Settings));
-        }
+        const std::vector<TSetPreview> previews = PreviewSaveAll(D, Settings);
         bool refused = false;
-        for (const auto& [what, preview] : previews) {
-            for (const TSaveRefusal& r : preview.Refusals) {
-                std::cerr << "morvane-cli: " << r.FileName << ":" << r.Line << ": " << r.Tag << ": "
-                          << r.Reason << '\n';
+        for (const TSetPreview& set : previews) {
+            for (const TSaveRefusal& r : set.Preview.Refusals) {
+                std::cerr << "morvane-cli: " << RefusalLine(r) << '\n';
                 refused = true;
             }
         }
@@ -582,13 +577,11 @@ private:
         // the answer can rest on it; else only for the sets that were written.
         const bool asking = !O.Yes && !O.DryRun && StdinIsTerminal();
         if (O.Diff && (O.DryRun || asking)) {
-            for (const auto& entry : previews) {
-                std::cout << DiffOutputs(entry.second.Outputs);
-            }
+            std::cout << SaveAllDiff(previews);
         }
         if (O.DryRun) {
-            for (const auto& entry : previews) {
-                for (const TCfgFiles::TOutput& out : entry.second.Outputs) {
+            for (const TSetPreview& set : previews) {
+                for (const TCfgFiles::TOutput& out : set.Preview.Outputs) {
                     std::cout << "would write " << out.FileName << " (backup "
                               << BackupOf(out.FileName) << ")\n";
                 }
@@ -613,7 +606,7 @@ private:
         if (O.Diff && !asking) {
             for (size_t i = 0; i < results.size(); ++i) {
                 if (results[i] == TSaveResult::Saved) {
-                    std::cout << DiffOutputs(previews[i].second.Outputs);
+                    std::cout << DiffOutputs(previews[i].Preview.Outputs);
                 }
             }
         }
@@ -621,16 +614,16 @@ private:
         for (size_t i = 0; i < results.size(); ++i) {
             if (results[i] == TSaveResult::Saved) {
                 written = true;
-                for (const TCfgFiles::TOutput& out : previews[i].second.Outputs) {
+                for (const TCfgFiles::TOutput& out : previews[i].Preview.Outputs) {
                     std::cout << "wrote " << out.FileName << " (backup " << BackupOf(out.FileName)
                               << ")\n";
                 }
             } else if (results[i] == TSaveResult::Failed) {
                 failed = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written\n";
+                std::cerr << "morvane-cli: " << previews[i].What << " not written\n";
             } else if (results[i] == TSaveResult::Declined) {
                 notWritten = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written (answered No)\n";
+                std::cerr << "morvane-cli: " << previews[i].What << " not written (answered No)\n";
             }
         }
         if (written) {

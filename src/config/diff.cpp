@@ -1,5 +1,8 @@
 #include "config/diff.h"
 
+#include "config/sqafixsave.h"
+#include "settings/settings.h"
+
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
@@ -276,4 +279,26 @@ std::string DiffOutputs(const std::vector<TCfgFiles::TOutput>& outputs, int cont
         out += UnifiedDiff(file.OldContent, file.NewContent, file.FileName, file.FileName, context);
     }
     return out;
+}
+
+std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings) {
+    std::vector<TSetPreview> sets;
+    sets.push_back({"Squish Config", PreviewSquishConfig(d, settings)});
+    if (settings.SqaFixInUse()) {
+        sets.push_back({"SqaFix Config", PreviewSqaFixConfig(d, settings)});
+    }
+    return sets;
+}
+
+std::string SaveAllDiff(const std::vector<TSetPreview>& sets, int context) {
+    std::string out;
+    for (const TSetPreview& set : sets) {
+        out += DiffOutputs(set.Preview.Outputs, context);
+    }
+    return out;
+}
+
+std::string RefusalLine(const TSaveRefusal& refusal) {
+    return refusal.FileName + ":" + std::to_string(refusal.Line) + ": " + refusal.Tag + ": " +
+           refusal.Reason;
 }

@@ -2,6 +2,10 @@
 // shortest one.
 #include "config/diff.h"
 
+#include "areas/views.h"
+#include "config/sqafix.h"
+#include "config/squish.h"
+#include "settings/settings.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +185,80 @@ TEST(DiffOutputs, OnlyChangedFilesEachWithItsName) {
     EXPECT_EQ(DiffOutputs(outputs),
               "--- /fido/squish.cfg\n+++ /fido/squish.cfg\n@@ -1,2 +1,2 @@\n a\n-b\n+B\n"
               "--- /fido/more.inc\n+++ /fido/more.inc\n@@ -1 +1 @@\n-x\n+y\n");
+}
+
+// A small node with both configurations, read as the program reads it.
+struct TPreviewNode {
+    TTempDir Dir;
+    TSettings Settings;
+    Datas D;
+    TScriptedHost Host;
+
+    TPreviewNode() {
+        Dir.Write("squish.cfg", "Address 2:5020/1\n"
+                                "EchoArea A.ECHO a -$ 2:5020/2\n"
+                                "EchoArea B.ECHO b -$ 2:5020/3\n");
+        Dir.Write("sqafix.cfg", "EchoArea A.ECHO GA \"A\" 2:5020/2\n"
+                                "EchoArea B.ECHO GB \"B\"\n");
+        Settings.Config.SquishConfig = Dir.File("squish.cfg");
+        Settings.Config.SqaFixConfig = Dir.File("sqafix.cfg");
+        Settings.SqaFixPresent = true;
+        ReadSquishConfig(D, Settings, Host);
+        ReadSqaFixConfig(D, Settings, Host);
+        ShowAll(D);
+    }
+};
+
+std::string Pad(const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+
+TEST(PreviewSaveAll, SquishSetThenSqaFixSetWhenInUse) {
+    TPreviewNode node;
+    TArea& b = FindArea(node.D, "B.ECHO");
+    b.Flags.KeepMsgs = 50;
+    b.Group = "GX";
+    b.Changed = 1;
+    const std::string squish = node.Dir.File("squish.cfg");
+    const std::string sqafix = node.Dir.File("sqafix.cfg");
+
+    std::vector<TSetPreview> sets = PreviewSaveAll(node.D, node.Settings);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].What, "Squish Config");
+    EXPECT_EQ(sets[1].What, "SqaFix Config");
+    EXPECT_EQ(SaveAllDiff(sets),
+              "--- " + squish + "\n+++ " + squish +
+                  "\n@@ -1,3 +1,3 @@\n Address 2:5020/1\n EchoArea A.ECHO a -$ 2:5020/2\n"
+                  "-EchoArea B.ECHO b -$ 2:5020/3\n"
+                  "+EchoArea " +
+                  Pad("B.ECHO", 29) + " " + Pad("b", 19) +
+                  " -$m50 2:5020/3 \n"
+                  "--- " +
+                  sqafix + "\n+++ " + sqafix +
+                  "\n@@ -1,2 +1,2 @@\n EchoArea A.ECHO GA \"A\" 2:5020/2\n"
+                  "-EchoArea B.ECHO GB \"B\"\n"
+                  "+EchoArea " +
+                  Pad("B.ECHO", 29) + " GX \"B\" \n");
+    // Nothing is written by a preview.
+    EXPECT_FALSE(FileExists(node.Dir.File("squish.mv")));
+    EXPECT_EQ(ReadFileBytes(squish).find("-$m50"), std::string::npos);
+
+    // In ParmaTosser mode the SqaFix configuration is not written: its set is left out.
+    node.Settings.Config.ParmaTosserCompatible = true;
+    sets = PreviewSaveAll(node.D, node.Settings);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].What, "Squish Config");
+    EXPECT_EQ(SaveAllDiff(sets).find(sqafix), std::string::npos);
+}
+
+TEST(PreviewSaveAll, NothingChangedGivesNoDiff) {
+    TPreviewNode node;
+    EXPECT_EQ(SaveAllDiff(PreviewSaveAll(node.D, node.Settings)), "");
+}
+
+TEST(RefusalLine, NamesFileLineAreaAndReason) {
+    EXPECT_EQ(RefusalLine({"R50.SYSOP", "its group is empty", "/fido/sqafix.cfg", 12}),
+              "/fido/sqafix.cfg:12: R50.SYSOP: its group is empty");
 }
 
 } // namespace
