@@ -450,7 +450,7 @@ private:
     void PrintNotices() const {
         for (const TNotice& n : D.Notices) {
             std::cerr << "morvane-cli: warning: "
-                      << FindingLine(TFinding{n.FileName, n.Line, n.Text}) << '\n';
+                      << FindingLine(TFinding{n.FileName, n.Line, n.Text, {}}) << '\n';
         }
     }
 
@@ -541,7 +541,7 @@ private:
             if (!what.empty()) {
                 std::cerr << "morvane-cli: "
                           << FindingLine(TFinding{area->SourceFile, area->SourceLine,
-                                                  area->Name + ": " + what})
+                                                  area->Name + ": " + what, area->Name})
                           << " would be lost: outside ParmaTosser mode only a SqaFix statement "
                              "keeps them\n";
                 lost = true;

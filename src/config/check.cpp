@@ -8,8 +8,10 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 
+#include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -61,15 +63,24 @@ public:
         if (Settings.SqaFixInUse()) {
             CheckSqaFix();
         }
+        // A finding at a line of an area statement is about that area.
+        for (TFinding& f : Findings) {
+            if (f.Area.empty()) {
+                const auto tag = TagAtLine.find({f.FileName, f.Line});
+                if (tag != TagAtLine.end()) {
+                    f.Area = tag->second;
+                }
+            }
+        }
         return std::move(Findings);
     }
 
 private:
-    void Add(const std::string& file, int line, std::string text) {
-        Findings.push_back(TFinding{file, line, std::move(text)});
+    void Add(const std::string& file, int line, std::string text, std::string area = {}) {
+        Findings.push_back(TFinding{file, line, std::move(text), std::move(area)});
     }
     void Add(const TArea& area, std::string text) {
-        Add(area.SourceFile, area.SourceLine, std::move(text));
+        Add(area.SourceFile, area.SourceLine, std::move(text), area.Name);
     }
 
     void CheckArea(const TArea& area) {
@@ -139,6 +150,7 @@ private:
             }
             size_t words = 0;
             size_t pos = 0;
+            std::string keyword;
             std::set<std::string> reported;
             while (true) {
                 const size_t start = line.find_first_not_of(" \t", pos);
@@ -151,6 +163,11 @@ private:
                 }
                 ++words;
                 const std::string word = line.substr(start, end - start);
+                if (words == 1) {
+                    keyword = Upper(word);
+                } else if (words == 2 && AreaKeyword(keyword)) {
+                    TagAtLine[{cfg.CurrentFile, cfg.CurrentLine}] = word;
+                }
                 if (word.size() > MaxWordLength && reported.insert(word).second) {
                     Add(cfg.CurrentFile, cfg.CurrentLine,
                         "word of " + std::to_string(word.size()) +
@@ -171,6 +188,9 @@ private:
     void CheckSqaFix() {
         std::set<const TArea*> named;
         for (const TSqaFixStatement& st : SqaFixStatements(Settings)) {
+            if (!st.Tag.empty()) {
+                TagAtLine[{st.FileName, st.Line}] = st.Tag;
+            }
             bool found = false;
             for (const auto& area : D.AreaList) {
                 if (SameTag(area->Name, st.Tag)) {
@@ -182,7 +202,7 @@ private:
                 Add(st.FileName, st.Line, "SqaFix statement names no area");
             } else if (!found) {
                 Add(st.FileName, st.Line,
-                    "SqaFix statement for " + st.Tag + " names no Squish area");
+                    "SqaFix statement for " + st.Tag + " names no Squish area", st.Tag);
             }
         }
         for (const auto& area : D.AreaList) {
@@ -192,9 +212,16 @@ private:
         }
     }
 
+    static bool AreaKeyword(const std::string& keyword) {
+        return keyword == "ECHOAREA" || keyword == "NETAREA" || keyword == "BADAREA" ||
+               keyword == "DUPEAREA";
+    }
+
     Datas& D;
     const TSettings& Settings;
     std::vector<TFinding> Findings;
+    // The tag of the area statement at each line of both sets (file, line).
+    std::map<std::pair<std::string, int>, std::string> TagAtLine;
 };
 
 } // namespace
