@@ -166,7 +166,8 @@ private:
                 if (words == 1) {
                     keyword = Upper(word);
                 } else if (words == 2 && AreaKeyword(keyword)) {
-                    TagAtLine[{cfg.CurrentFile, cfg.CurrentLine}] = word;
+                    // As the reader holds it in the area's Name.
+                    TagAtLine[{cfg.CurrentFile, cfg.CurrentLine}] = Upper(word);
                 }
                 if (word.size() > MaxWordLength && reported.insert(word).second) {
                     Add(cfg.CurrentFile, cfg.CurrentLine,
@@ -220,7 +221,8 @@ private:
     Datas& D;
     const TSettings& Settings;
     std::vector<TFinding> Findings;
-    // The tag of the area statement at each line of both sets (file, line).
+    // The tag of the area statement at each line of both sets (file, line): a Squish tag as
+    // the area's Name holds it, a SqaFix tag as written.
     std::map<std::pair<std::string, int>, std::string> TagAtLine;
 };
 

@@ -26,7 +26,7 @@ TEST(CheckConfiguration, EachFindingNamesTheAreaOfItsStatement) {
                                                "EchoArea B " +
                                                    longPath +
                                                    " -$mMANY 2:5020/2\n"
-                                                   "EchoArea C /c -$" +
+                                                   "EchoArea c /c -$" +
                                                    words + "\n; " + std::string(4094, 'x') +
                                                    "\n"
                                                    "EchoArea E /e -$\n");
@@ -51,7 +51,7 @@ TEST(CheckConfiguration, EachFindingNamesTheAreaOfItsStatement) {
     const TExpected expected[] = {
         {sq, 3, "Area B: \"-$MMANY\"", "B"},              // a reading notice
         {sq, 3, "word of 64 characters", "B"},            // a line the tosser cuts
-        {sq, 4, "line of 128 words", "C"},                //
+        {sq, 4, "line of 128 words", "C"},                // the tag as the table holds it
         {sq, 5, "line of 4096 characters", ""},           // a comment: no area
         {sq, 2, "node 10 (2:5020/10) stands twice", "A"}, // about the area record
         {sq, 2, "update node 2:5020/11", "A"},            //
