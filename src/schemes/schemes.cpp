@@ -543,6 +543,11 @@ void SortViewList(Datas& d) {
         }
     }
     const std::vector<TArea*> rows = RowsInAreaListOrder(d);
+    if (codes.empty()) {
+        // Nothing orders: every pair ties, so the rows take AreaList order.
+        d.ViewList = rows;
+        return;
+    }
     const size_t rowCount = rows.size();
     const size_t keyCount = codes.size();
     std::vector<unsigned char> texts;

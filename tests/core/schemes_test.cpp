@@ -363,6 +363,24 @@ TEST(SortViewList, EqualAreasKeepAreaListOrder) {
     EXPECT_THAT(RowNames(d), ElementsAre("c", "a", "b", "d"));
 }
 
+// An order none of whose codes orders (0, codes past the last tag) ties every pair: the rows
+// come out in AreaList order, whatever order they stood in, and only the rows are kept.
+TEST(SortViewList, OrderWithoutAnOrderingCodeGivesAreaListOrder) {
+    const std::vector<std::vector<uint8_t>> orders = {{0}, {0, 0}, {22}, {0, 22, 200, 255}};
+    for (const std::vector<uint8_t>& codes : orders) {
+        SCOPED_TRACE(::testing::PrintToString(codes));
+        Datas d;
+        for (const char* name : {"D", "B", "A", "C", "E"}) {
+            AddArea(d, name).Links = {"1:1/1"};
+        }
+        d.ViewList = {d.AreaList[4].get(), d.AreaList[0].get(), d.AreaList[3].get(),
+                      d.AreaList[1].get()};
+        d.SortScheme.Codes = codes;
+        SortViewList(d);
+        EXPECT_THAT(RowNames(d), ElementsAre("D", "B", "C", "E"));
+    }
+}
+
 TEST(SortViewList, EmptyOrderLeavesRowsAloneAndOnlyRowsAreSorted) {
     Datas d;
     AddArea(d, "B");
