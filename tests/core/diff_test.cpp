@@ -68,6 +68,9 @@ TEST(UnifiedDiff, MatchesDiffU) {
          "; comment\r\nEchoArea A path 1 2\r\nEchoArea B path 3\r\n\r\nEchoArea C path 4\r\n",
          "; comment\r\nEchoArea A path 1 2\r\nEchoArea B  path -$m5 3 \r\n\r\nEchoArea C "
          "path 4\r\n"},
+        {"every other line rewritten, each new line unique",
+         "keep 1\nold 1\nkeep 2\nold 2\nkeep 3\nold 3\nkeep 4\n",
+         "keep 1\nnew 1\nkeep 2\nnew 2\nkeep 3\nnew 3\nkeep 4\n"},
         {"a statement spanning two lines becomes one",
          Lines(1, 6) + "EchoArea A p 1\n" + "EchoArea A p 2\n" + Lines(7, 12),
          Lines(1, 6) + "EchoArea A p 1 2 \n" + Lines(7, 12)},
@@ -158,6 +161,9 @@ TEST(UnifiedDiff, RandomTextsGetAShortestCorrectScript) {
         // middle snake to split the problem many times.
         std::uniform_int_distribution<int> length(0, round % 4 == 0 ? 150 : 25);
         std::uniform_int_distribution<int> letter(0, 3);
+        // In some rounds the new text also has lines the old one lacks, as a save's rewritten
+        // statements are.
+        std::uniform_int_distribution<int> newLetter(0, round % 3 == 0 ? 7 : 3);
         std::vector<std::string> a(static_cast<size_t>(length(random)));
         std::vector<std::string> b(static_cast<size_t>(length(random)));
         std::string oldText;
@@ -167,7 +173,7 @@ TEST(UnifiedDiff, RandomTextsGetAShortestCorrectScript) {
             oldText += line + "\n";
         }
         for (auto& line : b) {
-            line = std::string(1, static_cast<char>('a' + letter(random)));
+            line = std::string(1, static_cast<char>('a' + newLetter(random)));
             newText += line + "\n";
         }
         const TParsed parsed = ApplyDiff(a, UnifiedDiff(oldText, newText, "a", "b"));
