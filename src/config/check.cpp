@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -196,17 +197,21 @@ private:
 
     // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
     void CheckSqaFix() {
+        // The areas by tag, letter case of a to z ignored as SameTag ignores it.
+        std::unordered_map<std::string, std::vector<const TArea*>> byTag;
+        byTag.reserve(D.AreaList.size());
+        for (const auto& area : D.AreaList) {
+            byTag[Upper(area->Name)].push_back(area.get());
+        }
         std::set<const TArea*> named;
         for (const TSqaFixStatement& st : SqaFixStatements(Settings)) {
             if (!st.Tag.empty()) {
                 TagAtLine[{st.FileName, st.Line}] = st.Tag;
             }
-            bool found = false;
-            for (const auto& area : D.AreaList) {
-                if (SameTag(area->Name, st.Tag)) {
-                    named.insert(area.get());
-                    found = true;
-                }
+            const auto areas = byTag.find(Upper(st.Tag));
+            const bool found = areas != byTag.end();
+            if (found) {
+                named.insert(areas->second.begin(), areas->second.end());
             }
             if (st.Tag.empty()) {
                 Add(st.FileName, st.Line, "SqaFix statement names no area");
