@@ -299,7 +299,7 @@ void TPreviewTest::ChangesShowWhatTheBatchToolShows() {
         shown = window->DiffView->toPlainText();
         QVERIFY(window->SaveAllButton->isEnabled());
         QVERIFY(window->SummaryLabel->text().startsWith(
-            QStringLiteral("1 area is changed: Save All would rewrite 2 files")));
+            QStringLiteral("1 area is changed: Save All would change 2 files as shown below")));
     });
     QCOMPARE(shown, AsShown(cliDiff));
     QVERIFY(shown.contains(QStringLiteral("\"Альфа\"")));
@@ -418,7 +418,7 @@ void TPreviewTest::ARemovedLineThatLooksLikeAFileHeaderIsARemovedLine() {
         QCOMPARE(lines[i], expected[i].first);
         QCOMPARE(int(window.LineKind(i)), int(expected[i].second));
     }
-    QVERIFY(window.SummaryLabel->text().contains(QStringLiteral("rewrite 2 files")));
+    QVERIFY(window.SummaryLabel->text().contains(QStringLiteral("change 2 files")));
 }
 
 void TPreviewTest::RefusedStatementsAreListedFirst() {
@@ -462,6 +462,20 @@ void TPreviewTest::RefusedStatementsAreListedFirst() {
         QCOMPARE(window->RefusalList->count(), 0);
         QVERIFY(!window->RefusalList->isVisible());
         QVERIFY(window->DiffView->toPlainText().contains(QStringLiteral("-$m7")));
+    });
+    // Only a statement that is refused: no line would change, and the window says why.
+    TArea& orphan = node.Area("ORPHAN.ECHO");
+    orphan.Path.clear();
+    WithChangesWindow(node, [](TChangesWindow* window) {
+        QCOMPARE(window->RefusalList->count(), 1);
+        QCOMPARE(window->RefusalList->item(0)->text(),
+                 QStringLiteral("squish.cfg:6: ORPHAN.ECHO: it has no path"));
+        QCOMPARE(window->DiffView->toPlainText(), QString());
+        QCOMPARE(window->SummaryLabel->text(),
+                 QStringLiteral("1 area is changed, but Save All would change no line of any "
+                                "file."));
+        // Save All still runs: its questions and its report of the refusal are its own.
+        QVERIFY(window->SaveAllButton->isEnabled());
     });
 }
 

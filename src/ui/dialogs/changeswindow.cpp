@@ -235,9 +235,11 @@ void TChangesWindow::SetPreview(int changedAreas, const std::vector<TSetPreview>
     } else {
         SummaryLabel->setText(
             areas +
-            (files == 1 ? QStringLiteral(": Save All would rewrite 1 file, ")
-                        : QStringLiteral(": Save All would rewrite %1 files, ").arg(files)) +
-            QStringLiteral("each kept as a backup first. Nothing is written until you save."));
+            (files == 1
+                 ? QStringLiteral(": Save All would change 1 file as shown below")
+                 : QStringLiteral(": Save All would change %1 files as shown below").arg(files)) +
+            QStringLiteral(" (every file of the configuration is kept as a backup first). "
+                           "Nothing is written until you save."));
     }
 }
 
