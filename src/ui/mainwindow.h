@@ -10,7 +10,6 @@
 
 #include "areas/datas.h"
 #include "areas/host.h"
-#include "config/check.h"
 #include "ui/screentext.h"
 
 #include <QMainWindow>
@@ -37,6 +36,7 @@ class TSaveChangesPrompt;
 class TListBox;
 class TQuickSearchEdit;
 class TShadow;
+struct TFinding;
 struct TSettings;
 
 inline constexpr int MainWindowWidth = 805;

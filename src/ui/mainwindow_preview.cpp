@@ -3,6 +3,7 @@
 #include "ui/mainwindow.h"
 
 #include "areas/views.h"
+#include "config/check.h"
 #include "config/diff.h"
 #include "config/sqafix.h"
 #include "ui/areagrid.h"
