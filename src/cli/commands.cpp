@@ -457,7 +457,7 @@ private:
     void PrintNotices() const {
         for (const TNotice& n : D.Notices) {
             std::cerr << "morvane-cli: warning: "
-                      << FindingLine(TFinding{n.FileName, n.Line, n.Text}) << '\n';
+                      << FindingLine(TFinding{n.FileName, n.Line, n.Text, {}}) << '\n';
         }
     }
 
@@ -660,7 +660,7 @@ private:
             if (!what.empty()) {
                 std::cerr << "morvane-cli: "
                           << FindingLine(TFinding{area->SourceFile, area->SourceLine,
-                                                  area->Name + ": " + what})
+                                                  area->Name + ": " + what, area->Name})
                           << " would be lost: outside ParmaTosser mode only a SqaFix statement "
                              "keeps them\n";
                 lost = true;
@@ -681,17 +681,11 @@ private:
         CheckNothingLost();
         // The previews read every file first: a file that cannot be read, or a statement that
         // cannot be written as held, stops the run before anything is written.
-        std::vector<std::pair<std::string, TSavePreview>> previews;
-        previews.emplace_back("Squish Config", PreviewSquishConfig(D, Settings));
-        if (Settings.SqaFixInUse()) {
-            previews.emplace_back("SqaFix Config", PreviewSqaFixConfig(D, Settings));
-        }
+        const std::vector<TSetPreview> previews = PreviewSaveAll(D, Settings);
         bool refused = false;
-        for (const auto& [what, preview] : previews) {
-            for (const TSaveRefusal& r : preview.Refusals) {
-                std::cerr << "morvane-cli: " << r.FileName
-                          << (r.Line > 0 ? ":" + std::to_string(r.Line) : std::string()) << ": "
-                          << r.Tag << ": " << r.Reason << '\n';
+        for (const TSetPreview& set : previews) {
+            for (const TSaveRefusal& r : set.Preview.Refusals) {
+                std::cerr << "morvane-cli: " << RefusalLine(r) << '\n';
                 refused = true;
             }
         }
@@ -702,13 +696,11 @@ private:
         // the answer can rest on it; else only for the sets that were written.
         const bool asking = !O.Yes && !O.DryRun && StdinIsTerminal();
         if (O.Diff && (O.DryRun || asking)) {
-            for (const auto& entry : previews) {
-                std::cout << DiffOutputs(entry.second.Outputs);
-            }
+            std::cout << SaveAllDiff(previews);
         }
         if (O.DryRun) {
-            for (const auto& entry : previews) {
-                for (const TCfgFiles::TOutput& out : entry.second.Outputs) {
+            for (const TSetPreview& set : previews) {
+                for (const TCfgFiles::TOutput& out : set.Preview.Outputs) {
                     if (out.Rewritten()) {
                         std::cout << "would write " << out.FileName << " (backup "
                                   << BackupOf(out.FileName) << ")\n";
@@ -735,7 +727,7 @@ private:
         if (O.Diff && !asking) {
             for (size_t i = 0; i < results.size(); ++i) {
                 if (results[i] == TSaveResult::Saved) {
-                    std::cout << DiffOutputs(previews[i].second.Outputs);
+                    std::cout << DiffOutputs(previews[i].Preview.Outputs);
                 }
             }
         }
@@ -743,7 +735,7 @@ private:
         for (size_t i = 0; i < results.size(); ++i) {
             if (results[i] == TSaveResult::Saved) {
                 written = true;
-                for (const TCfgFiles::TOutput& out : previews[i].second.Outputs) {
+                for (const TCfgFiles::TOutput& out : previews[i].Preview.Outputs) {
                     if (out.Rewritten()) {
                         std::cout << "wrote " << out.FileName << " (backup "
                                   << BackupOf(out.FileName) << ")\n";
@@ -753,7 +745,7 @@ private:
                 failed = true; // the save has said so, with the file and the reason
             } else if (results[i] == TSaveResult::Declined) {
                 notWritten = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written (answered No)\n";
+                std::cerr << "morvane-cli: " << previews[i].What << " not written (answered No)\n";
             }
         }
         if (written) {

@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -65,15 +68,24 @@ public:
         if (Settings.SqaFixInUse()) {
             CheckSqaFix();
         }
+        // A finding at a line of an area statement is about that area.
+        for (TFinding& f : Findings) {
+            if (f.Area.empty()) {
+                const auto tag = TagAtLine.find({f.FileName, f.Line});
+                if (tag != TagAtLine.end()) {
+                    f.Area = tag->second;
+                }
+            }
+        }
         return std::move(Findings);
     }
 
 private:
-    void Add(const std::string& file, int line, std::string text) {
-        Findings.push_back(TFinding{file, line, std::move(text)});
+    void Add(const std::string& file, int line, std::string text, std::string area = {}) {
+        Findings.push_back(TFinding{file, line, std::move(text), std::move(area)});
     }
     void Add(const TArea& area, std::string text) {
-        Add(area.SourceFile, area.SourceLine, std::move(text));
+        Add(area.SourceFile, area.SourceLine, std::move(text), area.Name);
     }
 
     void CheckArea(const TArea& area) {
@@ -150,6 +162,7 @@ private:
             line.resize(std::min(line.size(), SquishCommentStart(line)));
             size_t words = 0;
             size_t pos = 0;
+            std::string keyword;
             std::set<std::string> reported;
             while (true) {
                 const size_t start = line.find_first_not_of(" \t", pos);
@@ -162,6 +175,12 @@ private:
                 }
                 ++words;
                 const std::string word = line.substr(start, end - start);
+                if (words == 1) {
+                    keyword = Upper(word);
+                } else if (words == 2 && AreaKeyword(keyword)) {
+                    // As the reader holds it in the area's Name.
+                    TagAtLine[{cfg.CurrentFile, cfg.CurrentLine}] = Upper(word);
+                }
                 if (word.size() > MaxWordLength && reported.insert(word).second) {
                     Add(cfg.CurrentFile, cfg.CurrentLine,
                         "word of " + std::to_string(word.size()) +
@@ -230,20 +249,27 @@ private:
 
     // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
     void CheckSqaFix() {
+        // The areas by tag, letter case of a to z ignored as SameTag ignores it.
+        std::unordered_map<std::string, std::vector<const TArea*>> byTag;
+        byTag.reserve(D.AreaList.size());
+        for (const auto& area : D.AreaList) {
+            byTag[Upper(area->Name)].push_back(area.get());
+        }
         std::set<const TArea*> named;
         for (const TSqaFixStatement& st : SqaFixStatements(Settings)) {
-            bool found = false;
-            for (const auto& area : D.AreaList) {
-                if (SameTag(area->Name, st.Tag)) {
-                    named.insert(area.get());
-                    found = true;
-                }
+            if (!st.Tag.empty()) {
+                TagAtLine[{st.FileName, st.Line}] = st.Tag;
+            }
+            const auto areas = byTag.find(Upper(st.Tag));
+            const bool found = areas != byTag.end();
+            if (found) {
+                named.insert(areas->second.begin(), areas->second.end());
             }
             if (st.Tag.empty()) {
                 Add(st.FileName, st.Line, "SqaFix statement names no area");
             } else if (!found) {
                 Add(st.FileName, st.Line,
-                    "SqaFix statement for " + st.Tag + " names no Squish area");
+                    "SqaFix statement for " + st.Tag + " names no Squish area", st.Tag);
             }
         }
         for (const auto& area : D.AreaList) {
@@ -253,9 +279,17 @@ private:
         }
     }
 
+    static bool AreaKeyword(const std::string& keyword) {
+        return keyword == "ECHOAREA" || keyword == "NETAREA" || keyword == "BADAREA" ||
+               keyword == "DUPEAREA";
+    }
+
     Datas& D;
     const TSettings& Settings;
     std::vector<TFinding> Findings;
+    // The tag of the area statement at each line of both sets (file, line): a Squish tag as
+    // the area's Name holds it, a SqaFix tag as written.
+    std::map<std::pair<std::string, int>, std::string> TagAtLine;
 };
 
 } // namespace

@@ -11,6 +11,9 @@ struct TFinding {
     std::string FileName; // empty when not known
     int Line = 0;         // 0 when not known
     std::string Text;
+    // The tag of the area the finding is about, as its statement writes it; empty when the
+    // finding is about no area statement.
+    std::string Area;
 };
 
 // One EchoArea statement of the SqaFix configuration set.

@@ -103,6 +103,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     CreateMarkingCommands();
     CreateAreaCommands();
     CreateEditCommands();
+    CreatePreviewCommands();
 
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));
@@ -277,6 +278,8 @@ void TMainWindow::CreateMenus() {
     SaveAllAction = item(FileMenu, "Save All", "SaveAllAction", QKeySequence(Qt::Key_F2), false);
     SaveSquishAction = item(FileMenu, "Save Squish", "SaveSquishAction", {}, false);
     SaveSqaFixAction = item(FileMenu, "Save SqaFix", "SaveSqaFixAction", {}, false);
+    PreviewChangesAction = item(FileMenu, "Preview Changes...", "PreviewChangesAction",
+                                QKeySequence(Qt::CTRL | Qt::Key_P), false);
     FileMenu->addSeparator();
     ReportAction = item(FileMenu, "Report", "ReportAction", {}, false); // never enabled
     FileMenu->addSeparator();
@@ -329,6 +332,9 @@ void TMainWindow::CreateMenus() {
     OptionsMenu = submenu(nullptr, "&Options", "OptionsMenu");
     SetupAction =
         item(OptionsMenu, "Setup...", "SetupAction", QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    CheckConfigurationAction =
+        item(OptionsMenu, "Check Configuration...", "CheckConfigurationAction",
+             QKeySequence(Qt::CTRL | Qt::Key_K), false);
     ComponentsAction =
         item(OptionsMenu, "Components...", "ComponentsAction", {}, false); // never enabled
 

@@ -29,6 +29,8 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class TAreaGrid;
+class TChangesWindow;
+class TCheckWindow;
 class TAboutBox;
 class TInfoPopup;
 class TSaveChangesPrompt;
@@ -41,6 +43,7 @@ class TSetFlagsDialog;
 class TLinkAddressDialog;
 class TLinksEditor;
 class TGroupLinksDialog;
+struct TFinding;
 struct TSettings;
 
 inline constexpr int MainWindowWidth = 805;
@@ -147,6 +150,21 @@ public:
     QAction* ImportEchoListAction;
     TNewAreaDialog* NewAreaDialog;
     TImportEchoListDialog* ImportEchoListDialog;
+    // ---- save preview and configuration check (mainwindow_preview.cpp) ----
+    // File "Preview Changes...": the Changes window with what Save All would write now; its
+    // "Save All" runs SaveAll. Nothing is written by the preview itself.
+    void PreviewChanges();
+    // Options "Check Configuration...": the Check window with the findings over the areas as
+    // they stand in memory (every area, whatever the rows show) and the files; opened or
+    // brought to the front with fresh findings.
+    void CheckConfiguration();
+    // Makes the area of a finding the grid's current row, showing every area first when it is
+    // not a row; returns why it could not (empty when it did).
+    QString GoToFindingArea(const TFinding& finding);
+    QAction* PreviewChangesAction;
+    QAction* CheckConfigurationAction;
+    TChangesWindow* ChangesWindow = nullptr; // created at the first preview
+    TCheckWindow* CheckWindow = nullptr;     // created at the first check
 
     // Key preview: every key meant for a control of this window passes here first; true when
     // the key is consumed.
@@ -271,6 +289,9 @@ private:
     bool QuickSearchKeyDown(QKeyEvent* key);
     void MoveToRow(int row, bool toTop);
     void RestoreShowCheck();
+    // The save preview and the configuration check (mainwindow_preview.cpp).
+    void CreatePreviewCommands();
+    std::vector<TFinding> CheckAreasAndFiles();
     // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed.
     bool SaveConfigs();
     // New, deleted and imported areas (mainwindow_areas.cpp).

@@ -236,6 +236,7 @@ private slots:
         row("&File/Save All", "F2");
         row("&File/Save Squish", "");
         row("&File/Save SqaFix", "");
+        row("&File/Preview Changes...", "Ctrl+P");
         row("&File/Report", "");
         row("&File/Exit", "Alt+X");
         row("&Quick search", "");
@@ -252,6 +253,7 @@ private slots:
         row("&View/Show marked", "Ctrl+M");
         row("&View/Show changed", "Ctrl+C");
         row("&Options/Setup...", "Ctrl+S");
+        row("&Options/Check Configuration...", "Ctrl+K");
         row("&Options/Components...", "");
         row("&Help/Contents", "");
         row("&Help/About...", "");
@@ -283,8 +285,9 @@ private slots:
         QVERIFY(!f.Window->ComponentsAction->isEnabled());
         QVERIFY(f.Window->ShowGroup->isExclusive());
         QCOMPARE(f.Window->ShowGroup->checkedAction(), f.Window->ShowAllAction);
-        // ReRead, Save All, Save Squish, Save SqaFix, Report, Exit and three separators.
-        QCOMPARE(f.Window->FileMenu->actions().size(), 9);
+        // ReRead, Save All, Save Squish, Save SqaFix, Preview Changes, Report, Exit and three
+        // separators.
+        QCOMPARE(f.Window->FileMenu->actions().size(), 10);
     }
 
     void ShowAllBringsEveryAreaBackAndTakesTheCheckMark() {
