@@ -9,6 +9,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
+#include "ui/help.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 #include "ui/quicksearch.h"
@@ -30,6 +31,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -125,6 +127,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     layout->addWidget(lowerFrame);
     CreateMenus();
     CreateMarkingCommands();
+    CreateMaskCommands();
 
     connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
@@ -320,8 +323,8 @@ void TMainWindow::CreateMenus() {
     QuickSearchAction = item(MainMenuBar, "&Quick search", "QuickSearchAction", {}, false);
 
     EditMenu = submenu(nullptr, "&Edit", "EditMenu");
-    SetFlagsAction =
-        item(EditMenu, "Set &Flags..", "SetFlagsAction", QKeySequence(Qt::CTRL | Qt::Key_F), false);
+    SetFlagsAction = item(EditMenu, "Set &Flags...", "SetFlagsAction",
+                          QKeySequence(Qt::CTRL | Qt::Key_F), false);
     EditLinksAction = item(EditMenu, "Edit &Links...", "EditLinksAction",
                            QKeySequence(Qt::CTRL | Qt::Key_L), false);
     EditMenu->addSeparator();
@@ -344,10 +347,10 @@ void TMainWindow::CreateMenus() {
                              QKeySequence(Qt::CTRL | Qt::Key_V), false);
     ShowGroup = new QActionGroup(this);
     ShowGroup->setExclusive(true);
-    ShowAllAction = item(ViewMenu, "Show all", "ShowAllAction", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ShowMarkedAction = item(ViewMenu, "Show marked", "ShowMarkedAction",
+    ShowAllAction = item(ViewMenu, "Show All", "ShowAllAction", QKeySequence(Qt::CTRL | Qt::Key_A));
+    ShowMarkedAction = item(ViewMenu, "Show Marked", "ShowMarkedAction",
                             QKeySequence(Qt::CTRL | Qt::Key_M), false);
-    ShowChangedAction = item(ViewMenu, "Show changed", "ShowChangedAction",
+    ShowChangedAction = item(ViewMenu, "Show Changed", "ShowChangedAction",
                              QKeySequence(Qt::CTRL | Qt::Key_C), false);
     for (QAction* show : {ShowAllAction, ShowMarkedAction, ShowChangedAction}) {
         show->setCheckable(true);
@@ -386,11 +389,11 @@ void TMainWindow::CreateMenus() {
     ContextViewSchemesAction =
         item(GridContextMenu, "View Schemes...", "ContextViewSchemesAction", {}, false);
     GridContextMenu->addSeparator();
-    ContextShowAllAction = item(GridContextMenu, "Show all", "ContextShowAllAction");
+    ContextShowAllAction = item(GridContextMenu, "Show All", "ContextShowAllAction");
     ContextShowMarkedAction =
         item(GridContextMenu, "Show Marked", "ContextShowMarkedAction", {}, false);
     ContextShowChangedAction =
-        item(GridContextMenu, "Show changed", "ContextShowChangedAction", {}, false);
+        item(GridContextMenu, "Show Changed", "ContextShowChangedAction", {}, false);
 
     const auto command = [this](QAction* action, void (TMainWindow::*handler)()) {
         connect(action, &QAction::triggered, this,
@@ -479,7 +482,8 @@ void TMainWindow::RefreshGrid() {
 void TMainWindow::StartUp() {
     std::error_code ec;
     if (!std::filesystem::exists("mvsetup.ini", ec)) {
-        // First run. (No help viewer is reached for topic 9.)
+        // First run: the page that says what is needed, beside the setup dialog.
+        QTimer::singleShot(0, this, [this] { ShowHelp(FirstStartHelpTopic); });
         if (!SetupDialog || SetupDialog->exec() != QDialog::Accepted) {
             throw TProgramEnd(255);
         }
@@ -673,6 +677,9 @@ bool TMainWindow::KeyPreview(QKeyEvent* key) {
     // The splash closes on the first key that reaches the window; the key then goes on.
     if (AboutBox && AboutBox->isVisible() && !AboutBox->isModal()) {
         AboutBox->close();
+    }
+    if (HelpKeyDown(key)) {
+        return true;
     }
     // The grid's and the quick search field's keys (mainwindow_marking.cpp).
     return MarkingKeyDown(key);

@@ -13,6 +13,7 @@
 #include "ui/screentext.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ class QPlainTextEdit;
 class QSplitter;
 class TAreaGrid;
 class TAboutBox;
+class THelpWindow;
+class TSchemeEditor;
+class TSelectionMaskDialog;
 class TInfoPopup;
 class TSaveChangesPrompt;
 class TListBox;
@@ -164,7 +168,7 @@ public:
     QAction* SortAction;
     QMenu* ViewMenu;
     QAction* ViewSchemesAction;
-    QActionGroup* ShowGroup; // "Show all", "Show marked", "Show changed": one is checked
+    QActionGroup* ShowGroup; // "Show All", "Show Marked", "Show Changed": one is checked
     QAction* ShowAllAction;
     QAction* ShowMarkedAction;
     QAction* ShowChangedAction;
@@ -244,4 +248,38 @@ private:
     bool ClosingQuickSearch = false;
     bool InFormClose = false;
     bool Saving = false; // a save command runs: a close request waits until it is done
+
+    // ---- selection mask, schemes, outside editor and help (mainwindow_mask.cpp) ----
+public:
+    // The dialogs of the mask and the schemes, made once after start-up; none is owned here.
+    // "&Mask", "&Sort" and "View Schemes..." are available once their dialog is set.
+    void SetSelectionMaskDialog(TSelectionMaskDialog* dialog);
+    void SetSchemeEditor(TSchemeEditor* editor);
+    TSelectionMaskDialog* SelectionMaskDialog() const { return MaskDialog; }
+    TSchemeEditor* SchemeEditor() const { return Schemes; }
+    // "&Mask": on OK the mask is read from the dialog and changes the marks of the rows.
+    void SelectMask();
+    // "&Sort" / "View Schemes...": the scheme editor; on OK its order is in force at once.
+    void EditSortSchemes();
+    void EditViewSchemes();
+    // "S&quish config..." / "SqaFi&x config...": the outside editor on that file, started
+    // without waiting; a message says what keeps it from starting.
+    void EditSquishConfig();
+    void EditSqaFixConfig();
+    // The help window on topic (0: the contents), in front of the window that asked; the
+    // other windows' HelpRequested signals connect here.
+    void ShowHelp(int topic);
+    void ShowHelpContents();
+    // The help window, or null before help was first asked for.
+    THelpWindow* HelpWindow() const;
+
+private:
+    void CreateMaskCommands();
+    // F1: the help topic of the focused control, else of the window.
+    bool HelpKeyDown(QKeyEvent* key);
+    // The outside editor on path; which names the configuration in messages.
+    void StartEditor(const std::string& path, const char* which, const char* setting);
+    TSelectionMaskDialog* MaskDialog = nullptr;
+    TSchemeEditor* Schemes = nullptr;
+    QPointer<THelpWindow> Help;
 };

@@ -1,6 +1,8 @@
 #include "ui/program.h"
 
 #include "platform/errors.h"
+#include "ui/dialogs/schemeeditor.h"
+#include "ui/dialogs/selectionmaskdialog.h"
 #include "ui/dialogs/setupdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/smallwindows.h"
@@ -21,7 +23,9 @@ std::optional<int> TProgram::Start() {
     // The main window first, then the windows StartUp may use.
     Window = std::make_unique<TMainWindow>(D, S);
     TMainWindow* window = Window.get();
-    window->SetSetupDialog(new TSetupDialog(S, *window, window));
+    auto* setup = new TSetupDialog(S, *window, window);
+    QObject::connect(setup, &TSetupDialog::HelpRequested, window, &TMainWindow::ShowHelp);
+    window->SetSetupDialog(setup);
     window->SetInfoPopup(new TInfoPopup(window));
 
     try {
@@ -45,7 +49,13 @@ std::optional<int> TProgram::Start() {
     // The splash: not modal, above the main window until a key or a click closes it.
     about->ShowSplash();
     // The other windows, once each.
-    window->SetSaveChangesPrompt(new TSaveChangesPrompt(window));
+    auto* prompt = new TSaveChangesPrompt(window);
+    QObject::connect(prompt, &TSaveChangesPrompt::HelpRequested, window, &TMainWindow::ShowHelp);
+    window->SetSaveChangesPrompt(prompt);
+    // The mask dialog after the settings: without SqaFix then, its SqaFix criteria stay off.
+    window->SetSelectionMaskDialog(
+        new TSelectionMaskDialog(S.SqaFixPresent, window->Text(), window));
+    window->SetSchemeEditor(new TSchemeEditor(D, window->Text(), shadow, window));
     return std::nullopt;
 }
 

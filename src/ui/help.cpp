@@ -1,0 +1,129 @@
+#include "ui/help.h"
+
+#include "ui/windowstate.h"
+
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+// The pages are a resource of this library; a static library must register it itself.
+static void LoadHelpPages() {
+    Q_INIT_RESOURCE(help);
+}
+
+namespace {
+
+const QString StateKey = QStringLiteral("Help");
+
+const char* const PageStyle = "body { font-size: 11pt; } h1 { color: #000080; } "
+                              "h2 { color: #000080; } td { padding: 2px 6px; }";
+
+} // namespace
+
+THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    LoadHelpPages();
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Morvane Help"));
+
+    IndexList = new QListWidget;
+    IndexList->setObjectName(QStringLiteral("IndexList"));
+    for (const THelpTopic& topic : HelpTopics) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(topic.Title), IndexList);
+        item->setData(Qt::UserRole, topic.Number);
+    }
+    PageView = new QTextBrowser;
+    PageView->setObjectName(QStringLiteral("PageView"));
+    PageView->setOpenExternalLinks(false);
+    PageView->document()->setDefaultStyleSheet(QString::fromLatin1(PageStyle));
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(IndexList);
+    splitter->addWidget(PageView);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({170, 530});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    resize(720, 540);
+    RestoreWindowState(this, StateKey, true);
+
+    connect(IndexList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!Following && row >= 0) {
+            PageView->setSource(TopicUrl(IndexList->item(row)->data(Qt::UserRole).toInt()));
+        }
+    });
+    connect(PageView, &QTextBrowser::sourceChanged, this, &THelpWindow::PageShown);
+}
+
+THelpWindow::~THelpWindow() = default;
+
+QUrl THelpWindow::TopicUrl(int topic) {
+    for (const THelpTopic& t : HelpTopics) {
+        if (t.Number == topic) {
+            return QUrl(QStringLiteral("qrc:/help/") + QString::fromLatin1(t.Page));
+        }
+    }
+    return {};
+}
+
+void THelpWindow::ShowTopic(int topic) {
+    QUrl url = TopicUrl(topic);
+    if (url.isEmpty()) {
+        url = TopicUrl(HelpContentsTopic);
+    }
+    PageView->setSource(url);
+    PageShown(PageView->source());
+    show();
+    raise();
+    activateWindow();
+}
+
+int THelpWindow::Topic() const {
+    const QString page = PageView->source().adjusted(QUrl::RemoveFragment).fileName();
+    for (const THelpTopic& t : HelpTopics) {
+        if (page == QString::fromLatin1(t.Page)) {
+            return t.Number;
+        }
+    }
+    return -1;
+}
+
+void THelpWindow::PageShown(const QUrl& url) {
+    Q_UNUSED(url);
+    const int topic = Topic();
+    Following = true;
+    for (int row = 0; row < IndexList->count(); ++row) {
+        if (IndexList->item(row)->data(Qt::UserRole).toInt() == topic) {
+            IndexList->setCurrentRow(row);
+            setWindowTitle(QStringLiteral("Morvane Help - ") + IndexList->item(row)->text());
+        }
+    }
+    Following = false;
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_F1:
+        ShowContents();
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void THelpWindow::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous()) {
+        SaveWindowState(this, StateKey);
+        // The keys go back to the window help was asked from.
+        if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible()) {
+            owner->activateWindow();
+        }
+    }
+    QWidget::hideEvent(event);
+}
