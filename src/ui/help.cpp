@@ -75,14 +75,19 @@ void THelpWindow::ShowTopic(int topic) {
         url = TopicUrl(HelpContentsTopic);
     }
     PageView->setSource(url);
-    PageShown(PageView->source());
+    PageShown(url);
     show();
     raise();
     activateWindow();
 }
 
 int THelpWindow::Topic() const {
-    const QString page = PageView->source().adjusted(QUrl::RemoveFragment).fileName();
+    return TopicOf(PageView->source());
+}
+
+int THelpWindow::TopicOf(const QUrl& url) {
+    // A followed link may be relative: the page's file name tells the topic.
+    const QString page = url.adjusted(QUrl::RemoveFragment).fileName();
     for (const THelpTopic& t : HelpTopics) {
         if (page == QString::fromLatin1(t.Page)) {
             return t.Number;
@@ -92,8 +97,7 @@ int THelpWindow::Topic() const {
 }
 
 void THelpWindow::PageShown(const QUrl& url) {
-    Q_UNUSED(url);
-    const int topic = Topic();
+    const int topic = TopicOf(url);
     Following = true;
     for (int row = 0; row < IndexList->count(); ++row) {
         if (IndexList->item(row)->data(Qt::UserRole).toInt() == topic) {

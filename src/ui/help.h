@@ -50,6 +50,8 @@ public:
     int Topic() const;
     // The address of a topic's page (qrc:/help/...), empty for a topic without one.
     static QUrl TopicUrl(int topic);
+    // The topic of a page's address, or -1.
+    static int TopicOf(const QUrl& url);
 
     QListWidget* IndexList; // the contents, then every topic in number order
     QTextBrowser* PageView;
