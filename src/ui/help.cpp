@@ -5,9 +5,12 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // The pages are a resource of this library; a static library must register it itself.
 static void LoadHelpPages() {
@@ -48,7 +51,9 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
     resize(720, 540);
+    const QRect unplaced = geometry();
     RestoreWindowState(this, StateKey, true);
+    Placed = geometry() != unplaced;
 
     connect(IndexList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!Following && row >= 0) {
@@ -76,9 +81,45 @@ void THelpWindow::ShowTopic(int topic) {
     }
     PageView->setSource(url);
     PageShown(url);
+    // The first time, beside the window that asked (later where the operator left it).
+    if (!Placed && !isVisible() && parentWidget() != nullptr) {
+        PlaceBeside(parentWidget()->window());
+        Placed = true;
+    }
     show();
     raise();
     activateWindow();
+}
+
+void THelpWindow::PlaceBeside(const QWidget* owner) {
+    const QScreen* screen = owner->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QRect beside = owner->frameGeometry();
+    const int h = height();
+    const int rightRoom = area.right() - beside.right();
+    const int leftRoom = beside.left() - area.left();
+    // Narrower rather than over the window, down to a width that still reads well.
+    constexpr int NarrowestBeside = 420;
+    const int room = std::max(rightRoom, leftRoom) - 8;
+    if (room < width() && room >= NarrowestBeside) {
+        resize(room, h);
+    }
+    const int w = width();
+    int x = 0;
+    if (rightRoom >= w + 8) {
+        x = beside.right() + 8;
+    } else if (leftRoom >= w + 8) {
+        x = beside.left() - 8 - w;
+    } else {
+        // No room either side: against the screen's edge on the roomier side, covering as
+        // little of the window as it can.
+        x = rightRoom >= leftRoom ? area.right() + 1 - w : area.left();
+    }
+    const int y = std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() - h));
+    move(std::max(x, area.left()), y);
 }
 
 int THelpWindow::Topic() const {

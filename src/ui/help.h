@@ -63,5 +63,8 @@ protected:
 private:
     // The index and the caption follow the page shown (also after a link was followed).
     void PageShown(const QUrl& url);
+    // Places the window beside owner on its screen, where there is room.
+    void PlaceBeside(const QWidget* owner);
     bool Following = false;
+    bool Placed = false; // a place was remembered, or given once
 };
