@@ -1,11 +1,14 @@
 # Convenience wrapper over CMake. `make` builds, `make test` installs what is missing,
 # builds and runs every test, `make demo` opens the program on the sample node.
+# `make sanitize` runs every test built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitize/); `make fuzz` builds the fuzz targets with clang (build-fuzz/) and runs each
+# for FUZZ_SECONDS.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= 0
 
-.PHONY: all deps configure build test bench demo format clean
+.PHONY: all deps configure build test sanitize fuzz bench demo format clean
 
 all: build
 
@@ -21,6 +24,19 @@ build: configure
 test: deps
 	@$(MAKE) --no-print-directory build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every test, built with the two sanitizers and no recovery: the first finding fails its test.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=$(WERROR) \
+		-DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
+		-DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
+		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)

@@ -74,7 +74,7 @@ QUrl THelpWindow::TopicUrl(int topic) {
     return {};
 }
 
-void THelpWindow::ShowTopic(int topic) {
+void THelpWindow::ShowTopic(int topic, bool activate) {
     QUrl url = TopicUrl(topic);
     if (url.isEmpty()) {
         url = TopicUrl(HelpContentsTopic);
@@ -86,9 +86,15 @@ void THelpWindow::ShowTopic(int topic) {
         PlaceBeside(parentWidget()->window());
         Placed = true;
     }
+    setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     show();
     raise();
-    activateWindow();
+    if (activate) {
+        activateWindow();
+    } else if (QWidget* owner = parentWidget()) {
+        // Where the platform activates every window shown, the keys go back at once.
+        owner->window()->activateWindow();
+    }
 }
 
 void THelpWindow::PlaceBeside(const QWidget* owner) {

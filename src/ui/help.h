@@ -43,8 +43,9 @@ public:
     explicit THelpWindow(QWidget* parent = nullptr);
     ~THelpWindow() override;
 
-    // Shows the page of topic, in front; a topic without a page shows the contents.
-    void ShowTopic(int topic);
+    // Shows the page of topic, in front and (with activate) taking the keys; a topic without
+    // a page shows the contents.
+    void ShowTopic(int topic, bool activate = true);
     void ShowContents() { ShowTopic(HelpContentsTopic); }
     // The topic of the page shown, or -1 for none.
     int Topic() const;

@@ -9,6 +9,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
+#include "ui/dialogs/setupdialog.h"
 #include "ui/help.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
@@ -129,20 +130,6 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     CreateMarkingCommands();
     CreateMaskCommands();
 
-    connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                // A grid that merely takes its first current row (on getting the focus) has
-                // not moved to another row.
-                if (!Refreshing && current.isValid() && previous.isValid()) {
-                    CurrentCellChanged(current.column(), current.row());
-                }
-            });
-    // A click on the row that is already current shows its links as well.
-    connect(AreaGrid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
-        if (!Refreshing && index.isValid()) {
-            FillSideLists(index.column(), index.row());
-        }
-    });
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));
     });
@@ -153,6 +140,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     D.AddressList.clear();
     AreaGrid->Model()->Fill(D, Config, ScreenText);
     WriteStatistics();
+    ConnectWindowState();
 
     qApp->installEventFilter(this);
 }
@@ -475,6 +463,7 @@ void TMainWindow::RefreshGrid() {
     AreaGrid->horizontalScrollBar()->setValue(at.Left);
     Refreshing = false;
     AreaGrid->viewport()->update();
+    ShowCurrentArea();
 }
 
 // ---- life cycle ----------------------------------------------------------------------------
@@ -482,9 +471,18 @@ void TMainWindow::RefreshGrid() {
 void TMainWindow::StartUp() {
     std::error_code ec;
     if (!std::filesystem::exists("mvsetup.ini", ec)) {
-        // First run: the page that says what is needed, beside the setup dialog.
-        QTimer::singleShot(0, this, [this] { ShowHelp(FirstStartHelpTopic); });
-        if (!SetupDialog || SetupDialog->exec() != QDialog::Accepted) {
+        // First run: the page that says what is needed, beside the setup dialog, which
+        // keeps the keys.
+        QTimer::singleShot(0, this, [this] { OpenHelp(FirstStartHelpTopic, false); });
+        auto* setup = qobject_cast<TSetupDialog*>(SetupDialog);
+        if (setup) {
+            setup->SetFirstRun(true);
+        }
+        const bool confirmed = SetupDialog && SetupDialog->exec() == QDialog::Accepted;
+        if (setup) {
+            setup->SetFirstRun(false);
+        }
+        if (!confirmed) {
             throw TProgramEnd(255);
         }
         if (!SaveSettings(Config, *this)) {
@@ -602,10 +600,6 @@ void TMainWindow::WriteStatistics() {
     StatisticsBox->setPlainText(QString::fromStdString(StatisticsText(D.AreaCounters)));
 }
 
-void TMainWindow::CurrentCellChanged(int column, int row) {
-    FillSideLists(column, row);
-}
-
 void TMainWindow::FillSideLists(int column, int row) {
     if (column == -1) {
         const QModelIndex current = AreaGrid->currentIndex();
@@ -701,4 +695,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 void TMainWindow::closeEvent(QCloseEvent* event) {
     // OfferSaveAndClose (mainwindow_close.cpp): the offer to save, then every area is released.
     OfferSaveAndClose(event);
+    if (event->isAccepted()) {
+        RememberWindowState();
+    }
 }

@@ -207,8 +207,6 @@ private:
     // keep their widths and move, and the last box takes up the difference.
     void LowerPanelSplitterMoved(int index);
     QList<int> PanelSizes;
-    // The grid moved to another row (CurrentCellChanged).
-    void CurrentCellChanged(int column, int row);
     // Reads the Squish configuration and, with SqaFix in use, the SqaFix one into the empty
     // AreaList; then ViewList, orphans, grid. Notices of the schemes come along at start-up.
     void ReadConfigs(std::vector<TNotice> notices);
@@ -224,6 +222,16 @@ private:
     void RestoreShowCheck();
     // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed.
     bool SaveConfigs();
+
+    // ---- the panels in step with the current row; the window's place (mainwindow_state.cpp) ----
+    // Connects the panels to the grid and gives the window the size and place it had when it
+    // last closed.
+    void ConnectWindowState();
+    // The link lists and the status bar from the current row's area, empty without one. Runs
+    // whenever the grid's rows or its current row change (after a refresh, once it is done).
+    void ShowCurrentArea();
+    // Stores the window's size and place for the next run.
+    void RememberWindowState() const;
 
     Datas& D;
     TSettings& Config;
@@ -275,6 +283,8 @@ public:
 
 private:
     void CreateMaskCommands();
+    // ShowHelp; without activate the window that asked keeps the keys.
+    void OpenHelp(int topic, bool activate);
     // F1: the help topic of the focused control, else of the window.
     bool HelpKeyDown(QKeyEvent* key);
     // The outside editor on path; which names the configuration in messages.

@@ -90,8 +90,6 @@ void TMainWindow::SelectMask() {
     const TNodeContext nodes = NodeContext(D, Config);
     ApplyMask(D, D.CurrentMask, MaskDialog->Action(), &nodes);
     RefreshGrid();
-    // A sort by "Selected" moves rows: the panels follow the current row's area.
-    FillSideLists(-1, -1);
 }
 
 // ---- schemes -------------------------------------------------------------------------------
@@ -112,7 +110,6 @@ void TMainWindow::EditSortSchemes() {
     } else {
         RefreshGrid();
     }
-    FillSideLists(-1, -1);
 }
 
 void TMainWindow::EditViewSchemes() {
@@ -125,7 +122,6 @@ void TMainWindow::EditViewSchemes() {
     }
     BuildTagCodes(D.ViewScheme, D.ViewScheme.Order);
     RefreshGrid();
-    FillSideLists(-1, -1);
 }
 
 // ---- outside editor ------------------------------------------------------------------------
@@ -171,6 +167,10 @@ void TMainWindow::StartEditor(const std::string& path, const char* which, const 
 // ---- help ----------------------------------------------------------------------------------
 
 void TMainWindow::ShowHelp(int topic) {
+    OpenHelp(topic, true);
+}
+
+void TMainWindow::OpenHelp(int topic, bool activate) {
     // In front of the window that asked; a help window belonging to a modal dialog can be
     // used while the dialog is open.
     QWidget* owner = QApplication::activeModalWidget();
@@ -182,7 +182,7 @@ void TMainWindow::ShowHelp(int topic) {
     } else if (Help->parentWidget() != owner) {
         Help->setParent(owner, Help->windowFlags());
     }
-    Help->ShowTopic(topic);
+    Help->ShowTopic(topic, activate);
 }
 
 THelpWindow* TMainWindow::HelpWindow() const {

@@ -340,7 +340,8 @@ private slots:
         QTest::keyClicks(f.Grid(), QStringLiteral("b"));
         QTest::keyClick(f.Grid(), Qt::Key_B, Qt::ShiftModifier);
         QCOMPARE(f.Grid()->currentIndex().row(), 0);
-        QCOMPARE(f.Window->NodeBox->count(), 0);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("AAA"));
+        QCOMPARE(f.Window->NodeBox->count(), 1);
     }
 
     void TheHeaderRowIsSilverWithBlackText() {
@@ -382,19 +383,20 @@ private slots:
         QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("D"));
         QCOMPARE(f.Window->NodeBox->count(), 2);
 
-        // Re-sorted so that another area is on row 4: the row stays, the lists keep D.
+        // Re-sorted so that another area is on row 4: the row stays, the lists follow it to A.
         f.D.SortScheme.Codes = {tcLinks, tcName};
         f.D.AreaList[0]->Links = {"2:5020/1", "2:5020/2", "2:5020/3"};
         f.Window->RefreshGrid();
         QCOMPARE(f.Grid()->currentIndex().row(), 3);
         QCOMPARE(f.Text(3, 0), QStringLiteral("A"));
-        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("D"));
-        QCOMPARE(f.Window->NodeBox->count(), 2);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("A"));
+        QCOMPARE(f.Window->NodeBox->count(), 3);
 
-        // Rows disappear: the current row comes back within them.
+        // Rows disappear: the current row comes back within them, and the lists with it.
         f.D.ViewList.resize(2);
         f.Window->RefreshGrid();
         QCOMPARE(f.Grid()->currentIndex().row(), 1);
+        QCOMPARE(f.Window->StatusAreaName->text(), QString::fromStdString(f.D.ViewList[1]->Name));
     }
 
     void RowsWhoseAreasAreGonePaintBlankInsteadOfReadingThem() {

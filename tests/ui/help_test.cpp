@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -223,6 +224,7 @@ private slots:
         TProgram program;
         int topic = -1;
         bool owned = false;
+        bool keysStay = false;
         WhenModal([&](QWidget* modal) {
             QVERIFY(qobject_cast<TSetupDialog*>(modal));
             QTRY_VERIFY(program.MainWindow()->HelpWindow() != nullptr &&
@@ -230,11 +232,17 @@ private slots:
             THelpWindow* help = program.MainWindow()->HelpWindow();
             topic = help->Topic();
             owned = help->parentWidget() == modal;
+            // The setup dialog keeps the keys: what is typed goes into the Squish path.
+            QTest::qWait(50); // the window system settles which window has the keys
+            keysStay =
+                QApplication::activeWindow() == modal &&
+                QApplication::focusWidget() == qobject_cast<TSetupDialog*>(modal)->SquishConfigEdit;
             static_cast<QDialog*>(modal)->reject();
         });
         QCOMPARE(program.Start(), std::optional<int>(255));
         QCOMPARE(topic, FirstStartHelpTopic);
         QVERIFY(owned);
+        QVERIFY(keysStay);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -107,8 +108,9 @@ private slots:
         b.SeenBy = {"2:50/0"};
         b.Passive = {"2:5020/99"};
         f.Show();
-        QCOMPARE(f.Window->NodeBox->count(), 0);
-        QVERIFY(f.Window->StatusAreaName->text().isEmpty());
+        // The first row is current from the start, and the panels show its area.
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("A.ECHO"));
+        QCOMPARE(f.Window->NodeBox->count(), 2);
 
         QTest::keyClick(f.Window->AreaGrid, Qt::Key_Down);
         // In the order of the lists, unsorted.
@@ -246,6 +248,80 @@ private slots:
         QTest::keyClick(f.Window->AreaGrid, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 2);
         QCOMPARE(f.Window->ShowGroup->checkedAction(), f.Window->ShowAllAction);
+    }
+
+    // Mark two areas, Ctrl+M, then Ctrl+A: after each the rows are rebuilt and the current
+    // row holds another area than before; the lists and the status bar show that area.
+    void TheListsFollowTheCurrentRowThroughShowMarkedAndShowAll() {
+        TFixture f;
+        for (const char* name : {"A.ECHO", "B.ECHO", "C.ECHO", "D.ECHO", "E.ECHO"}) {
+            const std::string link = std::string("2:5020/") + name[0];
+            AddArea(f.D, name, atEchoArea, {link.c_str()});
+        }
+        f.D.AreaList[1]->Marked = 1; // B.ECHO
+        f.D.AreaList[4]->Marked = 1; // E.ECHO
+        f.Show();
+        f.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
+        f.Window->AreaGrid->selectRow(3);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("D.ECHO"));
+
+        // The rows are B and E; row 4 is brought within them, to E.
+        QTest::keyClick(f.Window->AreaGrid, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 2);
+        QCOMPARE(f.Window->AreaGrid->currentIndex().row(), 1);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("E.ECHO"));
+        QCOMPARE(Items(f.Window->NodeBox), QStringList(QStringLiteral("2:5020/E")));
+
+        // All rows again; the current row 2 is now B.
+        QTest::keyClick(f.Window->AreaGrid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 5);
+        QCOMPARE(f.Window->AreaGrid->currentIndex().row(), 1);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("B.ECHO"));
+        QCOMPARE(Items(f.Window->NodeBox), QStringList(QStringLiteral("2:5020/B")));
+    }
+
+    // The other commands that rebuild or reorder the rows keep the panels on the current row:
+    // with the rows sorted unmarked first, a mark command moves another area under it.
+    void TheListsFollowTheCurrentRowThroughEveryRowCommand() {
+        TFixture f;
+        f.D.SortScheme.Codes = {tcSelected, tcName};
+        for (const char* name : {"A.ECHO", "B.ECHO", "C.ECHO", "D.ECHO"}) {
+            const std::string link = std::string("2:5020/") + name[0];
+            AddArea(f.D, name, atEchoArea, {link.c_str()});
+        }
+        f.D.AreaList[1]->Marked = 1;  // B.ECHO: the rows are A, C, D, B
+        f.D.AreaList[2]->Changed = 1; // C.ECHO
+        f.Show();
+        f.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
+        f.Window->AreaGrid->selectRow(1);
+        f.Window->AreaGrid->selectRow(0);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("A.ECHO"));
+        struct TStep {
+            const char* What;
+            std::function<void()> Run;
+            QString Current; // the area of row 1 afterwards
+        };
+        const TStep steps[] = {
+            {"keypad * (invert all): the rows are B, A, C, D",
+             [&] { QTest::keyClick(f.Window->AreaGrid, Qt::Key_Asterisk, Qt::KeypadModifier); },
+             QStringLiteral("B")},
+            {"Ctrl+C (show changed): the row is C",
+             [&] { QTest::keyClick(f.Window->AreaGrid, Qt::Key_C, Qt::ControlModifier); },
+             QStringLiteral("C")},
+            {"Show all: the rows are B, A, C, D again", [&] { f.Window->ShowAllAction->trigger(); },
+             QStringLiteral("B")},
+            {"Mark All: the rows are A, B, C, D",
+             [&] { f.Window->ContextMarkAllAction->trigger(); }, QStringLiteral("A")},
+        };
+        for (const TStep& step : steps) {
+            step.Run();
+            QVERIFY2(f.Window->AreaGrid->currentIndex().row() == 0, step.What);
+            QCOMPARE(f.Window->StatusAreaName->text(), step.Current + QStringLiteral(".ECHO"));
+            QCOMPARE(Items(f.Window->NodeBox),
+                     QStringList(QStringLiteral("2:5020/") + step.Current));
+        }
     }
 };
 

@@ -118,6 +118,8 @@ private slots:
     void FieldKeysDoNotMoveTheGrid();
     void ItsOwnEditMenuKeepsTheFieldOpen();
     void DestroyingTheWindowWithTheFieldOpenRunsNothingOfIt();
+    void AMatchNearTheEndLeavesNoRowHalfHidden_data();
+    void AMatchNearTheEndLeavesNoRowHalfHidden();
 };
 
 void TQuickSearchTest::OpensOverTheNameHeader_data() {
@@ -428,3 +430,37 @@ void TQuickSearchTest::DestroyingTheWindowWithTheFieldOpenRunsNothingOfIt() {
 
 QTEST_MAIN(TQuickSearchTest)
 #include "quicksearch_test.moc"
+
+void TQuickSearchTest::AMatchNearTheEndLeavesNoRowHalfHidden_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("found");
+    QTest::newRow("A match among the last rows: the grid scrolls as far as it can")
+        << QStringLiteral("N.38") << QByteArray("N.38");
+    QTest::newRow("The last row") << QString::fromUtf8("ТЕСТ") << QByteArray(CyrillicName);
+    QTest::newRow("A match in the middle becomes the top row")
+        << QStringLiteral("N.10") << QByteArray("N.10");
+}
+
+void TQuickSearchTest::AMatchNearTheEndLeavesNoRowHalfHidden() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, found);
+    TFixture f;
+    // A grid whose height is no whole number of rows.
+    QVERIFY(f.Grid()->viewport()->height() % GridRowHeight != 0);
+    f.Open();
+    TypeText(f.Field(), typed);
+    const int row = f.RowOf(found.toStdString());
+    QVERIFY(f.FoundAt(row));
+    // The top row is shown whole, under the header, and so is the match.
+    QCOMPARE(f.Grid()->rowViewportPosition(f.Top()), 0);
+    const int at = f.Grid()->rowViewportPosition(row);
+    QVERIFY2(at >= 0 && at + GridRowHeight <= f.Grid()->viewport()->height(),
+             qPrintable(QString::number(at)));
+    // Closing the field and going on with the keys keeps the rows whole.
+    QTest::keyClick(f.Field(), Qt::Key_Return);
+    QTest::keyClick(f.Grid(), Qt::Key_End);
+    QCOMPARE(f.Row(), f.Last());
+    QCOMPARE(f.Grid()->rowViewportPosition(f.Top()), 0);
+    QVERIFY(f.Grid()->rowViewportPosition(f.Last()) + GridRowHeight <=
+            f.Grid()->viewport()->height());
+}

@@ -39,8 +39,8 @@ const QColor Silver(192, 192, 192);
 // Settings that differ from the defaults in every field.
 TSettings SampleSettings() {
     TSettings s;
-    s.Config.SquishConfig = "/fido/squish.cfg";
-    s.Config.SqaFixConfig = "/fido/sqafix.cfg";
+    s.Config.SquishConfig = "fido/squish.cfg";
+    s.Config.SqaFixConfig = "fido/sqafix.cfg";
     s.Config.ExternalEditor = "/usr/bin/vi";
     s.Config.ParmaTosserCompatible = false;
     s.Config.ConvertDefaultAreaFlags = true;
@@ -126,17 +126,36 @@ private slots:
     void ConfigBrowseOffersConfigFilesFirstAndAllFiles();
     void ProgramBrowsePicksAProgramWithoutExtension();
     void CancelledBrowseKeepsTheField();
+    void OkIsRefusedWhileAConfigurationCannotBeRead_data();
+    void OkIsRefusedWhileAConfigurationCannotBeRead();
+    void AnUnreadableConfigurationIsRefused();
+    void TheFirstRunNoteShowsOnlyOnTheFirstRun();
 
 private:
     // Opens the dialog as its callers do (modal), without blocking the test.
     void Open();
 
+    std::unique_ptr<QTemporaryDir> Node; // the working folder of a case
+    QString OldDir;
     TSettings Settings;
     TScriptedHost Host;
     std::unique_ptr<TSetupDialog> Dialog;
 };
 
 void TSetupDialogTest::init() {
+    // A working folder holding the configuration files the cases name: OK takes only files
+    // that are there.
+    Node = std::make_unique<QTemporaryDir>();
+    QVERIFY(Node->isValid());
+    OldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Node->path()));
+    for (const char* name : {"fido/squish.cfg", "fido/sqafix.cfg", "node/SQUISH.CFG",
+                             "node/sqafix.cfg", "new/sqafix.cfg", "other/squish.cfg"}) {
+        const QString path = QString::fromLatin1(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     Settings = SampleSettings();
     Host.Reset();
     Dialog = std::make_unique<TSetupDialog>(Settings, Host);
@@ -147,6 +166,8 @@ void TSetupDialogTest::cleanup() {
         Dialog->reject();
     }
     Dialog.reset();
+    QDir::setCurrent(OldDir);
+    Node.reset();
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(Host.Unanswered, 0);
 }
@@ -165,9 +186,9 @@ void TSetupDialogTest::OpeningShowsTheSettings_data() {
     QTest::addColumn<QString>("sqaFixText");
     QTest::addColumn<bool>("fieldEnabled");
     QTest::newRow("SqaFix in use shows its path in a white field")
-        << false << true << true << true << QStringLiteral("/fido/sqafix.cfg") << true;
+        << false << true << true << true << QStringLiteral("fido/sqafix.cfg") << true;
     QTest::newRow("SqaFix not in use shows the path it keeps in a silver disabled field")
-        << false << false << false << true << QStringLiteral("/fido/sqafix.cfg") << false;
+        << false << false << false << true << QStringLiteral("fido/sqafix.cfg") << false;
     QTest::newRow("ParmaTosser mode shows SqaFix checked and disabled and its field empty")
         << true << true << true << false << QString() << false;
 }
@@ -185,7 +206,7 @@ void TSetupDialogTest::OpeningShowsTheSettings() {
 
     QCOMPARE(Dialog->windowTitle(), QStringLiteral("Morvane Setup"));
     QCOMPARE(Dialog->Pages->currentWidget(), Dialog->FilesPage);
-    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("/fido/squish.cfg"));
+    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("fido/squish.cfg"));
     QCOMPARE(Dialog->ParmaTosserCheck->isChecked(), parma);
     QCOMPARE(Dialog->SqaFixConfigCheck->isChecked(), sqaFixChecked);
     QCOMPARE(Dialog->SqaFixConfigCheck->isEnabled(), sqaFixEnabled);
@@ -207,8 +228,8 @@ void TSetupDialogTest::OpeningShowsTheSettings() {
 
 void TSetupDialogTest::OkStoresEveryControl() {
     Open();
-    Retype(Dialog->SquishConfigEdit, QStringLiteral("/node/SQUISH.CFG"));
-    Retype(Dialog->SqaFixConfigEdit, QStringLiteral("/node/sqafix.cfg"));
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("node/SQUISH.CFG"));
+    Retype(Dialog->SqaFixConfigEdit, QStringLiteral("node/sqafix.cfg"));
     Retype(Dialog->ExternalEditorEdit, QStringLiteral("/usr/bin/mcedit"));
     Dialog->Pages->setCurrentWidget(Dialog->MiscPage);
     for (QCheckBox* box :
@@ -223,8 +244,8 @@ void TSetupDialogTest::OkStoresEveryControl() {
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QVERIFY(!Dialog->isVisible());
     const Tconfig& c = Settings.Config;
-    QCOMPARE(c.SquishConfig, std::string("/node/SQUISH.CFG"));
-    QCOMPARE(c.SqaFixConfig, std::string("/node/sqafix.cfg"));
+    QCOMPARE(c.SquishConfig, std::string("node/SQUISH.CFG"));
+    QCOMPARE(c.SqaFixConfig, std::string("node/sqafix.cfg"));
     QCOMPARE(c.ExternalEditor, std::string("/usr/bin/mcedit"));
     QVERIFY(!c.ParmaTosserCompatible);
     QVERIFY(Settings.SqaFixPresent);
@@ -262,18 +283,18 @@ void TSetupDialogTest::ParmaTosserAndSqaFixBoxes_data() {
                Click(d.ParmaTosserCheck);
                Click(d.ParmaTosserCheck);
                Click(d.SqaFixConfigCheck);
-               QTest::keyClicks(d.SqaFixConfigEdit, QStringLiteral("/new/sqafix.cfg"));
+               QTest::keyClicks(d.SqaFixConfigEdit, QStringLiteral("new/sqafix.cfg"));
            })
-        << true << true << true << false << true << QStringLiteral("/new/sqafix.cfg");
+        << true << true << true << false << true << QStringLiteral("new/sqafix.cfg");
     QTest::newRow("Clearing SqaFix keeps its path in the disabled field, and OK stores it")
         << TDialogAction([](TSetupDialog& d) { Click(d.SqaFixConfigCheck); }) << false << true
-        << false << false << false << QStringLiteral("/fido/sqafix.cfg");
+        << false << false << false << QStringLiteral("fido/sqafix.cfg");
     QTest::newRow("Clearing and ticking SqaFix again keeps its path")
         << TDialogAction([](TSetupDialog& d) {
                Click(d.SqaFixConfigCheck);
                Click(d.SqaFixConfigCheck);
            })
-        << true << true << true << false << true << QStringLiteral("/fido/sqafix.cfg");
+        << true << true << true << false << true << QStringLiteral("fido/sqafix.cfg");
 }
 
 void TSetupDialogTest::ParmaTosserAndSqaFixBoxes() {
@@ -338,12 +359,12 @@ void TSetupDialogTest::ReopeningAfterCancelShowsTheStoredSettings() {
     QVERIFY(!Dialog->isVisible());
 
     Open();
-    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("/fido/squish.cfg"));
+    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("fido/squish.cfg"));
     QVERIFY(!Dialog->ParmaTosserCheck->isChecked());
     QVERIFY(Dialog->SqaFixConfigCheck->isChecked());
     QVERIFY(Dialog->SqaFixConfigCheck->isEnabled());
     QVERIFY(Dialog->SqaFixConfigEdit->isEnabled());
-    QCOMPARE(Dialog->SqaFixConfigEdit->text(), QStringLiteral("/fido/sqafix.cfg"));
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), QStringLiteral("fido/sqafix.cfg"));
     QCOMPARE(FieldColour(Dialog->SqaFixConfigEdit), White);
 }
 
@@ -358,7 +379,7 @@ void TSetupDialogTest::MaxLengthMustBeAnInteger_data() {
 void TSetupDialogTest::MaxLengthMustBeAnInteger() {
     QFETCH(QString, typed);
     Open();
-    Retype(Dialog->SquishConfigEdit, QStringLiteral("/other/squish.cfg"));
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("other/squish.cfg"));
     Click(Dialog->ShortToFullCheck); // ConvertShortAddressesToFull, stored before the length
     Click(Dialog->AddBackupExtensionCheck);
     Retype(Dialog->MaxLineLengthEdit, typed);
@@ -370,7 +391,7 @@ void TSetupDialogTest::MaxLengthMustBeAnInteger() {
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QVERIFY(!Dialog->isVisible());
     // Everything before the length is stored; the length and what follows it are not.
-    QCOMPARE(Settings.Config.SquishConfig, std::string("/other/squish.cfg"));
+    QCOMPARE(Settings.Config.SquishConfig, std::string("other/squish.cfg"));
     QVERIFY(!Settings.Config.ConvertShortAddressesToFull);
     QVERIFY(Settings.SqaFixPresent);
     QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 300);
@@ -576,6 +597,126 @@ void TSetupDialogTest::CancelledBrowseKeepsTheField() {
     // The Esc belonged to the file dialog: the setup dialog is still open, its field kept.
     QVERIFY(Dialog->isVisible());
     QCOMPARE(Dialog->SqaFixConfigEdit->text(), QStringLiteral("/typed/sqafix.cfg"));
+}
+
+void TSetupDialogTest::OkIsRefusedWhileAConfigurationCannotBeRead_data() {
+    QTest::addColumn<TDialogAction>("act");
+    QTest::addColumn<QString>("field"); // the field refused; empty: OK is taken
+    QTest::addColumn<QString>("message");
+    // %1 stands for the working folder.
+    QTest::newRow("An empty Squish path")
+        << TDialogAction([](TSetupDialog& d) { Retype(d.SquishConfigEdit, QString()); })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral(
+               "No Squish configuration file is named. Name it on the Files page, or Cancel.");
+    QTest::newRow("A Squish path that names no file")
+        << TDialogAction([](TSetupDialog& d) {
+               Retype(d.SquishConfigEdit, QStringLiteral("/nowhere/squish.cfg"));
+           })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral("Squish configuration \"/nowhere/squish.cfg\" does not exist. Name "
+                          "an existing file, or Cancel.");
+    QTest::newRow("A relative Squish path is named with the folder it is read from")
+        << TDialogAction(
+               [](TSetupDialog& d) { Retype(d.SquishConfigEdit, QStringLiteral("sqush.cfg")); })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral("Squish configuration \"sqush.cfg\" (%1/sqush.cfg) does not exist. "
+                          "Name an existing file, or Cancel.");
+    QTest::newRow("A Squish path that names a folder")
+        << TDialogAction(
+               [](TSetupDialog& d) { Retype(d.SquishConfigEdit, QStringLiteral("fido")); })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral("Squish configuration \"fido\" (%1/fido) is a folder, not a file.");
+    QTest::newRow("SqaFix in use with a path that names no file")
+        << TDialogAction([](TSetupDialog& d) {
+               Retype(d.SqaFixConfigEdit, QStringLiteral("/fido/sqafix.cfg"));
+           })
+        << QStringLiteral("SqaFixConfigEdit")
+        << QStringLiteral("SqaFix configuration \"/fido/sqafix.cfg\" does not exist. Name an "
+                          "existing file, or Cancel.");
+    QTest::newRow("SqaFix in use with an empty path")
+        << TDialogAction([](TSetupDialog& d) { Retype(d.SqaFixConfigEdit, QString()); })
+        << QStringLiteral("SqaFixConfigEdit")
+        << QStringLiteral(
+               "No SqaFix configuration file is named. Name it on the Files page, or Cancel.");
+    QTest::newRow("SqaFix not in use: its path is not looked at")
+        << TDialogAction([](TSetupDialog& d) {
+               Retype(d.SqaFixConfigEdit, QStringLiteral("/nowhere/sqafix.cfg"));
+               Click(d.SqaFixConfigCheck);
+           })
+        << QString() << QString();
+    QTest::newRow("ParmaTosser mode reads no SqaFix configuration")
+        << TDialogAction([](TSetupDialog& d) { Click(d.ParmaTosserCheck); }) << QString()
+        << QString();
+}
+
+void TSetupDialogTest::OkIsRefusedWhileAConfigurationCannotBeRead() {
+    QFETCH(TDialogAction, act);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    Open();
+    act(*Dialog);
+    Dialog->Pages->setCurrentWidget(Dialog->MiscPage);
+    Retype(Dialog->MaxLineLengthEdit, QStringLiteral("2000"));
+    Click(Dialog->OkButton);
+
+    if (field.isEmpty()) {
+        QVERIFY(Host.Calls.isEmpty());
+        QVERIFY(!Dialog->isVisible());
+        QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 2000);
+        return;
+    }
+    QCOMPARE(Host.Errors(), QStringList(message.arg(QDir::currentPath())));
+    // The dialog stays open on the field to mend, and nothing is stored.
+    QVERIFY(Dialog->isVisible());
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->FilesPage);
+    QCOMPARE(QApplication::focusWidget(), Dialog->findChild<QWidget*>(field));
+    const TSettings before = SampleSettings();
+    QCOMPARE(Settings.Config.SquishConfig, before.Config.SquishConfig);
+    QCOMPARE(Settings.Config.SqaFixConfig, before.Config.SqaFixConfig);
+    QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 300);
+
+    // Mended, OK is taken.
+    auto* edit = Dialog->findChild<QLineEdit*>(field);
+    Retype(edit, edit == Dialog->SquishConfigEdit ? QStringLiteral("other/squish.cfg")
+                                                  : QStringLiteral("new/sqafix.cfg"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!Dialog->isVisible());
+    QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(Host.Errors().size(), 1);
+    QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 2000);
+}
+
+void TSetupDialogTest::AnUnreadableConfigurationIsRefused() {
+    QFile file(QStringLiteral("fido/squish.cfg"));
+    QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+    if (QFileInfo(file).isReadable()) {
+        QSKIP("this user reads any file (root): no file is unreadable to it");
+    }
+    Open();
+    Click(Dialog->OkButton);
+    QCOMPARE(
+        Host.Errors(),
+        QStringList(QStringLiteral("Squish configuration \"fido/squish.cfg\" (%1/fido/squish.cfg) "
+                                   "cannot be read: no permission.")
+                        .arg(QDir::currentPath())));
+    QVERIFY(Dialog->isVisible());
+}
+
+void TSetupDialogTest::TheFirstRunNoteShowsOnlyOnTheFirstRun() {
+    Dialog->SetFirstRun(true);
+    Open();
+    QVERIFY(Dialog->FirstRunNote->isVisible());
+    // Typing goes into the Squish path at once.
+    QCOMPARE(QApplication::focusWidget(), Dialog->SquishConfigEdit);
+    QCOMPARE(Dialog->FirstRunNote->text(),
+             QStringLiteral("First start: name your Squish configuration file, and the SqaFix "
+                            "one if you use SqaFix; OK keeps them in mvsetup.ini."));
+    Dialog->reject();
+    Dialog->SetFirstRun(false);
+    Open();
+    QVERIFY(!Dialog->FirstRunNote->isVisible());
 }
 
 QTEST_MAIN(TSetupDialogTest)

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -79,9 +80,12 @@ private slots:
         QCOMPARE(window->StatisticsBox->toPlainText(),
                  QStringLiteral("\n Total \t\t: 5\n Selected \t: 0\n Orphaned \t: 1\n"
                                 " PassThru \t: 1\n Changed \t: 0"));
-        // The link lists and the status bar wait for the first row change.
-        QCOMPARE(window->NodeBox->count(), 0);
-        QVERIFY(window->StatusAreaName->text().isEmpty());
+        // The link lists and the status bar show the area of the current row, the first.
+        QCOMPARE(window->AreaGrid->currentIndex().row(), 0);
+        QCOMPARE(window->StatusAreaName->text(), QStringLiteral("ALPHA.ECHO"));
+        QCOMPARE(window->NodeBox->count(), 1);
+        QCOMPARE(window->NodeBox->item(0)->text(), QStringLiteral("2:5020/52"));
+        QCOMPARE(window->ROBox->item(0)->text(), QStringLiteral("2:5030/1"));
         // The splash is up.
         auto* about = window->findChild<TAboutBox*>();
         QVERIFY(about && about->isVisible());
@@ -150,6 +154,95 @@ private slots:
         QVERIFY(TMessageBox::Shown().isEmpty());
     }
 
+    // The first run says what it needs and takes no Squish path that names no file: the
+    // start-up that follows would only fail on it, with the settings already written.
+    void FirstRunRefusesAMissingSquishConfigurationUntilOneIsNamed() {
+        TWorkDir dir;
+        dir.Write(QStringLiteral("node.cfg"), "Address 2:5020/1000\r\n"
+                                              "EchoArea ONE.ECHO one -$ 2:5020/52\r\n");
+        bool noteShown = false;
+        bool openAfterRefusal = false;
+        WhenModal([&](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            noteShown = setup->FirstRunNote->isVisible();
+            if (setup->SqaFixConfigCheck->isChecked()) {
+                setup->SqaFixConfigCheck->click();
+            }
+            setup->SquishConfigEdit->clear();
+            setup->OkButton->click();
+            setup->SquishConfigEdit->setText(QStringLiteral("squish.cfg"));
+            setup->OkButton->click();
+            openAfterRefusal = setup->isVisible();
+            setup->SquishConfigEdit->setText(QStringLiteral("node.cfg"));
+            setup->OkButton->click();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::nullopt);
+        QVERIFY(noteShown);
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList({QStringLiteral("No Squish configuration file is named. Name it on "
+                                             "the Files page, or Cancel."),
+                              QStringLiteral("Squish configuration \"squish.cfg\" (%1/squish.cfg) "
+                                             "does not exist. Name an existing file, or Cancel.")
+                                  .arg(QDir::currentPath())}));
+        QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("SquishConfig=node.cfg"));
+        QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 1);
+        // The note belongs to the first run: the Setup command shows the dialog without it.
+        QVERIFY(!program.MainWindow()->findChild<TSetupDialog*>()->FirstRunNote->isVisible());
+    }
+
+    void FirstRunGivenUpAfterARefusalWritesNothing() {
+        TWorkDir dir;
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            setup->SquishConfigEdit->setText(QStringLiteral("/nowhere/squish.cfg"));
+            setup->OkButton->click();
+            QVERIFY(setup->isVisible());
+            setup->CancelButton->click();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::optional<int>(255));
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("Squish configuration \"/nowhere/squish.cfg\" does "
+                                            "not exist. Name an existing file, or Cancel.")));
+        QVERIFY(!dir.Exists(QStringLiteral("mvsetup.ini")));
+        QVERIFY(!dir.Exists(QStringLiteral("SortOrd.ini")));
+        QVERIFY(!dir.Exists(QStringLiteral("DrawOrd.ini")));
+    }
+
+    // The Setup command reads both configurations again right after OK, and a file missing
+    // there ends the program: OK is refused first, and the areas and their changes stay.
+    void SetupRefusesAMissingConfigurationAndKeepsTheAreas() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TArea* first = program.Data().AreaList.front().get();
+        first->Changed = 1;
+        const QByteArray settingsBefore = dir.Read(QStringLiteral("mvsetup.ini"));
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            QVERIFY(!setup->FirstRunNote->isVisible());
+            setup->SqaFixConfigEdit->setText(QStringLiteral("sqafix.cfx"));
+            setup->OkButton->click();
+            QVERIFY(setup->isVisible());
+            setup->CancelButton->click();
+        });
+        program.MainWindow()->SetupAction->trigger();
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("SqaFix configuration \"sqafix.cfx\" (%1/sqafix.cfx) "
+                                            "does not exist. Name an existing file, or Cancel.")
+                                 .arg(QDir::currentPath())));
+        QCOMPARE(program.MainWindow()->EndCode(), std::nullopt);
+        QCOMPARE(program.Data().AreaList.front().get(), first);
+        QCOMPARE(first->Changed, 1);
+        QCOMPARE(dir.Read(QStringLiteral("mvsetup.ini")), settingsBefore);
+    }
+
     void FailuresThatEndTheStartUp_data() {
         QTest::addColumn<QString>("removed");
         QTest::addColumn<QByteArray>("settings");
@@ -157,12 +250,26 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray settings = "[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
                                     "SqaFixConfig=sqafix.cfg\r\n";
+        // %1 stands for the working folder. A missing scheme file is named in full, with what
+        // it is and how to get one.
         QTest::newRow("A missing view scheme file is named and ends the program")
             << QStringLiteral("DrawOrd.ini") << settings << 1
-            << QStringLiteral("DrawOrd.ini: not found\nMorvane cannot start.");
+            << QStringLiteral(
+                   "%1/DrawOrd.ini: not found.\n"
+                   "DrawOrd.ini is the view scheme file (the columns of the grid); Morvane looks "
+                   "for it in its working folder, %1.\n"
+                   "The first run (in a folder without mvsetup.ini) writes a default DrawOrd.ini; "
+                   "or copy DrawOrd.ini from the examples folder that comes with Morvane into "
+                   "%1.\nMorvane cannot start.");
         QTest::newRow("A missing sort scheme file is named and ends the program")
             << QStringLiteral("SortOrd.ini") << settings << 1
-            << QStringLiteral("SortOrd.ini: not found\nMorvane cannot start.");
+            << QStringLiteral(
+                   "%1/SortOrd.ini: not found.\n"
+                   "SortOrd.ini is the sort scheme file (the sort orders of the grid); Morvane "
+                   "looks for it in its working folder, %1.\n"
+                   "The first run (in a folder without mvsetup.ini) writes a default SortOrd.ini; "
+                   "or copy SortOrd.ini from the examples folder that comes with Morvane into "
+                   "%1.\nMorvane cannot start.");
         QTest::newRow("A missing Squish configuration ends the program")
             << QString() << QByteArray("[Files]\r\nSquishConfig=nowhere.cfg\r\n") << 1
             << QStringLiteral("Can't open Squish config \"nowhere.cfg\". Programm aborted.");
@@ -190,6 +297,9 @@ private slots:
         }
         TProgram program;
         QCOMPARE(program.Start(), std::optional<int>(exitCode));
+        if (message.contains(QStringLiteral("%1"))) {
+            message = message.arg(QDir::currentPath());
+        }
         QCOMPARE(TMessageBox::ShownTexts(), QStringList(message));
         QVERIFY(!program.MainWindow()->isVisible());
         // Only the first run makes a missing scheme file.

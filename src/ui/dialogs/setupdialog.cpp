@@ -81,6 +81,14 @@ TSetupDialog::TSetupDialog(TSettings& settings, THost& host, QWidget* parent)
     setWindowTitle(QStringLiteral("Morvane Setup"));
     setModal(true);
 
+    FirstRunNote = new QLabel(QStringLiteral("First start: name your Squish configuration file, "
+                                             "and the SqaFix one if you use SqaFix; OK keeps "
+                                             "them in mvsetup.ini."),
+                              this);
+    FirstRunNote->setObjectName(QStringLiteral("FirstRunNote"));
+    FirstRunNote->setTextFormat(Qt::PlainText);
+    FirstRunNote->hide();
+
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
 
@@ -201,6 +209,7 @@ TSetupDialog::TSetupDialog(TSettings& settings, THost& host, QWidget* parent)
     buttons->addWidget(CancelButton);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FirstRunNote);
     layout->addWidget(Pages);
     layout->addLayout(buttons);
     setMinimumWidth(460);
@@ -264,7 +273,54 @@ void TSetupDialog::SqaFixConfigToggled() {
     SetSqaFixFieldEnabled(SqaFixConfigCheck->isChecked());
 }
 
+void TSetupDialog::SetFirstRun(bool firstRun) {
+    FirstRunNote->setVisible(firstRun);
+    // What the first run needs first: the Squish path, ready for typing.
+    if (firstRun) {
+        Pages->setCurrentWidget(FilesPage);
+        SquishConfigEdit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool TSetupDialog::ConfigFileReadable(QLineEdit* field, const QString& what) {
+    const QString path = field->text();
+    const QFileInfo file(path);
+    // A relative name is read from the working folder: the message says where that is.
+    const QString where = path.isEmpty() || file.isAbsolute()
+                              ? QString()
+                              : QStringLiteral(" (%1)").arg(file.absoluteFilePath());
+    QString problem;
+    if (path.isEmpty()) {
+        problem =
+            QStringLiteral("No %1 file is named. Name it on the Files page, or Cancel.").arg(what);
+    } else if (!file.exists()) {
+        problem = QStringLiteral("%1 \"%2\"%3 does not exist. Name an existing file, or Cancel.")
+                      .arg(what, path, where);
+    } else if (!file.isFile()) {
+        problem = QStringLiteral("%1 \"%2\"%3 is a folder, not a file.").arg(what, path, where);
+    } else if (!file.isReadable()) {
+        problem =
+            QStringLiteral("%1 \"%2\"%3 cannot be read: no permission.").arg(what, path, where);
+    } else {
+        return true;
+    }
+    Host.ShowError(problem.toStdString());
+    Pages->setCurrentWidget(FilesPage);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    return false;
+}
+
 void TSetupDialog::AcceptSettings() {
+    // Both configurations are read as soon as the dialog closes: a file that cannot be read
+    // would end the program there. Nothing is stored while one is refused.
+    if (!ConfigFileReadable(SquishConfigEdit, QStringLiteral("Squish configuration"))) {
+        return;
+    }
+    if (SqaFixConfigCheck->isChecked() && !ParmaTosserCheck->isChecked() &&
+        !ConfigFileReadable(SqaFixConfigEdit, QStringLiteral("SqaFix configuration"))) {
+        return;
+    }
     Tconfig& config = Settings.Config;
     config.SquishConfig = PathBytes(SquishConfigEdit->text());
     config.SqaFixConfig = PathBytes(SqaFixConfigEdit->text());

@@ -27,14 +27,20 @@ public:
     void ParmaTosserToggled();
     // "SqaFix Config" ticked or cleared.
     void SqaFixConfigToggled();
-    // OK: stores the controls into the settings and closes the dialog as confirmed.
+    // OK: stores the controls into the settings and closes the dialog as confirmed. Refused,
+    // with a message naming the path, while the Squish configuration named (and the SqaFix one,
+    // when SqaFix is used) is no file that can be read: the reading that follows would fail.
     void AcceptSettings();
+    // The first start: a line above the pages says what the dialog needs, and the Squish path
+    // has the focus.
+    void SetFirstRun(bool firstRun);
 
     // The filter lists of the browse buttons' file dialogs, as the operator sees them; the
     // second entry is chosen when a file dialog opens. The first entry shows every file.
     static QStringList ConfigFilters();
     static QStringList ProgramFilters();
 
+    QLabel* FirstRunNote; // shown on the first start only
     QTabWidget* Pages;
     QWidget* FilesPage;   // "Files"
     QWidget* WindowsPage; // "Windows"
@@ -80,6 +86,9 @@ private:
     void Browse(QLineEdit* field, const QStringList& filters);
     // SqaFixConfigEdit enabled and white, or disabled and silver.
     void SetSqaFixFieldEnabled(bool enabled);
+    // True when field names a configuration file that can be read; otherwise says why (what
+    // names the file) and gives the field the focus.
+    bool ConfigFileReadable(QLineEdit* field, const QString& what);
     // The key preview of the dialog: true when the key was used.
     bool KeyPreview(QKeyEvent* key);
 
