@@ -87,6 +87,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing either way: the mark of unsaved schemes goes back to the record (the scheme
+    // operations are not undone by Cancel); on OK the order list becomes the order in force.
+    void done(int result) override;
 
 private:
     void FillSchemes(int select);
@@ -96,8 +99,6 @@ private:
     void MarkUnsaved();
     // OK: refuses an empty view order; else the order list becomes the order in force.
     void AcceptOrder();
-    // Closing either way: the mark of unsaved schemes goes back to the record.
-    void done(int result) override;
 
     Datas& D;
     const TScreenText& Text;
