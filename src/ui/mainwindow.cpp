@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "ui/areagrid.h"
 #include "ui/dialogs/setupdialog.h"
+#include "ui/help.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 #include "ui/quicksearch.h"
@@ -32,6 +33,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -104,6 +106,7 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     CreateAreaCommands();
     CreateEditCommands();
     CreatePreviewCommands();
+    CreateMaskCommands();
 
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));
@@ -288,8 +291,8 @@ void TMainWindow::CreateMenus() {
     QuickSearchAction = item(MainMenuBar, "&Quick search", "QuickSearchAction", {}, false);
 
     EditMenu = submenu(nullptr, "&Edit", "EditMenu");
-    SetFlagsAction =
-        item(EditMenu, "Set &Flags..", "SetFlagsAction", QKeySequence(Qt::CTRL | Qt::Key_F), false);
+    SetFlagsAction = item(EditMenu, "Set &Flags...", "SetFlagsAction",
+                          QKeySequence(Qt::CTRL | Qt::Key_F), false);
     EditLinksAction = item(EditMenu, "Edit &Links...", "EditLinksAction",
                            QKeySequence(Qt::CTRL | Qt::Key_L), false);
     EditMenu->addSeparator();
@@ -318,10 +321,10 @@ void TMainWindow::CreateMenus() {
                              QKeySequence(Qt::CTRL | Qt::Key_V), false);
     ShowGroup = new QActionGroup(this);
     ShowGroup->setExclusive(true);
-    ShowAllAction = item(ViewMenu, "Show all", "ShowAllAction", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ShowMarkedAction = item(ViewMenu, "Show marked", "ShowMarkedAction",
+    ShowAllAction = item(ViewMenu, "Show All", "ShowAllAction", QKeySequence(Qt::CTRL | Qt::Key_A));
+    ShowMarkedAction = item(ViewMenu, "Show Marked", "ShowMarkedAction",
                             QKeySequence(Qt::CTRL | Qt::Key_M), false);
-    ShowChangedAction = item(ViewMenu, "Show changed", "ShowChangedAction",
+    ShowChangedAction = item(ViewMenu, "Show Changed", "ShowChangedAction",
                              QKeySequence(Qt::CTRL | Qt::Key_C), false);
     for (QAction* show : {ShowAllAction, ShowMarkedAction, ShowChangedAction}) {
         show->setCheckable(true);
@@ -363,11 +366,11 @@ void TMainWindow::CreateMenus() {
     ContextViewSchemesAction =
         item(GridContextMenu, "View Schemes...", "ContextViewSchemesAction", {}, false);
     GridContextMenu->addSeparator();
-    ContextShowAllAction = item(GridContextMenu, "Show all", "ContextShowAllAction");
+    ContextShowAllAction = item(GridContextMenu, "Show All", "ContextShowAllAction");
     ContextShowMarkedAction =
         item(GridContextMenu, "Show Marked", "ContextShowMarkedAction", {}, false);
     ContextShowChangedAction =
-        item(GridContextMenu, "Show changed", "ContextShowChangedAction", {}, false);
+        item(GridContextMenu, "Show Changed", "ContextShowChangedAction", {}, false);
 
     const auto command = [this](QAction* action, void (TMainWindow::*handler)()) {
         connect(action, &QAction::triggered, this,
@@ -473,7 +476,9 @@ void TMainWindow::StartUp() {
     std::error_code ec;
     if (!std::filesystem::exists(Where.File, ec)) {
         // First run: the settings file and the scheme files missing beside it are written
-        // where the look-up put them. (No help viewer is reached for topic 9.)
+        // where the look-up put them. The page that says what is needed opens beside the
+        // setup dialog, which keeps the keys.
+        QTimer::singleShot(0, this, [this] { OpenHelp(FirstStartHelpTopic, false); });
         auto* setup = qobject_cast<TSetupDialog*>(SetupDialog);
         if (setup) {
             setup->SetFirstRun(true);
@@ -670,6 +675,9 @@ bool TMainWindow::KeyPreview(QKeyEvent* key) {
     // The splash closes on the first key that reaches the window; the key then goes on.
     if (AboutBox && AboutBox->isVisible() && !AboutBox->isModal()) {
         AboutBox->close();
+    }
+    if (HelpKeyDown(key)) {
+        return true;
     }
     // The grid's and the quick search field's keys (mainwindow_marking.cpp).
     return MarkingKeyDown(key);

@@ -14,6 +14,7 @@
 #include "ui/screentext.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,9 @@ class TAreaGrid;
 class TChangesWindow;
 class TCheckWindow;
 class TAboutBox;
+class THelpWindow;
+class TSchemeEditor;
+class TSelectionMaskDialog;
 class TInfoPopup;
 class TSaveChangesPrompt;
 class TListBox;
@@ -210,7 +214,7 @@ public:
     QAction* SortAction;
     QMenu* ViewMenu;
     QAction* ViewSchemesAction;
-    QActionGroup* ShowGroup; // "Show all", "Show marked", "Show changed": one is checked
+    QActionGroup* ShowGroup; // "Show All", "Show Marked", "Show Changed": one is checked
     QAction* ShowAllAction;
     QAction* ShowMarkedAction;
     QAction* ShowChangedAction;
@@ -337,4 +341,40 @@ private:
     bool ClosingQuickSearch = false;
     bool InFormClose = false;
     bool Saving = false; // a save command runs: a close request waits until it is done
+
+    // ---- selection mask, schemes, outside editor and help (mainwindow_mask.cpp) ----
+public:
+    // The dialogs of the mask and the schemes, made once after start-up; none is owned here.
+    // "&Mask", "&Sort" and "View Schemes..." are available once their dialog is set.
+    void SetSelectionMaskDialog(TSelectionMaskDialog* dialog);
+    void SetSchemeEditor(TSchemeEditor* editor);
+    TSelectionMaskDialog* SelectionMaskDialog() const { return MaskDialog; }
+    TSchemeEditor* SchemeEditor() const { return Schemes; }
+    // "&Mask": on OK the mask is read from the dialog and changes the marks of the rows.
+    void SelectMask();
+    // "&Sort" / "View Schemes...": the scheme editor; on OK its order is in force at once.
+    void EditSortSchemes();
+    void EditViewSchemes();
+    // "S&quish config..." / "SqaFi&x config...": the outside editor on that file, started
+    // without waiting; a message says what keeps it from starting.
+    void EditSquishConfig();
+    void EditSqaFixConfig();
+    // The help window on topic (0: the contents), in front of the window that asked; the
+    // other windows' HelpRequested signals connect here.
+    void ShowHelp(int topic);
+    void ShowHelpContents();
+    // The help window, or null before help was first asked for.
+    THelpWindow* HelpWindow() const;
+
+private:
+    void CreateMaskCommands();
+    // ShowHelp; without activate the window that asked keeps the keys.
+    void OpenHelp(int topic, bool activate);
+    // F1: the help topic of the focused control, else of the window.
+    bool HelpKeyDown(QKeyEvent* key);
+    // The outside editor on path; which names the configuration in messages.
+    void StartEditor(const std::string& path, const char* which, const char* setting);
+    TSelectionMaskDialog* MaskDialog = nullptr;
+    TSchemeEditor* Schemes = nullptr;
+    QPointer<THelpWindow> Help;
 };

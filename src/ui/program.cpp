@@ -1,6 +1,8 @@
 #include "ui/program.h"
 
 #include "platform/errors.h"
+#include "ui/dialogs/schemeeditor.h"
+#include "ui/dialogs/selectionmaskdialog.h"
 #include "ui/dialogs/setupdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/smallwindows.h"
@@ -112,7 +114,9 @@ std::optional<int> TProgram::Start() {
     TMainWindow* window = Window.get();
     const TUserFolders folders = ProcessUserFolders();
     window->SetSettingsLocation(FindSettings(Options.SettingsFile, folders), folders.Home);
-    window->SetSetupDialog(new TSetupDialog(S, *window, window));
+    auto* setup = new TSetupDialog(S, *window, window);
+    QObject::connect(setup, &TSetupDialog::HelpRequested, window, &TMainWindow::ShowHelp);
+    window->SetSetupDialog(setup);
     window->SetInfoPopup(new TInfoPopup(window));
 
     try {
@@ -136,7 +140,13 @@ std::optional<int> TProgram::Start() {
     // The splash: not modal, above the main window until a key or a click closes it.
     about->ShowSplash();
     // The other windows, once each.
-    window->SetSaveChangesPrompt(new TSaveChangesPrompt(window));
+    auto* prompt = new TSaveChangesPrompt(window);
+    QObject::connect(prompt, &TSaveChangesPrompt::HelpRequested, window, &TMainWindow::ShowHelp);
+    window->SetSaveChangesPrompt(prompt);
+    // The mask dialog after the settings: without SqaFix then, its SqaFix criteria stay off.
+    window->SetSelectionMaskDialog(
+        new TSelectionMaskDialog(S.SqaFixPresent, window->Text(), window));
+    window->SetSchemeEditor(new TSchemeEditor(D, window->Text(), shadow, window));
     window->CreateEditDialogs();
     return std::nullopt;
 }
