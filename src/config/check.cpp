@@ -14,6 +14,9 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -230,14 +233,18 @@ private:
 
     // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
     void CheckSqaFix() {
-        std::set<const TArea*> named;
+        // The areas of each tag, letter case ignored.
+        std::unordered_map<std::string_view, std::vector<const TArea*>, TTagHash, TTagEqual> byTag;
+        byTag.reserve(D.AreaList.size());
+        for (const auto& area : D.AreaList) {
+            byTag[area->Name].push_back(area.get());
+        }
+        std::unordered_set<const TArea*> named;
         for (const TSqaFixStatement& st : SqaFixStatements(Settings)) {
-            bool found = false;
-            for (const auto& area : D.AreaList) {
-                if (SameTag(area->Name, st.Tag)) {
-                    named.insert(area.get());
-                    found = true;
-                }
+            auto it = byTag.find(st.Tag);
+            const bool found = it != byTag.end();
+            if (found) {
+                named.insert(it->second.begin(), it->second.end());
             }
             if (st.Tag.empty()) {
                 Add(st.FileName, st.Line, "SqaFix statement names no area");
