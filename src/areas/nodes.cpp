@@ -197,14 +197,15 @@ std::string FullFromPrimary(const TArea& area, std::string_view word, const TNod
 }
 
 std::string NormalAddress(std::string_view address) {
-    // FormatAddress drops a point 0; a word that is no address is compared as written.
-    std::string text(address);
-    if (IsWellFormedAddress(address)) {
-        const TFtnAddr a = ParseAddress(address);
-        text = FormatAddress(a.Zone, a.Net, a.Node, a.Point);
-    }
-    for (char& c : text) {
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    // The pieces of the normal form (a point 0 dropped; a word that is no address as
+    // written), upper-cased into one string built in place.
+    const TNormalPieces pieces = NormalPieces(address);
+    std::string text(pieces.Size, '\0');
+    char* out = text.data();
+    for (size_t i = 0; i < pieces.Count; ++i) {
+        for (char c : pieces.Piece[i]) {
+            *out++ = Upper(c);
+        }
     }
     return text;
 }

@@ -27,6 +27,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -556,15 +559,21 @@ private:
     }
 
     int AreaDelete() {
+        // The areas of each tag, letter case ignored, in table order.
+        std::unordered_map<std::string_view, std::vector<TArea*>, TTagHash, TTagEqual> byTag;
+        byTag.reserve(D.AreaList.size());
+        for (const auto& area : D.AreaList) {
+            byTag[area->Name].push_back(area.get());
+        }
         std::vector<TArea*> areas;
+        std::unordered_set<const TArea*> taken;
         for (const std::string& tag : O.Area.Tags) {
-            const std::vector<TArea*> found =
-                AreasOfTag(D, ToPage("TAG", tag, false, *Pages, Settings));
-            if (found.empty()) {
+            auto found = byTag.find(ToPage("TAG", tag, false, *Pages, Settings));
+            if (found == byTag.end()) {
                 throw TUsageError("area delete: there is no area " + tag);
             }
-            for (TArea* area : found) {
-                if (std::find(areas.begin(), areas.end(), area) == areas.end()) {
+            for (TArea* area : found->second) {
+                if (taken.insert(area).second) {
                     areas.push_back(area);
                 }
             }
@@ -626,13 +635,16 @@ private:
         if (Settings.SqaFixInUse()) {
             statements = SqaFixStatements(Settings);
         }
+        // The tags that have a SqaFix statement, matched as the reader matches them.
+        std::unordered_set<std::string_view, TTagHash, TTagEqual> withStatement;
+        withStatement.reserve(statements.size());
+        for (const TSqaFixStatement& st : statements) {
+            withStatement.insert(st.Tag);
+        }
         bool lost = false;
         for (const auto& area : D.AreaList) {
             // A new area's SqaFix statement is written with it.
-            if (!area->Changed || area->SqaFixPending ||
-                std::any_of(statements.begin(), statements.end(), [&](const TSqaFixStatement& st) {
-                    return SameTag(st.Tag, area->Name);
-                })) {
+            if (!area->Changed || area->SqaFixPending || withStatement.count(area->Name) != 0) {
                 continue;
             }
             // What the "-$g", "-$n" and "-y" words read say is written back with them.

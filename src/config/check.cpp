@@ -16,7 +16,9 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -249,21 +251,21 @@ private:
 
     // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
     void CheckSqaFix() {
-        // The areas by tag, letter case of a to z ignored as SameTag ignores it.
-        std::unordered_map<std::string, std::vector<const TArea*>> byTag;
+        // The areas of each tag, letter case ignored.
+        std::unordered_map<std::string_view, std::vector<const TArea*>, TTagHash, TTagEqual> byTag;
         byTag.reserve(D.AreaList.size());
         for (const auto& area : D.AreaList) {
-            byTag[Upper(area->Name)].push_back(area.get());
+            byTag[area->Name].push_back(area.get());
         }
-        std::set<const TArea*> named;
+        std::unordered_set<const TArea*> named;
         for (const TSqaFixStatement& st : SqaFixStatements(Settings)) {
             if (!st.Tag.empty()) {
                 TagAtLine[{st.FileName, st.Line}] = st.Tag;
             }
-            const auto areas = byTag.find(Upper(st.Tag));
-            const bool found = areas != byTag.end();
+            auto it = byTag.find(st.Tag);
+            const bool found = it != byTag.end();
             if (found) {
-                named.insert(areas->second.begin(), areas->second.end());
+                named.insert(it->second.begin(), it->second.end());
             }
             if (st.Tag.empty()) {
                 Add(st.FileName, st.Line, "SqaFix statement names no area");

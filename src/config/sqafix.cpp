@@ -71,6 +71,15 @@ bool SameTag(std::string_view a, std::string_view b) {
     return EqualNoCase(a, b);
 }
 
+size_t TTagHash::operator()(std::string_view tag) const {
+    uint64_t h = 1469598103934665603ull; // FNV-1a over the upper-cased bytes
+    for (char c : tag) {
+        h ^= static_cast<unsigned char>(UpperAscii(c));
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
 TDefaultFlags ParseSqaFixFlags(const TLineWords& words, int first, const TSqaFixContext* ctx) {
     TDefaultFlags flags;
     for (int i = first < 0 ? 0 : first; i <= words.Last(); ++i) {

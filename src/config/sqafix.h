@@ -5,6 +5,7 @@
 #include "areas/datas.h"
 #include "config/squish.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct TSqaFixContext {
 // Area tags are the same when they differ at most in the letter case of a to z. The reader
 // and the writer of the SqaFix configuration both match tags with it.
 bool SameTag(std::string_view a, std::string_view b);
+
+// Hash and equality of tags as SameTag compares them, for indexes of areas and statements by
+// tag (an unordered container keyed by std::string_view).
+struct TTagHash {
+    size_t operator()(std::string_view tag) const;
+};
+struct TTagEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameTag(a, b); }
+};
 
 // Reads the configuration named by SqaFixConfig, with its include files, into the areas of
 // d.AreaList and into d.DefaultFlags; reading notices are appended to d.Notices. Reads

@@ -18,21 +18,6 @@
 
 namespace {
 
-// Tags looked up as SameTag compares them: without regard to the letter case of a to z.
-struct TTagHash {
-    size_t operator()(std::string_view s) const {
-        uint64_t h = 1469598103934665603ull;
-        for (char c : s) {
-            h ^= static_cast<unsigned char>(UpperAscii(c));
-            h *= 1099511628211ull;
-        }
-        return static_cast<size_t>(h);
-    }
-};
-struct TTagEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return SameTag(a, b); }
-};
-
 // The statement of one changed area, built from its record, or nothing with problem set when it
 // would not read back as held.
 std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& codePages,

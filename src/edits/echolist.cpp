@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -188,6 +189,11 @@ TImportResult ImportEchoList(Datas& d, const TSettings& settings, const TEchoLis
         }
     }
 
+    // The tags of the areas deleted since the last save, letter case ignored.
+    std::unordered_set<std::string_view, TTagHash, TTagEqual> deletedTags;
+    for (const auto& gone : d.DeletedAreas) {
+        deletedTags.insert(gone->Name);
+    }
     TNewAreaChecker checker(d, settings, setFiles);
     std::vector<TArea> added;
     struct TDescUpdate {
@@ -250,8 +256,7 @@ TImportResult ImportEchoList(Datas& d, const TSettings& settings, const TEchoLis
             continue;
         }
 
-        if (std::any_of(d.DeletedAreas.begin(), d.DeletedAreas.end(),
-                        [&](const auto& gone) { return SameTag(gone->Name, tag); })) {
+        if (deletedTags.count(tag) != 0) {
             result.Notes.push_back(where + tag + " was deleted; the list adds it again");
         }
         TNewAreaParams p;

@@ -16,7 +16,9 @@ public:
             Normal.insert(NormalAddress(entry));
         }
     }
-    bool Holds(std::string_view full) const { return Normal.count(NormalAddress(full)) != 0; }
+    bool Empty() const { return Normal.empty(); }
+    // Whether the set holds an address given in its normal form (NormalAddress).
+    bool HoldsNormal(const std::string& normal) const { return Normal.count(normal) != 0; }
 
 private:
     std::unordered_set<std::string> Normal;
@@ -47,10 +49,14 @@ void BuildRows(const TArea& area, TLinkRows& rows, std::vector<std::string>& mea
     readOnly.Add(full.ReadOnly);
     update.Add(full.Update);
     seenBy.Add(full.SeenBy);
+    if (readOnly.Empty() && update.Empty() && seenBy.Empty()) {
+        return;
+    }
     for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].IsReadOnly = readOnly.Holds(meanings[i]);
-        rows[i].IsUpdate = update.Holds(meanings[i]);
-        rows[i].IsSeenBy = seenBy.Holds(meanings[i]);
+        const std::string normal = NormalAddress(meanings[i]);
+        rows[i].IsReadOnly = readOnly.HoldsNormal(normal);
+        rows[i].IsUpdate = update.HoldsNormal(normal);
+        rows[i].IsSeenBy = seenBy.HoldsNormal(normal);
     }
 }
 
@@ -60,7 +66,8 @@ TStringList StrayEntries(const TStringList& status, const TStringList& fullStatu
                          const TAddressSet& oldLinks, const TAddressSet& newLinks) {
     TStringList kept;
     for (size_t i = 0; i < status.size(); ++i) {
-        if (!oldLinks.Holds(fullStatus[i]) && !newLinks.Holds(fullStatus[i])) {
+        const std::string normal = NormalAddress(fullStatus[i]);
+        if (!oldLinks.HoldsNormal(normal) && !newLinks.HoldsNormal(normal)) {
             kept.push_back(status[i]);
         }
     }
@@ -109,11 +116,16 @@ void BuildLinkRows(const TArea& area, TLinkRows& rows, const TNodeContext& ctx) 
 }
 
 void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) {
-    // Status entries of nodes that are no link have no row; they must not vanish unseen.
-    const TFullLists oldFull = FullLists(area, ctx);
+    // Status entries of nodes that are no link have no row; they must not vanish unseen. An
+    // area without status entries has none to keep, and the lists of full forms are not built.
+    const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
+    TFullLists oldFull;
     TAddressSet oldLinks;
-    oldLinks.Add(oldFull.Links);
-    oldLinks.Add(oldFull.Passive);
+    if (anyStatus) {
+        oldFull = FullLists(area, ctx);
+        oldLinks.Add(oldFull.Links);
+        oldLinks.Add(oldFull.Passive);
+    }
     const TStringList oldLinkTexts = std::move(area.Links);
     const TStringList oldPassiveTexts = std::move(area.Passive);
     const TStringList oldReadOnly = std::move(area.ReadOnly);
@@ -145,6 +157,9 @@ void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) 
             area.SeenBy.push_back(link);
         }
     }
+    if (!anyStatus) {
+        return;
+    }
     const TFullLists newFull = FullLists(area, ctx);
     TAddressSet newLinks;
     newLinks.Add(newFull.Links);
@@ -164,10 +179,10 @@ TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx) {
     const auto collect = [&](const TStringList& status, const TStringList& fullStatus,
                              bool TLinks::*mark) {
         for (size_t i = 0; i < status.size(); ++i) {
-            if (links.Holds(fullStatus[i])) {
+            const std::string normal = NormalAddress(fullStatus[i]);
+            if (links.HoldsNormal(normal)) {
                 continue;
             }
-            const std::string normal = NormalAddress(fullStatus[i]);
             const auto at = std::find(meanings.begin(), meanings.end(), normal);
             if (at == meanings.end()) {
                 stray.push_back(TLinks{status[i], false, false, false, false});
