@@ -9,6 +9,7 @@
 #include "config/cfgfiles.h"
 #include "config/check.h"
 #include "config/diff.h"
+#include "config/savecheck.h"
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
 #include "config/squish.h"
@@ -628,57 +629,11 @@ private:
     // description: they survive a save only in a SqaFix statement of the area. A changed area
     // that would lose them stops the save before anything is written.
     void CheckNothingLost() const {
-        if (Settings.Config.ParmaTosserCompatible) {
-            return;
+        const std::vector<TSaveLoss> losses = FindSaveLosses(D, Settings);
+        for (const TSaveLoss& loss : losses) {
+            std::cerr << "morvane-cli: " << FindingLine(loss.Finding()) << SaveLossReason << '\n';
         }
-        std::vector<TSqaFixStatement> statements;
-        if (Settings.SqaFixInUse()) {
-            statements = SqaFixStatements(Settings);
-        }
-        // The tags that have a SqaFix statement, matched as the reader matches them.
-        std::unordered_set<std::string_view, TTagHash, TTagEqual> withStatement;
-        withStatement.reserve(statements.size());
-        for (const TSqaFixStatement& st : statements) {
-            withStatement.insert(st.Tag);
-        }
-        bool lost = false;
-        for (const auto& area : D.AreaList) {
-            // A new area's SqaFix statement is written with it.
-            if (!area->Changed || area->SqaFixPending || withStatement.count(area->Name) != 0) {
-                continue;
-            }
-            // What the "-$g", "-$n" and "-y" words read say is written back with them.
-            if (area->Group == area->ParmaGroup && area->Desc == area->ParmaDesc &&
-                area->Passive == area->ParmaPassive) {
-                continue;
-            }
-            std::string what;
-            auto add = [&what](const std::string& text) {
-                what += (what.empty() ? "" : ", ") + text;
-            };
-            if (!area->Passive.empty()) {
-                std::string nodes;
-                for (const std::string& n : area->Passive) {
-                    nodes += " " + n;
-                }
-                add("its passive links" + nodes);
-            }
-            if (!area->Group.empty()) {
-                add("its group " + area->Group);
-            }
-            if (!area->Desc.empty()) {
-                add("its description");
-            }
-            if (!what.empty()) {
-                std::cerr << "morvane-cli: "
-                          << FindingLine(TFinding{area->SourceFile, area->SourceLine,
-                                                  area->Name + ": " + what, area->Name})
-                          << " would be lost: outside ParmaTosser mode only a SqaFix statement "
-                             "keeps them\n";
-                lost = true;
-            }
-        }
-        if (lost) {
+        if (!losses.empty()) {
             throw TConfigError("nothing written: the areas above would lose what they hold");
         }
     }

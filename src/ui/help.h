@@ -21,7 +21,7 @@ struct THelpTopic {
 inline constexpr int HelpContentsTopic = 0;
 inline constexpr int MainWindowHelpTopic = 1;
 inline constexpr int FirstStartHelpTopic = 9;
-inline constexpr std::array<THelpTopic, 13> HelpTopics{{
+inline constexpr std::array<THelpTopic, 15> HelpTopics{{
     {0, "Contents", "contents.html"},
     {1, "The area list", "arealist.html"},
     {2, "Set Flags", "setflags.html"},
@@ -35,6 +35,8 @@ inline constexpr std::array<THelpTopic, 13> HelpTopics{{
     {10, "Setup", "setup.html"},
     {11, "Changes", "changes.html"},
     {12, "Check", "check.html"},
+    {13, "New Area", "newarea.html"},
+    {14, "Import Echolist", "importecholist.html"},
 }};
 
 class THelpWindow : public QWidget {

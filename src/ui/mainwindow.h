@@ -268,6 +268,8 @@ private:
     void OpenGroupLinks();
     // The ViewList index of the grid's current row; none when the grid has no row.
     std::optional<size_t> CurrentAreaIndex() const;
+    // A deleted area (shown among the changed ones) is not edited: says so and returns true.
+    bool RefuseDeletedArea(const TArea& area);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -296,8 +298,12 @@ private:
     // The save preview and the configuration check (mainwindow_preview.cpp).
     void CreatePreviewCommands();
     std::vector<TFinding> CheckAreasAndFiles();
-    // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed.
+    // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed or
+    // the save was refused.
     bool SaveConfigs();
+    // Before any save: changed areas whose edit no statement would keep are named in an error
+    // box, and true is returned (nothing is to be written).
+    bool RefuseLosingSave();
     // New, deleted and imported areas (mainwindow_areas.cpp).
     void CreateAreaCommands();
     // After areas joined or left the table: the rows of the view shown, refreshed.

@@ -29,6 +29,9 @@ constexpr size_t MaxNotesShown = 10;
 void TMainWindow::CreateAreaCommands() {
     NewAreaDialog = new TNewAreaDialog(D, Config, *this, ScreenText, this);
     ImportEchoListDialog = new TImportEchoListDialog(Config, *this, ScreenText, this);
+    connect(NewAreaDialog, &TNewAreaDialog::HelpRequested, this, &TMainWindow::ShowHelp);
+    connect(ImportEchoListDialog, &TImportEchoListDialog::HelpRequested, this,
+            &TMainWindow::ShowHelp);
     const auto command = [this](QAction* action, void (TMainWindow::*handler)()) {
         action->setEnabled(true);
         connect(action, &QAction::triggered, this,

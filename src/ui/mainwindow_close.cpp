@@ -1,6 +1,7 @@
 // Closing the main window with its offer to save, and the save commands of the File menu.
 #include "ui/mainwindow.h"
 
+#include "config/savecheck.h"
 #include "config/sqafixsave.h"
 #include "config/squishsave.h"
 #include "platform/errors.h"
@@ -18,7 +19,37 @@ int TMainWindow::ChangedAreaCount() const {
     return static_cast<int>(::ChangedAreaCount(D));
 }
 
+namespace {
+
+// Areas named in the refusal of a save before "and N more".
+constexpr size_t MaxLossesShown = 20;
+
+} // namespace
+
+bool TMainWindow::RefuseLosingSave() {
+    const std::vector<TSaveLoss> losses = FindSaveLosses(D, Config);
+    if (losses.empty()) {
+        return false;
+    }
+    std::string text = "Nothing was written: these changed areas would lose what they hold.\n";
+    for (size_t i = 0; i < losses.size() && i < MaxLossesShown; ++i) {
+        text += "\n" + FindingLine(losses[i].Finding());
+    }
+    if (losses.size() > MaxLossesShown) {
+        text += "\n... and " + std::to_string(losses.size() - MaxLossesShown) + " more.";
+    }
+    text += "\n\nOutside ParmaTosser mode only a SqaFix statement keeps a group, a description "
+            "or passive links, and these areas have none. Give them a SqaFix statement, or undo "
+            "these edits, then save again. The areas stay changed.";
+    ShowError(text);
+    return true;
+}
+
 bool TMainWindow::SaveConfigs() {
+    // Nothing is written while a save would drop an edit unseen.
+    if (RefuseLosingSave()) {
+        return false;
+    }
     // A writer that fails has shown its error; the next one is not asked, so that the two
     // configurations are never saved from different states of the areas.
     const TSaveResult squish = SaveSquishConfig(D, Config, *this);
@@ -84,12 +115,15 @@ void TMainWindow::SaveAll() {
 
 void TMainWindow::SaveSquish() {
     const QScopedValueRollback<bool> saving(Saving, true);
+    if (RefuseLosingSave()) {
+        return;
+    }
     SaveSquishConfig(D, Config, *this);
 }
 
 void TMainWindow::SaveSqaFix() {
     const QScopedValueRollback<bool> saving(Saving, true);
-    if (Config.SqaFixPresent) {
+    if (Config.SqaFixPresent && !RefuseLosingSave()) {
         SaveSqaFixConfig(D, Config, *this);
     }
 }

@@ -35,6 +35,10 @@ void TMainWindow::CreateEditDialogs() {
     LinkAddressDialog = new TLinkAddressDialog(Shadow, ScreenText, this);
     LinksEditor = new TLinksEditor(*LinkAddressDialog, ScreenText, this);
     GroupLinksDialog = new TGroupLinksDialog(ScreenText, Config, this);
+    connect(SetFlagsDialog, &TSetFlagsDialog::HelpRequested, this, &TMainWindow::ShowHelp);
+    connect(LinkAddressDialog, &TLinkAddressDialog::HelpRequested, this, &TMainWindow::ShowHelp);
+    connect(LinksEditor, &TLinksEditor::HelpRequested, this, &TMainWindow::ShowHelp);
+    connect(GroupLinksDialog, &TGroupLinksDialog::HelpRequested, this, &TMainWindow::ShowHelp);
     for (QAction* action : {SetFlagsAction, ContextSetFlagsAction, CurrentSetFlagsAction,
                             EditLinksAction, ContextEditLinksAction, CurrentEditLinksAction}) {
         action->setEnabled(true);
@@ -48,6 +52,16 @@ std::optional<size_t> TMainWindow::CurrentAreaIndex() const {
         return std::nullopt;
     }
     return static_cast<size_t>(current.row());
+}
+
+bool TMainWindow::RefuseDeletedArea(const TArea& area) {
+    // A deleted area is shown among the changed ones only to be seen: its statements go at the
+    // next save, so an edit of it would be lost.
+    if (!area.Deleted) {
+        return false;
+    }
+    ShowError("The area " + area.Name + " is deleted.");
+    return true;
 }
 
 void TMainWindow::SetFlags() {
@@ -65,6 +79,9 @@ void TMainWindow::OpenSetFlags(bool forMarked) {
     const std::optional<size_t> current = CurrentAreaIndex();
     if (!forMarked && !current) {
         return; // no row, no area to edit
+    }
+    if (!forMarked && RefuseDeletedArea(*D.ViewList[*current])) {
+        return;
     }
     if (!SetFlagsDialog->Edit(forMarked ? nullptr : D.ViewList[*current])) {
         return;
@@ -102,6 +119,9 @@ void TMainWindow::OpenLinksEditor() {
         return;
     }
     TArea& area = *D.ViewList[*current];
+    if (RefuseDeletedArea(area)) {
+        return;
+    }
     if (!LinksEditor->EditArea(area, NodeContext(D, Config))) {
         return;
     }

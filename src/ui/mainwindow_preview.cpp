@@ -74,6 +74,7 @@ void TMainWindow::PreviewChanges() {
     }
     if (ChangesWindow == nullptr) {
         ChangesWindow = new TChangesWindow(ScreenText, this);
+        connect(ChangesWindow, &TChangesWindow::HelpRequested, this, &TMainWindow::ShowHelp);
     }
     ChangesWindow->SetPreview(changed, sets);
     if (ChangesWindow->exec() == TChangesWindow::SaveAllChosen) {
@@ -98,6 +99,7 @@ void TMainWindow::CheckConfiguration() {
             ScreenText, [this](const TFinding& finding) { return GoToFindingArea(finding); }, this);
         connect(CheckWindow, &TCheckWindow::CheckAgainRequested, this,
                 [this] { RunCommand([this] { CheckConfiguration(); }); });
+        connect(CheckWindow, &TCheckWindow::HelpRequested, this, &TMainWindow::ShowHelp);
     }
     CheckWindow->SetFindings(std::move(findings), ChangedAreaCount());
     CheckWindow->show();

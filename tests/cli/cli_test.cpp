@@ -792,7 +792,7 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
                  << "EchoArea NEW.ECHO /n -$ 2:5020/1 -$gNEW\n";
          },
          Words({"link", "--name", "NEW.ECHO", "add", "2:5030/9", "--passive", "--yes"}),
-         "areas.cfg:4: NEW.ECHO: its passive links 2:5030/9, its group NEW would be lost"},
+         "areas.cfg:4: NEW.ECHO: its passive links 2:5030/9 would be lost"},
         {"a backup that cannot be made: neither set is written",
          [](const TTempDir& d) { d.Write("squish.mv/in-the-way", ""); },
          Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "1", "--yes"}),

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -131,6 +133,7 @@ private slots:
     void GroupAndDescriptionOnlyWhereTheyAreWritten();
     void DeleteAreasAsksAndShowsThemAmongTheChanged();
     void DeleteTakesTheCurrentAreaWhenNoneIsMarked();
+    void ADeletedAreaIsNotEdited();
     void ClosingAsksToSaveADeletion();
     void ImportEchoListAddsTheNewTagsAndSaysSo();
 };
@@ -319,6 +322,38 @@ void TAreasTest::DeleteTakesTheCurrentAreaWhenNoneIsMarked() {
              QStringLiteral("Delete the area ORPHAN.ECHO?"));
     QCOMPARE(node.D().AreaList.size(), size_t(4));
     QVERIFY(!node.Rows().contains(QStringLiteral("ORPHAN.ECHO")));
+}
+
+void TAreasTest::ADeletedAreaIsNotEdited() {
+    TNode node;
+    node.MoveTo("ORPHAN.ECHO");
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    node.Window()->DeleteAreasAction->trigger();
+    node.Window()->ShowChangedAction->trigger();
+    QCOMPARE(node.Rows(), QStringList{QStringLiteral("ORPHAN.ECHO")});
+    node.MoveTo("ORPHAN.ECHO");
+    // A dialog that opened anyway is recorded and closed, so that the test goes on.
+    QObject guard;
+    bool opened = false;
+    auto* watch = new QTimer(&guard);
+    watch->setInterval(5);
+    connect(watch, &QTimer::timeout, &guard, [&opened] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            modal->reject();
+        }
+    });
+    watch->start();
+    for (QAction* command :
+         {node.Window()->CurrentSetFlagsAction, node.Window()->CurrentEditLinksAction,
+          node.Window()->SetFlagsAction, node.Window()->EditLinksAction}) {
+        ResetBoxes();
+        command->trigger();
+        QVERIFY2(!opened, qPrintable(command->objectName()));
+        QCOMPARE(Texts(TMessageBox::ErrorBox),
+                 QStringList{QStringLiteral("The area ORPHAN.ECHO is deleted.")});
+    }
+    QCOMPARE(node.D().DeletedAreas.size(), size_t(1));
 }
 
 void TAreasTest::ClosingAsksToSaveADeletion() {

@@ -136,6 +136,7 @@ private slots:
     void SaveSquishAsksOnlyItsQuestion();
     void SaveSqaFixWithoutSqaFixDoesNothing();
     void SavingWithNothingChangedAsksNothing();
+    void ASaveThatWouldLoseAnEditWritesNothing();
 };
 
 void TClosingTest::Closing_data() {
@@ -421,3 +422,54 @@ void TClosingTest::SavingWithNothingChangedAsksNothing() {
 
 QTEST_MAIN(TClosingTest)
 #include "closing_test.moc"
+
+void TClosingTest::ASaveThatWouldLoseAnEditWritesNothing() {
+    // ORPHAN.ECHO has no SqaFix statement: outside ParmaTosser mode its new group would be
+    // written nowhere. Every way of saving refuses, says why, and leaves the area changed.
+    const std::vector<std::pair<const char*, std::function<void(TNode&)>>> saves = {
+        {"Save All", [](TNode& n) { n.Window()->SaveAllAction->trigger(); }},
+        {"Save Squish", [](TNode& n) { n.Window()->SaveSquishAction->trigger(); }},
+        {"Save SqaFix", [](TNode& n) { n.Window()->SaveSqaFixAction->trigger(); }},
+        {"save at closing",
+         [](TNode& n) {
+             QString question;
+             AnswerPrompt(
+                 [](QWidget* prompt) {
+                     QTest::mouseClick(prompt->findChild<QWidget*>(QStringLiteral("YesButton")),
+                                       Qt::LeftButton);
+                 },
+                 &question);
+             n.Window()->close();
+             QVERIFY(!question.isEmpty());
+             QVERIFY(n.Window()->isVisible());
+         }},
+    };
+    for (const auto& [label, save] : saves) {
+        ResetBoxes();
+        TNode node;
+        node.Area("ORPHAN.ECHO").Group = "NEW";
+        node.Change("ORPHAN.ECHO", 7);
+        node.Change("ALPHA.ECHO", 9); // an area that alone could be saved
+        save(node);
+        const QStringList errors = Texts(TMessageBox::ErrorBox);
+        QVERIFY2(errors.size() == 1, label);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("Nothing was written")), label);
+        QVERIFY2(errors[0].contains(QStringLiteral("squish.cfg:6: ORPHAN.ECHO: its group NEW")),
+                 qPrintable(errors[0]));
+        QVERIFY2(!errors[0].contains(QStringLiteral("ALPHA.ECHO")), label);
+        QVERIFY2(Texts(TMessageBox::QuestionBox).isEmpty(), label);
+        QVERIFY2(node.SquishUntouched() && node.SqaFixUntouched(), label);
+        QCOMPARE(node.Window()->ChangedAreaCount(), 2);
+        QCOMPARE(node.Area("ORPHAN.ECHO").Group, std::string("NEW"));
+    }
+    // Once the group is off again there is nothing to lose and the save goes ahead.
+    ResetBoxes();
+    TNode node;
+    node.Change("ORPHAN.ECHO", 7);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    TMessageBox::SetNextAnswer(TMessageBox::Yes);
+    node.Window()->SaveAllAction->trigger();
+    QCOMPARE(Texts(TMessageBox::ErrorBox), QStringList());
+    QCOMPARE(node.Window()->ChangedAreaCount(), 0);
+    QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m7"));
+}

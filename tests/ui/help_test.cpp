@@ -3,6 +3,8 @@
 #include "uitest.h"
 
 #include "ui/areagrid.h"
+#include "ui/dialogs/checkwindow.h"
+#include "ui/dialogs/linkseditor.h"
 #include "ui/dialogs/schemeeditor.h"
 #include "ui/dialogs/schemenamedialog.h"
 #include "ui/dialogs/selectionmaskdialog.h"
@@ -17,12 +19,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <set>
@@ -84,6 +89,21 @@ void F1InNextModal(TStarted& s, const std::function<void()>& command, THelpSeen&
     command();
 }
 
+// Acts on the first modal window that is a className, leaving those before it alone.
+void WhenModalWindow(const char* className, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, className, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->inherits(className)) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
 } // namespace
 
 class THelpTest : public QObject {
@@ -123,8 +143,9 @@ private slots:
                 }
             }
         }
-        // Topics 1 to 10 for the windows, 11 and 12 for the preview of a save and the check.
-        for (int n = 0; n <= 12; ++n) {
+        // Topics 1 to 10 for the windows, 11 and 12 for the preview of a save and the check,
+        // 13 and 14 for new areas and the import of an echolist.
+        for (int n = 0; n <= 14; ++n) {
             QVERIFY2(numbers.count(n) == 1, qPrintable(QString::number(n)));
             if (n != HelpContentsTopic) {
                 QVERIFY2(linkedFromContents.contains(THelpWindow::TopicUrl(n).fileName()),
@@ -190,6 +211,97 @@ private slots:
             s, [&] { s.Window()->findChild<QAction*>(command)->trigger(); }, seen);
         QCOMPARE(seen.Topic, topic);
         QVERIFY(seen.OwnedByModal);
+    }
+
+    // Every editing window, modal or not, nested or not: F1 shows its own page.
+    void F1InEveryWindowOpensItsTopic() {
+        struct TCase {
+            const char* Label;
+            const char* Window; // class of the window that gets F1
+            int Topic;
+            std::function<void(TStarted&)> Open;
+            // Run when the window's modal predecessor opens (a file dialog, the links editor).
+            const char* Before = nullptr;
+            std::function<void(TStarted&, QWidget*)> InBefore = {};
+        };
+        const auto trigger = [](const char* action) {
+            return [action](TStarted& s) {
+                s.Window()->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+            };
+        };
+        const TCase cases[] = {
+            {"Set Flags", "TSetFlagsDialog", 2, trigger("CurrentSetFlagsAction"), nullptr, {}},
+            {"links editor", "TLinksEditor", 3, trigger("CurrentEditLinksAction"), nullptr, {}},
+            {"link address dialog over the links editor", "TLinkAddressDialog", 3,
+             trigger("CurrentEditLinksAction"), "TLinksEditor",
+             [](TStarted&, QWidget* editor) {
+                 QMetaObject::invokeMethod(qobject_cast<TLinksEditor*>(editor)->AddButton, "click",
+                                           Qt::QueuedConnection);
+             }},
+            {"group links",
+             "TGroupLinksDialog",
+             4,
+             [](TStarted& s) {
+                 QTest::keyClick(s.Window()->AreaGrid, Qt::Key_Space); // one area marked
+                 QCOMPARE(s.Window()->Data().AreaCounters.SelectedCount, 1);
+                 s.Window()->EditLinksAction->trigger();
+             },
+             nullptr,
+             {}},
+            {"Changes", "TChangesWindow", 11, trigger("PreviewChangesAction"), nullptr, {}},
+            {"New Area", "TNewAreaDialog", 13, trigger("NewAreaAction"), nullptr, {}},
+            {"Import Echolist", "TImportEchoListDialog", 14, trigger("ImportEchoListAction"),
+             "QFileDialog",
+             [](TStarted& s, QWidget* files) {
+                 s.Dir.Write(QStringLiteral("uplink.na"), "NEW.ONE First new\r\n");
+                 qobject_cast<QFileDialog*>(files)->selectFile(
+                     s.Dir.Path(QStringLiteral("uplink.na")));
+                 QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+             }},
+        };
+        for (const TCase& c : cases) {
+            TStarted s;
+            int topic = -1;
+            bool owned = false;
+            bool pressed = false;
+            if (c.Before != nullptr) {
+                WhenModalWindow(c.Before, [&s, &c](QWidget* before) { c.InBefore(s, before); });
+            }
+            WhenModalWindow(c.Window, [&](QWidget* target) {
+                QTRY_VERIFY(QApplication::activeWindow() == target);
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : target, Qt::Key_F1);
+                pressed = true;
+                topic = s.Topic();
+                THelpWindow* help = s.Window()->HelpWindow();
+                owned = help != nullptr && help->parentWidget() == target;
+                QTest::keyClick(target, Qt::Key_Escape);
+                if (c.Before != nullptr && QByteArray(c.Before) == "TLinksEditor") {
+                    WhenModalWindow(c.Before, [](QWidget* editor) {
+                        qobject_cast<QDialog*>(editor)->reject();
+                    });
+                }
+            });
+            c.Open(s);
+            QVERIFY2(pressed, c.Label);
+            QVERIFY2(topic == c.Topic,
+                     qPrintable(QString::fromLatin1(c.Label) + QStringLiteral(": topic ") +
+                                QString::number(topic)));
+            // The help window can be used while the modal window is open.
+            QVERIFY2(owned, c.Label);
+            QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        }
+    }
+
+    void F1InTheCheckWindowOpensItsTopic() {
+        TStarted s;
+        s.Window()->CheckConfigurationAction->trigger();
+        auto* check = s.Window()->findChild<TCheckWindow*>();
+        QVERIFY(check);
+        QTRY_VERIFY(QApplication::activeWindow() == check);
+        QTest::keyClick(check->FindingsList, Qt::Key_F1);
+        QCOMPARE(s.Topic(), 12);
+        check->close();
     }
 
     void F1InTheSchemeNameDialogOpensItsEditorsTopic() {

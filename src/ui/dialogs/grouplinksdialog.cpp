@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int HelpTopic = 4;
+constexpr int GroupLinksHelpTopic = 4;
 
 TCheckState StateOf(Qt::CheckState state) {
     switch (state) {
@@ -37,8 +37,8 @@ TCheckState StateOf(Qt::CheckState state) {
 
 TGroupLinksDialog::TGroupLinksDialog(const TScreenText& text, const TSettings& settings,
                                      QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), Text(text),
-      Settings(settings) {
+    : TKeyPreviewDialog(GroupLinksHelpTopic, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      Text(text), Settings(settings) {
     setObjectName(QStringLiteral("GroupLinksDialog"));
     setWindowTitle(QStringLiteral("Group Links Operation"));
     setModal(true);
@@ -73,6 +73,7 @@ TGroupLinksDialog::TGroupLinksDialog(const TScreenText& text, const TSettings& s
 
     OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                QStringLiteral("OK"), this);
+    SetEnterButton(OkButton);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                    QStringLiteral("Cancel"), this);
@@ -99,11 +100,7 @@ TGroupLinksDialog::TGroupLinksDialog(const TScreenText& text, const TSettings& s
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TGroupLinksDialog::~TGroupLinksDialog() {
-    if (Previewing) {
-        qApp->removeEventFilter(this);
-    }
-}
+TGroupLinksDialog::~TGroupLinksDialog() = default;
 
 bool TGroupLinksDialog::AskOperation() {
     if (LinkEdit->text().isEmpty()) {
@@ -172,46 +169,6 @@ void TGroupLinksDialog::Confirm() {
 }
 
 void TGroupLinksDialog::showEvent(QShowEvent* event) {
-    if (!Previewing) {
-        qApp->installEventFilter(this);
-        Previewing = true;
-    }
-    QDialog::showEvent(event);
+    TKeyPreviewDialog::showEvent(event);
     OperationList->setFocus(Qt::OtherFocusReason);
-}
-
-void TGroupLinksDialog::hideEvent(QHideEvent* event) {
-    if (Previewing && !event->spontaneous()) {
-        qApp->removeEventFilter(this);
-        Previewing = false;
-    }
-    QDialog::hideEvent(event);
-}
-
-bool TGroupLinksDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this &&
-            KeyPreview(static_cast<QKeyEvent*>(event))) {
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TGroupLinksDialog::KeyPreview(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OkButton->click();
-        return true;
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    case Qt::Key_F1:
-        emit HelpRequested(HelpTopic);
-        return true;
-    default:
-        return false;
-    }
 }

@@ -4,7 +4,7 @@
 
 #include "edits/links.h"
 
-#include <QDialog>
+#include "ui/dialogs/keypreviewdialog.h"
 
 class QKeyEvent;
 class QLineEdit;
@@ -13,7 +13,7 @@ class QPushButton;
 class TScreenText;
 struct TSettings;
 
-class TGroupLinksDialog : public QDialog {
+class TGroupLinksDialog : public TKeyPreviewDialog {
     Q_OBJECT
 public:
     // text and settings outlive the dialog.
@@ -41,20 +41,11 @@ public:
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
-signals:
-    // F1: the help topic of the dialog.
-    void HelpRequested(int topic);
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool KeyPreview(QKeyEvent* key);
-
     const TScreenText& Text;
     const TSettings& Settings;
     TGroupLinkParams Confirmed;
-    bool Previewing = false;
 };

@@ -19,7 +19,7 @@ class THost;
 class TScreenText;
 struct TSettings;
 
-inline constexpr int ImportEchoListHelpTopic = 12;
+inline constexpr int ImportEchoListHelpTopic = 14;
 
 class TImportEchoListDialog : public QDialog {
     Q_OBJECT

@@ -16,8 +16,16 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+// The links editor's page: the dialog is a step of adding a link there.
+constexpr int LinkAddressHelpTopic = 3;
+
+} // namespace
+
 TLinkAddressDialog::TLinkAddressDialog(TShadow* shadow, const TScreenText& text, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Text(text) {
+    : TKeyPreviewDialog(LinkAddressHelpTopic, parent, Qt::Dialog | Qt::FramelessWindowHint),
+      Text(text) {
     setObjectName(QStringLiteral("LinkAddressDialog"));
     setWindowTitle(QStringLiteral("Enter Link Address"));
     setModal(true);
@@ -46,6 +54,7 @@ TLinkAddressDialog::TLinkAddressDialog(TShadow* shadow, const TScreenText& text,
     AddressEdit->setMinimumWidth(220);
 
     OkButton = new QPushButton(QStringLiteral("OK"), FramePanel);
+    SetEnterButton(OkButton);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(QStringLiteral("Cancel"), FramePanel);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
@@ -80,11 +89,7 @@ TLinkAddressDialog::TLinkAddressDialog(TShadow* shadow, const TScreenText& text,
     }
 }
 
-TLinkAddressDialog::~TLinkAddressDialog() {
-    if (Previewing) {
-        qApp->removeEventFilter(this);
-    }
-}
+TLinkAddressDialog::~TLinkAddressDialog() = default;
 
 std::optional<std::string> TLinkAddressDialog::AskAddress(const std::string& reference) {
     Reference = reference;
@@ -120,55 +125,13 @@ void TLinkAddressDialog::Confirm() {
     accept();
 }
 
-void TLinkAddressDialog::showEvent(QShowEvent* event) {
-    if (!Previewing) {
-        qApp->installEventFilter(this);
-        Previewing = true;
-    }
-    QDialog::showEvent(event);
-}
-
 void TLinkAddressDialog::setVisible(bool visible) {
-    QDialog::setVisible(visible);
+    TKeyPreviewDialog::setVisible(visible);
     if (visible) {
         // The text of the last use stays, not selected (showing a dialog focuses its first
         // field as if by Tab, which selects it), with the cursor at its end.
         AddressEdit->setFocus(Qt::OtherFocusReason);
         AddressEdit->deselect();
         AddressEdit->end(false);
-    }
-}
-
-void TLinkAddressDialog::hideEvent(QHideEvent* event) {
-    if (Previewing && !event->spontaneous()) {
-        qApp->removeEventFilter(this);
-        Previewing = false;
-    }
-    QDialog::hideEvent(event);
-}
-
-bool TLinkAddressDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this &&
-            KeyPreview(static_cast<QKeyEvent*>(event))) {
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TLinkAddressDialog::KeyPreview(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Swallowed: it presses OK and goes no further.
-        OkButton->click();
-        return true;
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    default:
-        return false;
     }
 }

@@ -2,7 +2,7 @@
 // asks for the FidoNet address of a new link, with the grey shadow behind it.
 #pragma once
 
-#include <QDialog>
+#include "ui/dialogs/keypreviewdialog.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@ class QPushButton;
 class TScreenText;
 class TShadow;
 
-class TLinkAddressDialog : public QDialog {
+class TLinkAddressDialog : public TKeyPreviewDialog {
     Q_OBJECT
 public:
     // shadow (none in some tests) and text outlive the dialog.
@@ -37,16 +37,8 @@ public:
 
     void setVisible(bool visible) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    bool KeyPreview(QKeyEvent* key);
-
     const TScreenText& Text;
     std::string Reference;
     std::string Address; // the full form confirmed
-    bool Previewing = false;
 };

@@ -21,7 +21,7 @@ class TScreenText;
 struct Datas;
 struct TSettings;
 
-inline constexpr int NewAreaHelpTopic = 11;
+inline constexpr int NewAreaHelpTopic = 13;
 
 class TNewAreaDialog : public QDialog {
     Q_OBJECT

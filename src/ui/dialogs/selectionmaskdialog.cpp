@@ -148,7 +148,7 @@ QString MissingCharacter(const TScreenText& screen, const QString& text, bool an
 
 TSelectionMaskDialog::TSelectionMaskDialog(bool sqaFixPresent, const TScreenText& text,
                                            QWidget* parent)
-    : QDialog(parent), Text(text) {
+    : TKeyPreviewDialog(SelectionMaskHelpTopic, parent), Text(text) {
     setObjectName(QStringLiteral("SelectionMaskDialog"));
     setWindowTitle(QStringLiteral("Select Mask"));
     setModal(true);
@@ -294,6 +294,7 @@ TSelectionMaskDialog::TSelectionMaskDialog(bool sqaFixPresent, const TScreenText
     ActionGroup->button(static_cast<int>(TMaskAction::Mark))->setChecked(true);
 
     OkButton = new QPushButton(QStringLiteral("OK"), this);
+    SetEnterButton(OkButton);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
@@ -407,19 +408,7 @@ void TSelectionMaskDialog::showEvent(QShowEvent* event) {
         ActionGroup->button(static_cast<int>(TMaskAction::Mark))->setChecked(true);
         Criteria.front().Check->setFocus(Qt::OtherFocusReason);
     }
-    if (!Previewing) {
-        qApp->installEventFilter(this);
-        Previewing = true;
-    }
-    QDialog::showEvent(event);
-}
-
-void TSelectionMaskDialog::hideEvent(QHideEvent* event) {
-    if (Previewing && !event->spontaneous()) {
-        qApp->removeEventFilter(this);
-        Previewing = false;
-    }
-    QDialog::hideEvent(event);
+    TKeyPreviewDialog::showEvent(event);
 }
 
 bool TSelectionMaskDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -440,23 +429,5 @@ bool TSelectionMaskDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TSelectionMaskDialog::KeyPreview(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Anywhere in the dialog, Enter is OK.
-        OkButton->click();
-        return true;
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    case Qt::Key_F1:
-        emit HelpRequested(SelectionMaskHelpTopic);
-        return true;
-    default:
-        return false;
-    }
+    return TKeyPreviewDialog::eventFilter(watched, event);
 }

@@ -6,7 +6,7 @@
 #include "areas/datas.h"
 #include "schemes/mask.h"
 
-#include <QDialog>
+#include "ui/dialogs/keypreviewdialog.h"
 
 #include <vector>
 
@@ -21,7 +21,7 @@ class TTitledBox;
 
 inline constexpr int SelectionMaskHelpTopic = 6;
 
-class TSelectionMaskDialog : public QDialog {
+class TSelectionMaskDialog : public TKeyPreviewDialog {
     Q_OBJECT
 public:
     // With sqaFixPresent off, the check boxes of the criteria only SqaFix supplies (group,
@@ -54,14 +54,9 @@ public:
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
-signals:
-    // F1: the dialog's help topic.
-    void HelpRequested(int topic);
-
 protected:
     // Each opening: every check box off, the action "Mark"; texts and choices stay.
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -69,8 +64,6 @@ private:
     void CriterionToggled(size_t index, bool on);
     // OK: closes as confirmed unless a text holds a character its code page lacks.
     void AcceptMask();
-    bool KeyPreview(QKeyEvent* key);
 
     const TScreenText& Text;
-    bool Previewing = false;
 };

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int HelpTopic = 2;
+constexpr int SetFlagsHelpTopic = 2;
 const QColor White(Qt::white);
 const QColor Silver(192, 192, 192);
 const QColor BandBlue(0, 0, 255);
@@ -84,7 +84,7 @@ TFlagChoice ThreeWay(int32_t value) {
 
 TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings, const TScreenText& text,
                                  QWidget* parent)
-    : QDialog(parent), D(d), Settings(settings), Text(text) {
+    : TKeyPreviewDialog(SetFlagsHelpTopic, parent), D(d), Settings(settings), Text(text) {
     setObjectName(QStringLiteral("SetFlagsDialog"));
     setWindowTitle(QStringLiteral("Edit Area Parameters"));
     setModal(true);
@@ -206,6 +206,7 @@ TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings, cons
 
     OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                QStringLiteral("OK"), this);
+    SetEnterButton(OkButton);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                    QStringLiteral("Cancel"), this);
@@ -283,11 +284,7 @@ TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings, cons
     FollowKeepMsgs();
 }
 
-TSetFlagsDialog::~TSetFlagsDialog() {
-    if (Previewing) {
-        qApp->removeEventFilter(this);
-    }
-}
+TSetFlagsDialog::~TSetFlagsDialog() = default;
 
 bool TSetFlagsDialog::Edit(const TArea* area) {
     if (area) {
@@ -508,48 +505,4 @@ TChoiceValue TSetFlagsDialog::ChoiceOf(const TChoiceRow& row) {
                    : chosen == 2 ? TFlagChoice::None
                                  : TFlagChoice::On;
     return value;
-}
-
-void TSetFlagsDialog::showEvent(QShowEvent* event) {
-    if (!Previewing) {
-        qApp->installEventFilter(this);
-        Previewing = true;
-    }
-    QDialog::showEvent(event);
-}
-
-void TSetFlagsDialog::hideEvent(QHideEvent* event) {
-    if (Previewing && !event->spontaneous()) {
-        qApp->removeEventFilter(this);
-        Previewing = false;
-    }
-    QDialog::hideEvent(event);
-}
-
-bool TSetFlagsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this &&
-            KeyPreview(static_cast<QKeyEvent*>(event))) {
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TSetFlagsDialog::KeyPreview(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OkButton->click();
-        return true;
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    case Qt::Key_F1:
-        emit HelpRequested(HelpTopic);
-        return true;
-    default:
-        return false;
-    }
 }

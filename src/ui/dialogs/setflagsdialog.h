@@ -5,7 +5,7 @@
 #include "edits/flags.h"
 #include "ui/dialogs/mnemonicbuttons.h"
 
-#include <QDialog>
+#include "ui/dialogs/keypreviewdialog.h"
 
 #include <array>
 
@@ -20,7 +20,7 @@ struct Datas;
 struct TArea;
 struct TSettings;
 
-class TSetFlagsDialog : public QDialog {
+class TSetFlagsDialog : public TKeyPreviewDialog {
     Q_OBJECT
 public:
     // Built once, after start-up: the Group, Desc, Visible, Rescan and Access Level boxes can be
@@ -90,15 +90,6 @@ public:
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
-signals:
-    // F1: the help topic of the dialog.
-    void HelpRequested(int topic);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // A row of radio buttons: its box, its buttons (On, Off and, for Visible and Rescan, None)
     // in one exclusive group.
@@ -119,12 +110,10 @@ private:
     // The values as the controls hold them, or the message of the first that cannot be
     // applied with the control to correct it.
     bool ReadValues(TSetFlagsValues& values, QString& error, QWidget*& field) const;
-    bool KeyPreview(QKeyEvent* key);
 
     const Datas& D;
     const TSettings& Settings;
     const TScreenText& Text;
     std::array<TChoiceRow, 5> ChoiceRows{}; // PassThru, Visible, HideMsgs, Rescan, StripMsgs
     TSetFlagsValues Confirmed;
-    bool Previewing = false;
 };

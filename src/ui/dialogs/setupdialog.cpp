@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int HelpTopic = 10;
+constexpr int SetupHelpTopic = 10;
 
 // One entry of a file dialog's filter list: the text the operator sees and the patterns it
 // stands for. The file dialog is told to hide the patterns, so that the Windows-style "*.*"
@@ -76,7 +76,7 @@ QLineEdit* Field(const char* name, QWidget* parent) {
 } // namespace
 
 TSetupDialog::TSetupDialog(TSettings& settings, THost& host, QWidget* parent)
-    : QDialog(parent), Settings(settings), Host(host) {
+    : TKeyPreviewDialog(SetupHelpTopic, parent), Settings(settings), Host(host) {
     setObjectName(QStringLiteral("SetupDialog"));
     setWindowTitle(QStringLiteral("Morvane Setup"));
     setModal(true);
@@ -193,6 +193,7 @@ TSetupDialog::TSetupDialog(TSettings& settings, THost& host, QWidget* parent)
     // ---- buttons ----
     OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                QStringLiteral("OK"), this);
+    SetEnterButton(OkButton);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                    QStringLiteral("Cancel"), this);
@@ -408,45 +409,5 @@ void TSetupDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         FillFromSettings();
     }
-    if (!Previewing) {
-        qApp->installEventFilter(this);
-        Previewing = true;
-    }
-    QDialog::showEvent(event);
-}
-
-void TSetupDialog::hideEvent(QHideEvent* event) {
-    if (Previewing && !event->spontaneous()) {
-        qApp->removeEventFilter(this);
-        Previewing = false;
-    }
-    QDialog::hideEvent(event);
-}
-
-bool TSetupDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this &&
-            KeyPreview(static_cast<QKeyEvent*>(event))) {
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TSetupDialog::KeyPreview(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OkButton->click();
-        return true;
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    case Qt::Key_F1:
-        emit HelpRequested(HelpTopic);
-        return true;
-    default:
-        return false;
-    }
+    TKeyPreviewDialog::showEvent(event);
 }

@@ -2,7 +2,7 @@
 // conversion and backup options, shown from the settings and stored back on OK.
 #pragma once
 
-#include <QDialog>
+#include "ui/dialogs/keypreviewdialog.h"
 
 class QAction;
 class QCheckBox;
@@ -14,7 +14,7 @@ class QWidget;
 class THost;
 struct TSettings;
 
-class TSetupDialog : public QDialog {
+class TSetupDialog : public TKeyPreviewDialog {
     Q_OBJECT
 public:
     // settings and host are the program's and outlive the dialog.
@@ -75,14 +75,8 @@ public:
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
-signals:
-    // F1: the help topic of the dialog.
-    void HelpRequested(int topic);
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A file-name field with its browse button, which fills the field from a file dialog.
@@ -93,10 +87,7 @@ private:
     // True when field names a configuration file that can be read; otherwise says why (what
     // names the file) and gives the field the focus.
     bool ConfigFileReadable(QLineEdit* field, const QString& what);
-    // The key preview of the dialog: true when the key was used.
-    bool KeyPreview(QKeyEvent* key);
 
     TSettings& Settings;
     THost& Host;
-    bool Previewing = false;
 };

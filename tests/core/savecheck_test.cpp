@@ -1,0 +1,162 @@
+// The check before a save: which changed areas would lose an edit, and what of it.
+#include "config/savecheck.h"
+
+#include "config/sqafix.h"
+#include "config/squish.h"
+#include "platform/errors.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A node read from two small files: areas with and without SqaFix statements, some with the
+// "-$g" and "-y" words a Squish statement keeps for an area without one.
+struct TNode {
+    TTempDir Dir;
+    TSettings Settings;
+    Datas D;
+
+    TNode() {
+        Settings.Config.SquishConfig =
+            Dir.Write("squish.cfg", "Address 2:5020/1\n"
+                                    "EchoArea WITH.SQAFIX /w -$ 2:5020/2\n"
+                                    "EchoArea PLAIN /p -$ 2:5020/2\n"
+                                    "EchoArea KEPT /k -$ 2:5020/2 -$gOLD -y2:5020/7\n"
+                                    "EchoArea OTHER /o -$ 2:5020/2\n");
+        Settings.Config.SqaFixConfig = Dir.Write("sqafix.cfg", "EchoArea with.sqafix G\n");
+        Settings.SqaFixPresent = true;
+        TScriptedHost host;
+        ReadSquishConfig(D, Settings, host);
+        ReadSqaFixConfig(D, Settings, host);
+    }
+    TArea& Area(const std::string& tag) { return FindArea(D, tag); }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const TSaveLoss& loss : FindSaveLosses(D, Settings)) {
+            lines.push_back(FindingLine(loss.Finding()));
+        }
+        return lines;
+    }
+};
+
+TEST(FindSaveLosses, NamesEachEditNoStatementWouldKeep) {
+    struct TCase {
+        const char* Label;
+        std::function<void(TNode&)> Edit;
+        std::vector<std::string> Expected; // after the file name and ':'
+    };
+    const TCase cases[] = {
+        {"an area with a SqaFix statement keeps its group (tags compared without case)",
+         [](TNode& n) {
+             n.Area("WITH.SQAFIX").Group = "NEW";
+             n.Area("WITH.SQAFIX").Changed = 1;
+         },
+         {}},
+        {"a new group of an area without one is lost",
+         [](TNode& n) {
+             n.Area("PLAIN").Group = "NEW";
+             n.Area("PLAIN").Changed = 1;
+         },
+         {"3: PLAIN: its group NEW"}},
+        {"group, description and passive links, each named",
+         [](TNode& n) {
+             TArea& a = n.Area("PLAIN");
+             a.Group = "NEW";
+             a.Desc = "Plain talk";
+             a.Passive = {"2:5020/8", "2:5020/9"};
+             a.Changed = 1;
+         },
+         {"3: PLAIN: its passive links 2:5020/8 2:5020/9, its group NEW, its description"}},
+        {"only what differs from the kept words is named",
+         [](TNode& n) {
+             TArea& a = n.Area("KEPT");
+             a.Passive.push_back("2:5020/9");
+             a.Changed = 1;
+         },
+         {"4: KEPT: its passive links 2:5020/7 2:5020/9"}},
+        {"taking a kept group off is lost too: the old word would come back",
+         [](TNode& n) {
+             TArea& a = n.Area("KEPT");
+             a.Group.clear();
+             a.Changed = 1;
+         },
+         {"4: KEPT: the removal of its group"}},
+        {"a changed area whose group and links are as read loses nothing",
+         [](TNode& n) {
+             n.Area("KEPT").Flags.KeepMsgs = 50;
+             n.Area("KEPT").Changed = 1;
+         },
+         {}},
+        {"an area not changed is no concern of the save",
+         [](TNode& n) { n.Area("PLAIN").Group = "NEW"; },
+         {}},
+        {"a new area gets its SqaFix statement with it",
+         [](TNode& n) {
+             n.Area("OTHER").Group = "NEW";
+             n.Area("OTHER").Changed = 1;
+             n.Area("OTHER").SqaFixPending = 1;
+         },
+         {}},
+        {"several areas, in table order",
+         [](TNode& n) {
+             n.Area("OTHER").Desc = "Other";
+             n.Area("OTHER").Changed = 1;
+             n.Area("PLAIN").Group = "NEW";
+             n.Area("PLAIN").Changed = 1;
+         },
+         {"3: PLAIN: its group NEW", "5: OTHER: its description"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TNode node;
+        c.Edit(node);
+        std::vector<std::string> expected;
+        for (const std::string& e : c.Expected) {
+            expected.push_back(node.Settings.Config.SquishConfig + ":" + e);
+        }
+        EXPECT_EQ(node.Lines(), expected);
+    }
+}
+
+TEST(FindSaveLosses, DependsOnTheModeAndTheSqaFixSetInUse) {
+    {
+        SCOPED_TRACE("ParmaTosser mode writes group and passive links into the statement");
+        TNode node;
+        node.Settings.Config.ParmaTosserCompatible = true;
+        node.Area("PLAIN").Group = "NEW";
+        node.Area("PLAIN").Changed = 1;
+        EXPECT_TRUE(node.Lines().empty());
+    }
+    {
+        SCOPED_TRACE("without a SqaFix set in use no statement keeps anything");
+        TNode node;
+        node.Settings.SqaFixPresent = false;
+        node.Area("PLAIN").Group = "NEW";
+        node.Area("PLAIN").Changed = 1;
+        // The group this area was read with stays in the file its statement stands in.
+        node.Area("WITH.SQAFIX").Flags.KeepMsgs = 50;
+        node.Area("WITH.SQAFIX").Changed = 1;
+        EXPECT_EQ(node.Lines(), std::vector<std::string>{node.Settings.Config.SquishConfig +
+                                                         ":3: PLAIN: its group NEW"});
+    }
+    {
+        SCOPED_TRACE("the SqaFix set is read only when an area needs it");
+        TNode node;
+        node.Settings.Config.SqaFixConfig = node.Dir.File("gone.cfg");
+        node.Area("KEPT").Flags.KeepMsgs = 50;
+        node.Area("KEPT").Changed = 1;
+        EXPECT_TRUE(node.Lines().empty());
+        node.Area("PLAIN").Group = "NEW";
+        node.Area("PLAIN").Changed = 1;
+        EXPECT_THROW(node.Lines(), TIoError);
+    }
+}
+
+} // namespace
