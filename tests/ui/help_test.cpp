@@ -154,6 +154,15 @@ private slots:
         }
     }
 
+    // The first start writes mvsetup.ini to the user's settings folder unless the folder the
+    // program is started in holds one; the page says both, as the Setup dialog does.
+    void TheFirstStartPageSaysWhereTheSettingsGo() {
+        THelpWindow help;
+        const QString text = PageText(THelpWindow::TopicUrl(FirstStartHelpTopic).fileName());
+        QVERIFY(text.contains(QStringLiteral("~/.config/morvane/mvsetup.ini")));
+        QVERIFY(text.contains(QStringLiteral("folder it is started in")));
+    }
+
     void TheIndexFollowsThePageShown() {
         THelpWindow help;
         help.ShowTopic(6);
