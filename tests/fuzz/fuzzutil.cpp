@@ -331,7 +331,14 @@ std::string Escaped(const TStringList& list) {
 void Broken(const std::string& what, const TFuzzInput& input) {
     std::string report =
         "\n==== property broken: " + what + "\n---- settings\n" + DescribeSettings(input) + "\n";
-    for (const auto& [name, content] : input.Files) {
+    // The input's files, then every file of the folder that is not as the input wrote it.
+    std::vector<std::pair<std::string, std::string>> files = input.Files;
+    for (const auto& file : TWorkDir::Get().Contents()) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) {
+            files.emplace_back(file.first + ", now in the folder", file.second);
+        }
+    }
+    for (const auto& [name, content] : files) {
         report += "---- " + name + " (" + std::to_string(content.size()) + " bytes)\n";
         // One line of the report per line of the file, its line end shown as \r\n, \n or \r.
         size_t start = 0;

@@ -305,6 +305,28 @@ bool ShowsKnownDifference(const TFuzzInput& input) {
     }
     return false;
 }
+
+// Found by this target: in a file whose lines end in more than one way, a save that drops the
+// file's first line (a statement written where an earlier one of its area stood) makes the
+// next line's end the file's, and the next save writes the other line end.
+bool MixedLineEnds(const TFuzzInput& input) {
+    for (const auto& [name, content] : input.Files) {
+        bool lf = false, crlf = false, cr = false;
+        for (size_t i = 0; i < content.size(); ++i) {
+            if (content[i] == '\r') {
+                const bool pair = i + 1 < content.size() && content[i + 1] == '\n';
+                (pair ? crlf : cr) = true;
+                i += pair ? 1 : 0;
+            } else if (content[i] == '\n') {
+                lf = true;
+            }
+        }
+        if (lf + crlf + cr > 1) {
+            return true;
+        }
+    }
+    return false;
+}
 #endif
 
 class TRoundTrip {
@@ -343,6 +365,11 @@ public:
         }
         CompareMeaning(before, after);
         CompareOtherLines(original);
+#if MORVANE_FUZZ_SKIP_KNOWN
+        if (MixedLineEnds(Input)) {
+            return;
+        }
+#endif
         ExpectAtRest();
     }
 
