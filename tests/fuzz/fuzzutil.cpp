@@ -443,7 +443,7 @@ std::string TableProblem(const Datas& d) {
     return std::string();
 }
 
-std::string TableDifference(const Datas& x, const Datas& y) {
+std::string TableDifference(const Datas& x, const Datas& y, bool nodeForms) {
     if (x.AreaList.size() != y.AreaList.size()) {
         return std::to_string(x.AreaList.size()) + " areas / " + std::to_string(y.AreaList.size());
     }
@@ -471,14 +471,21 @@ std::string TableDifference(const Datas& x, const Datas& y) {
         diff.Int("KeepMsgs", a.Flags.KeepMsgs, b.Flags.KeepMsgs);
         diff.Int("SkipMsgs", a.Flags.SkipMsgs, b.Flags.SkipMsgs);
         diff.Int("KeepDays", a.Flags.KeepDays, b.Flags.KeepDays);
-        diff("Links", a.Links, b.Links);
-        diff("ReadOnly", a.ReadOnly, b.ReadOnly);
-        diff("Update", a.Update, b.Update);
-        diff("SeenBy", a.SeenBy, b.SeenBy);
+        auto nodes = [&](const char* field, const TStringList& p, const TStringList& q) {
+            if (nodeForms) {
+                diff(field, p, q);
+            } else {
+                diff.Int(field, static_cast<int32_t>(p.size()), static_cast<int32_t>(q.size()));
+            }
+        };
+        nodes("Links", a.Links, b.Links);
+        nodes("ReadOnly", a.ReadOnly, b.ReadOnly);
+        nodes("Update", a.Update, b.Update);
+        nodes("SeenBy", a.SeenBy, b.SeenBy);
         diff("Group", a.Group, b.Group);
         diff("Desc", a.Desc, b.Desc);
         diff("DescOem", a.DescOem, b.DescOem);
-        diff("Passive", a.Passive, b.Passive);
+        nodes("Passive", a.Passive, b.Passive);
         diff.Int("Visible", a.Visible, b.Visible);
         diff.Int("Rescan", a.Rescan, b.Rescan);
         diff.Int("AccessLevel", a.AccessLevel, b.AccessLevel);

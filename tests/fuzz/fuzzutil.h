@@ -133,4 +133,5 @@ std::string Escaped(const TStringList& list);
 std::string TableProblem(const Datas& d);
 // The first field in which two tables differ, named with the area, or empty when they agree
 // in every field the readers fill.
-std::string TableDifference(const Datas& a, const Datas& b);
+// nodeForms false: node lists compare by their length alone (what they hold may differ in form).
+std::string TableDifference(const Datas& a, const Datas& b, bool nodeForms = true);

@@ -1,5 +1,6 @@
 // The Squish reader on any squish.cfg and include file "areas.inc": no crash, no error but an
-// input/output one, every field within its values, and the same table from a second reading.
+// input/output one, every field within its values, the same table from a second reading, and
+// with ConvertShortAddressesToFull switched the same table but for the form of the nodes.
 #include "fuzzutil.h"
 
 #include "config/squish.h"
@@ -47,6 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string difference = TableDifference(first, second);
     if (!difference.empty()) {
         Broken("a second reading of the same files gave another table: " + difference, input);
+    }
+    // ConvertShortAddressesToFull changes the form nodes are held in, nothing else.
+    TSettings other = input.Settings;
+    other.Config.ConvertShortAddressesToFull = !other.Config.ConvertShortAddressesToFull;
+    Datas converted;
+    Read(converted, other);
+    const std::string conversion = TableDifference(first, converted, false);
+    if (!conversion.empty()) {
+        Broken("reading with ConvertShortAddressesToFull switched gave another table: " +
+                   conversion,
+               input);
     }
     return 0;
 }
