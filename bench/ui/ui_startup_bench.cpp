@@ -3,7 +3,7 @@
 // jump to the last row, and the peak memory. Usage: ui_startup_bench [areas] (20000 default).
 #include "gen/generator.h"
 #include "ui/areagrid.h"
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/program.h"
 
@@ -86,15 +86,15 @@ int main(int argc, char** argv) {
                      qPrintable(TMessageBox::ShownTexts().join(QLatin1Char('\n'))));
         return 1;
     }
-    TForm1* form = program.Form();
+    TMainWindow* window = program.MainWindow();
     TPaintWatch watch;
-    form->AreaGrid->viewport()->installEventFilter(&watch);
+    window->AreaGrid->viewport()->installEventFilter(&watch);
     while (!watch.Painted) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     const double firstPaint = clock.nsecsElapsed() / 1e6;
     std::printf("program start to the first painted grid: %.1f ms (%d rows)\n", firstPaint,
-                form->AreaGrid->Model()->rowCount());
+                window->AreaGrid->Model()->rowCount());
 
     Datas& d = program.Data();
     std::vector<double> fileOrder;
@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 9; ++run) {
         ShowAll(d); // rows back in file order, as after "Show all"
         clock.restart();
-        form->RefreshGrid();
+        window->RefreshGrid();
         fileOrder.push_back(clock.nsecsElapsed() / 1e6);
         clock.restart();
-        form->RefreshGrid();
+        window->RefreshGrid();
         sorted.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::printf("RefreshGrid, sort by Group, Links, Name from file order: median %.1f ms, "
@@ -118,13 +118,13 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 9; ++run) {
         const Qt::Key key = run % 2 ? Qt::Key_Home : Qt::Key_End;
         clock.restart();
-        QTest::keyClick(form->AreaGrid, key);
-        form->AreaGrid->viewport()->repaint();
+        QTest::keyClick(window->AreaGrid, key);
+        window->AreaGrid->viewport()->repaint();
         jumps.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::printf("Home / End with the repaint of the rows: median %.2f ms\n", Median(jumps));
     std::printf("peak memory: %.1f MB (%.1f MB before the program started)\n", PeakKiB() / 1024.0,
                 peakBefore / 1024.0);
-    program.Form()->close();
+    program.MainWindow()->close();
     return 0;
 }

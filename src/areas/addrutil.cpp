@@ -1,5 +1,7 @@
 #include "areas/addrutil.h"
 
+#include <cstdint>
+
 // The work text of the parse is always the run of characters since the last separator, so a
 // slice holds it.
 TAddrParts SplitAddress(std::string_view text) {
@@ -34,6 +36,72 @@ TAddrParts SplitAddress(std::string_view text) {
 
 namespace {
 
+// Scans one part of an address at text[pos]: 1 to 5 digits with a value up to 65535.
+bool Part(std::string_view text, size_t& pos) {
+    const size_t start = pos;
+    uint32_t value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 5) {
+        value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
+        ++pos;
+    }
+    if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        return false; // more than five digits
+    }
+    return pos > start && value <= 65535;
+}
+
+// The forms of a well-formed address: which parts are there.
+struct TAddrShape {
+    bool Ok = false;
+    bool Zone = false;
+    bool Net = false;
+    bool Node = false;
+};
+
+TAddrShape Shape(std::string_view text) {
+    TAddrShape s;
+    size_t pos = 0;
+    if (!text.empty() && text[0] == '.') {
+        // .point alone
+        pos = 1;
+        s.Ok = Part(text, pos) && pos == text.size();
+        return s;
+    }
+    // Up to three parts before an optional point, separated by ':' and '/' in that order.
+    char seps[3] = {};
+    int parts = 0;
+    while (true) {
+        if (!Part(text, pos)) {
+            return s;
+        }
+        ++parts;
+        if (pos == text.size() || text[pos] == '.') {
+            break;
+        }
+        if (parts == 3 || (text[pos] != ':' && text[pos] != '/')) {
+            return s;
+        }
+        seps[parts - 1] = text[pos++];
+    }
+    if (pos < text.size()) {
+        ++pos; // the '.'
+        if (!Part(text, pos) || pos != text.size()) {
+            return s;
+        }
+    }
+    if (parts == 3) {
+        s.Ok = seps[0] == ':' && seps[1] == '/';
+        s.Zone = s.Net = s.Node = s.Ok;
+    } else if (parts == 2) {
+        s.Ok = seps[0] == '/';
+        s.Net = s.Node = s.Ok;
+    } else {
+        s.Ok = true;
+        s.Node = true;
+    }
+    return s;
+}
+
 std::string Format(std::string_view zone, std::string_view net, std::string_view node,
                    std::string_view point) {
     if (point == "0") {
@@ -67,9 +135,6 @@ std::string Format(std::string_view zone, std::string_view net, std::string_view
     return result;
 }
 
-void Put(std::string& part, std::string_view value) {
-    part.assign(value.data(), value.size());
-}
 void Put(std::string_view& part, std::string_view value) {
     part = value;
 }
@@ -87,8 +152,8 @@ bool Same(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The expansion, for a reference of strings or of views.
-template <typename TRef> std::string FullAddress(TRef& ref, std::string_view text) {
+// The expansion, on a reference of views.
+std::string FullAddressOf(TFtnAddrView& ref, std::string_view text) {
     TAddrParts p = SplitAddress(text);
 
     if (ref.Zone.empty()) {
@@ -122,7 +187,60 @@ template <typename TRef> std::string FullAddress(TRef& ref, std::string_view tex
     return Format(p.Zone, p.Net, p.Node, p.Point);
 }
 
+void Commit(TFtnAddrView& ref, const TFtnAddrView& work) {
+    ref = work;
+}
+void Commit(TFtnAddr& ref, const TFtnAddrView& work) {
+    auto put = [](std::string& part, std::string_view value) {
+        if (value.data() != part.data() || value.size() != part.size()) {
+            part.assign(value.data(), value.size());
+        }
+    };
+    put(ref.Zone, work.Zone);
+    put(ref.Net, work.Net);
+    put(ref.Node, work.Node);
+}
+
+// The expansion, for a reference of strings or of views: worked out on views of ref's parts
+// and of text, and taken over only when the word and its full form are well formed.
+template <typename TRef> std::string FullAddress(TRef& ref, std::string_view text) {
+    if (!IsWellFormedAddress(text)) {
+        return std::string(text);
+    }
+    TFtnAddrView work{ref.Zone, ref.Net, ref.Node};
+    std::string full = FullAddressOf(work, text);
+    if (full.empty() || !IsWellFormedAddress(full)) {
+        return std::string(text);
+    }
+    Commit(ref, work);
+    return full;
+}
+
 } // namespace
+
+bool IsWellFormedAddress(std::string_view text) {
+    return Shape(text).Ok;
+}
+
+bool IsFullAddress(std::string_view text) {
+    const TAddrShape s = Shape(text);
+    return s.Ok && s.Zone;
+}
+
+std::string AddressProblem(std::string_view text, bool full) {
+    const std::string quoted = "'" + std::string(text) + "'";
+    if (text.empty()) {
+        return "no address given";
+    }
+    if (!IsWellFormedAddress(text)) {
+        return quoted + " is no address: zone:net/node or zone:net/node.point, each part a "
+                        "number from 0 to 65535";
+    }
+    if (full && !IsFullAddress(text)) {
+        return quoted + " is no full address: zone:net/node or zone:net/node.point";
+    }
+    return std::string();
+}
 
 TFtnAddr ParseAddress(std::string_view text) {
     TAddrParts parts = SplitAddress(text);
@@ -152,6 +270,9 @@ std::string ToFullAddress(TFtnAddrView& ref, std::string_view text) {
 }
 
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text) {
+    if (!IsWellFormedAddress(text)) {
+        return std::string(text);
+    }
     TAddrParts p = SplitAddress(text);
 
     if (p.Zone == ref.Zone) {
@@ -171,5 +292,7 @@ std::string ToShortAddress(TFtnAddr& ref, std::string_view text) {
         ref.Net.assign(p.Net);
     }
 
-    return Format(p.Zone, p.Net, p.Node, p.Point);
+    std::string shortForm = Format(p.Zone, p.Net, p.Node, p.Point);
+    // ".0" with nothing before it would vanish.
+    return shortForm.empty() ? std::string(text) : shortForm;
 }

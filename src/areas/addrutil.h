@@ -12,6 +12,17 @@ struct TFtnAddr {
     std::string Point;
 };
 
+// A well-formed address: zone:net/node or zone:net/node.point in full, or one of the short
+// forms a reference completes (net/node, node, each with or without .point, and .point alone),
+// every part decimal digits only with a value from 0 to 65535. Only such words are ever
+// expanded or shortened; any other word is kept as written.
+bool IsWellFormedAddress(std::string_view text);
+// A well-formed address in full form: zone:net/node or zone:net/node.point.
+bool IsFullAddress(std::string_view text);
+// Why text typed as an address cannot be taken (empty when it can): the message names the
+// text. full: only the full form is taken.
+std::string AddressProblem(std::string_view text, bool full);
+
 TFtnAddr ParseAddress(std::string_view text);
 // The four part texts of an address as slices of text, split as ParseAddress splits them (no
 // copy: the slices live as long as text).
@@ -26,7 +37,9 @@ std::string FormatAddress(const std::string& zone, const std::string& net, const
                           const std::string& point);
 // The record's four parts become the parts of text.
 void SetAddress(TFtnAddr& addr, std::string_view text);
-// The full form of text against ref; ref moves along.
+// The full form of text against ref; ref moves along. A text that is not well formed, or
+// whose completion would not be (a reference that is none, or nothing left at all), comes
+// back as written and leaves ref alone.
 std::string ToFullAddress(TFtnAddr& ref, std::string_view text);
 
 // A reference whose parts view texts that outlive it, such as the words of the line being
@@ -37,5 +50,6 @@ struct TFtnAddrView {
     std::string_view Node;
 };
 std::string ToFullAddress(TFtnAddrView& ref, std::string_view text);
-// The short form of text against ref; ref moves along.
+// The short form of text against ref; ref moves along. A text that is not well formed comes
+// back as written and leaves ref alone.
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text);

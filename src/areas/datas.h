@@ -52,6 +52,11 @@ struct TArea {
     int32_t AccessLevel = 0;
     TStringList SquishExtra;
     TStringList SqaFixExtra;
+    // The trailing comments of the area's statements, each from its ';' (or, in the SqaFix
+    // configuration, its word beginning with ';' or '%') to the end of its line, joined by a
+    // blank when the area has several lines. Written back at the end of its new statement.
+    std::string SquishComment;
+    std::string SqaFixComment;
 
     // Where the area's first Squish statement stands (for reports); not written anywhere.
     std::string SourceFile;

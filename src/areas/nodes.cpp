@@ -62,8 +62,12 @@ struct TNormalPieces {
 };
 
 TNormalPieces NormalPieces(std::string_view address) {
-    const TAddrParts p = SplitAddress(address);
     TNormalPieces out;
+    if (!IsWellFormedAddress(address)) {
+        out.Add(address); // no address: compared as written
+        return out;
+    }
+    const TAddrParts p = SplitAddress(address);
     if (!p.Zone.empty()) {
         out.Add(p.Zone);
         out.Add(":");
@@ -117,6 +121,9 @@ bool IsSeparator(char c) {
 // empty last part, or a last part "0" that may be a point and is dropped, leave it to the
 // reference.
 inline std::string_view KnownLastPart(std::string_view word) {
+    if (!IsWellFormedAddress(word)) {
+        return word; // kept as written whatever it is read against: compared whole
+    }
     size_t start = word.size();
     while (start > 0 && !IsSeparator(word[start - 1])) {
         --start;
@@ -145,10 +152,10 @@ inline bool WrittenShort(std::string_view word) {
     return word.find(':') == std::string_view::npos;
 }
 
-// True when word has a zone, a net and a node: its full form is then its own, whatever it is
-// read against, and a chain of links goes on from it alone.
-bool IsComplete(const TAddrParts& p) {
-    return !p.Zone.empty() && !p.Net.empty() && !p.Node.empty();
+// True when word is a well-formed address with a zone, a net and a node: its full form is then
+// its own, whatever it is read against, and a chain of links goes on from it alone.
+bool IsComplete(std::string_view word, const TAddrParts& p) {
+    return !p.Zone.empty() && !p.Net.empty() && !p.Node.empty() && IsWellFormedAddress(word);
 }
 
 } // namespace
@@ -190,9 +197,12 @@ std::string FullFromPrimary(const TArea& area, std::string_view word, const TNod
 }
 
 std::string NormalAddress(std::string_view address) {
-    // FormatAddress drops a point 0.
-    const TFtnAddr a = ParseAddress(address);
-    std::string text = FormatAddress(a.Zone, a.Net, a.Node, a.Point);
+    // FormatAddress drops a point 0; a word that is no address is compared as written.
+    std::string text(address);
+    if (IsWellFormedAddress(address)) {
+        const TFtnAddr a = ParseAddress(address);
+        text = FormatAddress(a.Zone, a.Net, a.Node, a.Point);
+    }
     for (char& c : text) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
@@ -220,7 +230,7 @@ std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const 
         const std::string& link = area.Links[from - 1];
         if (!readOnly.Holds(link)) {
             const TAddrParts p = SplitAddress(link);
-            if (IsComplete(p)) {
+            if (IsComplete(link, p)) {
                 end.Zone.assign(p.Zone);
                 end.Net.assign(p.Net);
                 end.Node.assign(p.Node);
@@ -294,13 +304,13 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
             continue;
         }
         const TAddrParts own = SplitAddress(word);
-        if (!IsComplete(own)) {
+        if (!IsComplete(word, own)) {
             size_t j = i;
             while (j > chainAt) {
                 const std::string& link = area.Links[j - 1];
                 if (!readOnly.Holds(link)) {
                     const TAddrParts p = SplitAddress(link);
-                    if (IsComplete(p)) {
+                    if (IsComplete(link, p)) {
                         chain.Zone.assign(p.Zone);
                         chain.Net.assign(p.Net);
                         chain.Node.assign(p.Node);

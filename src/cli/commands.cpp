@@ -3,11 +3,11 @@
 #include "areas/datas.h"
 #include "areas/nodes.h"
 #include "areas/views.h"
-#include "config/check.h"
 #include "cli/listing.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "config/cfgfiles.h"
+#include "config/check.h"
 #include "config/diff.h"
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
@@ -126,29 +126,6 @@ TMask BuildMask(const TSelectionArgs& s, const TCodePages& pages, const TSetting
     return m;
 }
 
-// zone:net/node or zone:net/node.point, each part decimal digits.
-bool IsFullAddress(std::string_view text) {
-    const char separators[] = {':', '/', '.'};
-    size_t pos = 0;
-    for (int part = 0; part < 4; ++part) {
-        const size_t start = pos;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-            ++pos;
-        }
-        if (pos == start || pos - start > 5) {
-            return false;
-        }
-        if (pos == text.size()) {
-            return part >= 2;
-        }
-        if (part == 3 || text[pos] != separators[part]) {
-            return false;
-        }
-        ++pos;
-    }
-    return false;
-}
-
 TChoiceValue Choice(const std::optional<bool>& v) {
     TChoiceValue c;
     if (v) {
@@ -260,9 +237,9 @@ void CheckAka(const TSetFlagsValues& v, const Datas& d) {
         return;
     }
     if (d.AddressList.empty()) {
-        if (!IsFullAddress(v.Aka.Text)) {
-            throw TUsageError("--aka: '" + v.Aka.Text +
-                              "' is no full address (zone:net/node or zone:net/node.point)");
+        const std::string problem = AddressProblem(v.Aka.Text, true);
+        if (!problem.empty()) {
+            throw TUsageError("--aka: " + problem);
         }
         return;
     }
@@ -294,9 +271,8 @@ TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
     auto flag = [](bool on) { return on ? TCheckState::Checked : TCheckState::Grayed; };
     switch (o.Command) {
     case TCommand::LinkAdd:
-        if (!IsFullAddress(o.LinkText)) {
-            throw TUsageError("link add: '" + o.LinkText +
-                              "' is no full address (zone:net/node or zone:net/node.point)");
+        if (const std::string problem = AddressProblem(o.LinkText, true); !problem.empty()) {
+            throw TUsageError("link add: " + problem);
         }
         if (o.AddPassive) {
             NeedPassiveLinks("link add --passive", settings);

@@ -5,9 +5,11 @@
 #include "config/cfgfiles.h"
 #include "config/ewords.h"
 #include "config/sqafix.h"
+#include "config/squish.h"
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -88,7 +90,8 @@ private:
         const std::set<std::string> active(full.Links.begin(), full.Links.end());
         std::set<std::string> reported;
         for (size_t i = 0; i < full.Passive.size(); ++i) {
-            if (active.count(full.Passive[i]) && reported.insert(full.Passive[i]).second) {
+            if (IsWellFormedAddress(area.Passive[i]) && active.count(full.Passive[i]) &&
+                reported.insert(full.Passive[i]).second) {
                 Add(area, "node " + NodeText(area.Passive[i], full.Passive[i]) +
                               " is both an active and a passive link of " + tag);
             }
@@ -104,6 +107,10 @@ private:
                     const std::vector<std::string>& full, const char* what) {
         std::set<std::string> seen, reported;
         for (size_t i = 0; i < full.size(); ++i) {
+            // A word that is no address has been named by the reader already.
+            if (!IsWellFormedAddress(written[i])) {
+                continue;
+            }
             if (!seen.insert(full[i]).second && reported.insert(full[i]).second) {
                 Add(area, "node " + NodeText(written[i], full[i]) + " stands twice among the " +
                               what + " of " + area.Name);
@@ -115,7 +122,7 @@ private:
                    const std::vector<std::string>& full, const std::set<std::string>& links,
                    const char* what, const std::string& tag) {
         for (size_t i = 0; i < full.size(); ++i) {
-            if (!links.count(full[i])) {
+            if (IsWellFormedAddress(written[i]) && !links.count(full[i])) {
                 Add(area, std::string(what) + " node " + NodeText(written[i], full[i]) +
                               " is no link of " + tag);
             }
@@ -137,6 +144,8 @@ private:
             if (line.empty() || line[0] == ';') {
                 continue;
             }
+            // The words the tosser reads end at the line's comment.
+            line.resize(std::min(line.size(), SquishCommentStart(line)));
             size_t words = 0;
             size_t pos = 0;
             std::set<std::string> reported;
@@ -208,6 +217,7 @@ std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
     std::string line;
     while (cfg.ReadLine(line)) {
         // A statement without a tag is kept too (an empty Tag): it names no area either.
+        line.resize(std::min(line.size(), SqaFixCommentStart(line)));
         if (SplitWords(line, " \t", words, false, true) >= 0 &&
             Upper(words.Word(0)) == "ECHOAREA") {
             statements.push_back(TSqaFixStatement{cfg.CurrentFile, cfg.CurrentLine, words.Word(1)});

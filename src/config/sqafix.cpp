@@ -116,7 +116,16 @@ void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixCon
                 area.SqaFixExtra.emplace_back(word);
             }
         } else {
-            area.Passive.emplace_back(word);
+            // A linked node, as written: a word that is no address keeps its letter case.
+            const std::string_view node = words.RawWord(i);
+            if (!IsWellFormedAddress(node)) {
+                ctx.Notices.push_back(TNotice{std::string(ctx.FileName), ctx.Line,
+                                              "Area " + area.Name + ": \"" + std::string(node) +
+                                                  "\" is no address (zone:net/node.point, each "
+                                                  "part a number from 0 to 65535); the word is "
+                                                  "kept as written"});
+            }
+            area.Passive.emplace_back(node);
         }
     }
     // The tag and the group are never flags, whatever they begin with.
@@ -148,7 +157,9 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitConfigLine(line, TLineCase::SqaFix, words) < 0) {
+        const size_t commentAt = SqaFixCommentStart(line);
+        if (SplitConfigLine(std::string_view(line).substr(0, commentAt), TLineCase::SqaFix, words) <
+            0) {
             continue;
         }
         const std::string_view keyword = words.Words[0];
@@ -156,6 +167,9 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
         if (keyword == "ECHOAREA") {
             if (TArea* area = index.Find(words.Word(1))) {
                 ParseSqaFixStatement(*area, words, ctx);
+                if (commentAt != std::string::npos) {
+                    AddComment(area->SqaFixComment, std::string_view(line).substr(commentAt));
+                }
             }
         } else if (keyword == "DEFAULTAREAFLAGS") {
             d.DefaultFlags = ParseSqaFixFlags(words, 1, &ctx);

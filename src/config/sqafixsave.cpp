@@ -39,6 +39,9 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
                                            std::string& problem) {
     auto check = [&problem](const std::string& word, const char* what) {
         std::string p = WordProblem(word);
+        if (p.empty() && !word.empty() && (word[0] == ';' || word[0] == '%')) {
+            p = "begins with '" + word.substr(0, 1) + "', which would make it a comment";
+        }
         if (!p.empty()) {
             problem = std::string(what) + " \"" + word + "\" " + p;
         }
@@ -48,7 +51,7 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
         return std::nullopt;
     }
     problem = GroupWordProblem(area.Group, false);
-    if (!problem.empty()) {
+    if (!problem.empty() || !check(area.Group, "its group")) {
         return std::nullopt;
     }
 
@@ -94,6 +97,7 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
         s += node;
         s += ' ';
     }
+    s += area.SqaFixComment;
     return s;
 }
 
@@ -125,9 +129,12 @@ public:
         TLineWords words;
         std::string line;
         while (Cfg.ReadLine(line)) {
-            // Only the keyword and the tag matter here.
-            if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
-                                TLineCase::SqaFix, words) >= 0 &&
+            // Only the keyword and the tag matter here, read as the reader reads them: up
+            // to the line's trailing comment.
+            const std::string_view body =
+                std::string_view(line).substr(0, SqaFixCommentStart(line));
+            if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::SqaFix, words) >=
+                    0 &&
                 words.Words[0] == "ECHOAREA") {
                 WriteSqaFixStatement(words.Word(1));
             } else {

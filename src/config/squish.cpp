@@ -38,17 +38,6 @@ constexpr std::array<TCharClass, 256> MakeCharClasses() {
 }
 constexpr std::array<TCharClass, 256> CharClasses = MakeCharClasses();
 
-// The word with a to z upper-cased outside double quotes.
-std::string UpperOutsideQuotes(std::string_view word) {
-    std::string upper(word);
-    bool inQuotes = false;
-    for (char& c : upper) {
-        inQuotes ^= c == '"';
-        c = inQuotes ? c : UpperAscii(c);
-    }
-    return upper;
-}
-
 // Stores in full form every node of area written short, as read against primary: the links
 // (unless withLinks is off) as one chain, each node of the other lists on its own. Used
 // without expansion when a "-p" word changes the primary address after nodes were read.
@@ -154,6 +143,7 @@ bool ParseConfigCount(std::string_view text, int32_t& value) {
 
 int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words) {
     words.Text.assign(line.data(), line.size());
+    words.Source = line;
     words.Words.clear();
     char* p = words.Text.data();
     char* const end = p + words.Text.size();
@@ -248,9 +238,22 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         return ToFullAddress(fromPrimary, value);
     };
 
+    // A node word that is no address is kept as written (its letter case too) and noted.
+    auto checkNode = [&](std::string_view node, std::string_view whole) {
+        if (!IsWellFormedAddress(node)) {
+            Notice(d, ctx,
+                   "Area " + area.Name + ": \"" + std::string(whole) +
+                       "\" is no address (zone:net/node.point, each part a number from 0 to "
+                       "65535); the word is kept as written");
+        }
+    };
+
     for (int i = 3; i <= last; ++i) {
-        const std::string_view word = words.Words[static_cast<size_t>(i)];
+        const std::string_view raw = words.RawWord(i);
+        std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] != '-') {
+            word = raw; // a node word: as written
+            checkNode(word, word);
             if (parmaAsWritten) {
                 parmaLinks.push_back(
                     TParmaLink{false, chainBreak && IsShort(word), std::string(word), {}});
@@ -268,6 +271,8 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
 
         const char flag = word.size() > 1 ? UpperAscii(word[1]) : '\0';
         const std::string_view value = word.substr(word.size() > 1 ? 2 : 1);
+        // An address or node after its flag, as written.
+        const std::string_view node = raw.substr(word.size() > 1 ? 2 : 1);
         switch (flag) {
         case 'F':
             area.Flags.FidoFormat = 1;
@@ -332,8 +337,9 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                            "\" names no address; the word is kept as written");
                 break;
             }
+            checkNode(node, raw);
             TFtnAddrView fromPrimary = viewOf(primary);
-            std::string aka = ToFullAddress(fromPrimary, value);
+            std::string aka = ToFullAddress(fromPrimary, node);
             if (!toFull && aka != area.Flags.Aka) {
                 // Nodes kept short mean something against the primary address they were read
                 // with; from here on they would be read against the new one.
@@ -359,22 +365,23 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                            "\" names no node; the word is kept as written");
                 break;
             }
-            std::string node = sideNode(value);
+            checkNode(node, raw);
+            std::string stored = sideNode(node);
             if (flag == 'X') {
                 if (parmaAsWritten) {
                     TFtnAddrView fromPrimary = viewOf(primary);
                     parmaLinks.push_back(
-                        TParmaLink{true, false, node, ToFullAddress(fromPrimary, value)});
+                        TParmaLink{true, false, stored, ToFullAddress(fromPrimary, node)});
                 } else if (parma) {
-                    area.Links.push_back(node);
+                    area.Links.push_back(stored);
                 }
-                area.ReadOnly.push_back(std::move(node));
+                area.ReadOnly.push_back(std::move(stored));
             } else if (flag == 'U') {
-                area.Update.push_back(std::move(node));
+                area.Update.push_back(std::move(stored));
             } else if (flag == '+') {
-                area.SeenBy.push_back(std::move(node));
+                area.SeenBy.push_back(std::move(stored));
             } else {
-                area.Passive.push_back(std::move(node));
+                area.Passive.push_back(std::move(stored));
             }
             break;
         }
@@ -413,20 +420,20 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     TLineWords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        if (SplitConfigLine(line, TLineCase::Squish, words) < 0) {
+        const size_t commentAt = SquishCommentStart(line);
+        if (SplitConfigLine(std::string_view(line).substr(0, commentAt), TLineCase::Squish, words) <
+            0) {
             continue;
         }
         const std::string_view keyword = words.Words[0];
         if (keyword == "ADDRESS") {
+            // Addresses as written: a word that is no address keeps its letter case.
             if (d.MainAddress.empty()) {
-                d.MainAddress.assign(words.Word(1));
+                d.MainAddress.assign(words.RawWord(1));
                 d.AddressList.clear();
             }
             for (int i = 1; i <= words.Last(); ++i) {
-                // Word 2 is split as a path, in its letter case; an address is not one.
-                const std::string_view address = words.Words[static_cast<size_t>(i)];
-                d.AddressList.push_back(i == 2 ? UpperOutsideQuotes(address)
-                                               : std::string(address));
+                d.AddressList.emplace_back(words.RawWord(i));
             }
             continue;
         }
@@ -452,8 +459,45 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
             area->SourceLine = cfg.CurrentLine;
         }
         ParseAreaStatement(d, *area, words, ctx);
+        if (commentAt != std::string::npos) {
+            AddComment(area->SquishComment, std::string_view(line).substr(commentAt));
+        }
         d.LastAreaName.assign(tag);
     }
+}
+
+size_t SquishCommentStart(std::string_view line) {
+    return line.find(';');
+}
+
+size_t SqaFixCommentStart(std::string_view line) {
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (i < n && (line[i] == ';' || line[i] == '%')) {
+            return i;
+        }
+        bool quoted = false;
+        for (; i < n; ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (c == ' ' || c == '\t')) {
+                break;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
+void AddComment(std::string& comments, std::string_view comment) {
+    if (!comments.empty()) {
+        comments += ' ';
+    }
+    comments.append(comment);
 }
 
 int AreaTypeOf(std::string_view keyword) {

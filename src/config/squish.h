@@ -1,6 +1,7 @@
 // The Squish configuration reader: ADDRESS and area statements into the area table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,11 +51,18 @@ struct TLineWords {
 
     std::string Text;
     std::vector<std::string_view> Words;
+    // The line as it was given (valid while the caller's line lives).
+    std::string_view Source;
 
     int Last() const { return static_cast<int>(Words.size()) - 1; }
     // Word i, or an empty word beyond Last.
     std::string_view Word(int i) const {
         return (i >= 0 && i <= Last()) ? Words[static_cast<size_t>(i)] : std::string_view();
+    }
+    // Word i as it stands in the line, before upper-casing.
+    std::string_view RawWord(int i) const {
+        const std::string_view w = Word(i);
+        return w.empty() ? w : Source.substr(static_cast<size_t>(w.data() - Text.data()), w.size());
     }
 };
 
@@ -62,6 +70,18 @@ struct TLineWords {
 // word is the line's text as it stands (the words of SplitWords with KeepQuotes on), then
 // upper-cased by rule. Returns Last.
 int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words);
+
+// Where the comment of a Squish configuration line begins: at its first ';', wherever it
+// stands (inside double quotes too), since the tosser ends a line's words there; npos when
+// the line has none.
+size_t SquishCommentStart(std::string_view line);
+
+// Where the trailing comment of a SqaFix configuration line begins: at its first word (split
+// at blanks and tabs outside double quotes) that begins with ';' or '%'; npos when none.
+size_t SqaFixCommentStart(std::string_view line);
+
+// A trailing comment added to those an area holds already (joined by a blank).
+void AddComment(std::string& comments, std::string_view comment);
 
 // Reads the configuration named by SquishConfig, with every file it includes, into
 // d.AreaList (expected empty), d.MainAddress and d.AddressList. d.Notices is emptied first

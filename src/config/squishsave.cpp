@@ -72,7 +72,15 @@ public:
     bool IsContinuation() const { return !Lines.empty(); }
     size_t LineIndex() const { return Lines.size(); }
 
-    std::vector<std::string> Finish() {
+    // The statement's lines, with comment (kept as it stood) at the end of the last one. A
+    // comment that would make its line reach the limit goes on a continuation line of its own.
+    std::vector<std::string> Finish(const std::string& comment) {
+        if (!comment.empty()) {
+            if (Split && !AtLineStart() && Line.size() + comment.size() >= Limit) {
+                Break();
+            }
+            Line += comment;
+        }
         Lines.push_back(std::move(Line));
         return std::move(Lines);
     }
@@ -144,6 +152,10 @@ public:
         if (parma && !Area.Desc.empty()) {
             std::string word;
             Problem = DescriptionWord(DescForWriting(Area, *CodePages), true, word);
+            if (Problem.empty() && word.find(';') != std::string::npos) {
+                Problem = "its description holds a ';', where the tosser would end the "
+                          "statement's words";
+            }
             if (!Problem.empty()) {
                 return std::nullopt;
             }
@@ -151,6 +163,10 @@ public:
         }
         if (parma && !Area.Group.empty()) {
             Problem = GroupWordProblem(Area.Group, true);
+            if (Problem.empty() && Area.Group.find(';') != std::string::npos) {
+                Problem = "its group \"" + Area.Group +
+                          "\" holds a ';', where the tosser would end the statement's words";
+            }
             if (!Problem.empty()) {
                 return std::nullopt;
             }
@@ -178,7 +194,7 @@ public:
             Problem = "it has no path";
             return std::nullopt;
         }
-        return Out.Finish();
+        return Out.Finish(Area.SquishComment);
     }
 
     std::string Problem;
@@ -197,6 +213,9 @@ private:
 
     bool CheckWord(const std::string& word, const char* what) {
         std::string problem = WordProblem(word);
+        if (problem.empty() && word.find(';') != std::string::npos) {
+            problem = "holds a ';', where the tosser would end the statement's words";
+        }
         if (!problem.empty()) {
             Problem = std::string(what) + " \"" + word + "\" " + problem;
             return false;
@@ -335,16 +354,19 @@ public:
         TLineWords words;
         std::string line;
         while (Cfg.ReadLine(line)) {
-            // Only the keyword and the tag (or first address) matter here.
-            if (SplitConfigLine(std::string_view(line).substr(0, PrefixOfWords(line, 2)),
-                                TLineCase::Squish, words) < 0) {
+            // Only the keyword and the tag (or first address) matter here, read as the
+            // reader reads them: up to the line's comment.
+            const std::string_view body =
+                std::string_view(line).substr(0, SquishCommentStart(line));
+            if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::Squish, words) <
+                0) {
                 Cfg.CopyLine();
                 continue;
             }
             const std::string_view keyword = words.Words[0];
             if (keyword == "ADDRESS") {
                 if (MainAddress.empty()) {
-                    MainAddress.assign(words.Word(1));
+                    MainAddress.assign(words.RawWord(1));
                 }
                 Cfg.CopyLine();
             } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {

@@ -234,6 +234,13 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         result.Error = "You must enter link or link mask";
         return result;
     }
+    if (params.Op == TGroupLinkOp::Add) {
+        // The text added is a link, not a mask: it must be an address.
+        result.Error = AddressProblem(params.Text, false);
+        if (!result.Ok()) {
+            return result;
+        }
+    }
     const TNodeContext ctx = NodeContext(d, settings);
     TLinkRows rows;
     const std::vector<TArea*>& view = d.ViewList;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,11 +316,45 @@ void BuildTagCodes(TScheme& scheme, const TStringList& tags) {
     }
 }
 
+namespace {
+
+// A scheme file that start-up cannot do without. A missing one is named with its full path,
+// together with what it holds, where it was looked for and how to get one.
+std::vector<TNotice> LoadStartupSchemeFile(TScheme& scheme, const std::string& fileName,
+                                           const char* whatItIs) {
+    try {
+        return LoadSchemeFile(scheme, fileName);
+    } catch (const TIoError&) {
+        std::error_code ec;
+        if (std::filesystem::exists(fileName, ec) || ec) {
+            throw; // there but unreadable: the system's reason says why
+        }
+        std::filesystem::path full = std::filesystem::absolute(fileName, ec);
+        if (ec) {
+            full = fileName;
+        }
+        full = full.lexically_normal();
+        const std::string folder = full.parent_path().string();
+        const std::string name = full.filename().string();
+        throw TIoError(full.string(),
+                       "not found.\n" + name + " is the " + whatItIs +
+                           "; Morvane looks for it in its working folder, " + folder +
+                           ".\nThe first run (in a folder without mvsetup.ini) writes a default " +
+                           name + "; or copy " + name +
+                           " from the examples folder that comes with Morvane into " + folder +
+                           ".");
+    }
+}
+
+} // namespace
+
 std::vector<TNotice> LoadStartupSchemes(Datas& d, const std::string& sortFile,
                                         const std::string& viewFile) {
-    std::vector<TNotice> notices = LoadSchemeFile(d.SortScheme, sortFile);
+    std::vector<TNotice> notices = LoadStartupSchemeFile(
+        d.SortScheme, sortFile, "sort scheme file (the sort orders of the grid)");
     BuildTagCodes(d.SortScheme, d.SortScheme.Order);
-    std::vector<TNotice> viewNotices = LoadSchemeFile(d.ViewScheme, viewFile);
+    std::vector<TNotice> viewNotices =
+        LoadStartupSchemeFile(d.ViewScheme, viewFile, "view scheme file (the columns of the grid)");
     notices.insert(notices.end(), viewNotices.begin(), viewNotices.end());
     BuildTagCodes(d.ViewScheme, d.ViewScheme.Order);
     // The grid needs at least one column that shows something.

@@ -96,7 +96,8 @@ void BuildTagCodes(TScheme& scheme, const TStringList& tags);
 // Start-up: loads both scheme files and builds their codes. The view order in force always has
 // a column that shows something: when the view file's default scheme holds no known tag (or
 // the file has no scheme), the built-in view order is taken, with a notice. Returns the notices
-// of both files.
+// of both files. A missing file throws TIoError with its full path and a reason that says what
+// the file is, the folder it was looked for in and how to get one.
 std::vector<TNotice> LoadStartupSchemes(Datas& d, const std::string& sortFile = SortSchemeFileName,
                                         const std::string& viewFile = ViewSchemeFileName);
 

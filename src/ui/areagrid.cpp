@@ -370,4 +370,27 @@ void TAreaGrid::resizeEvent(QResizeEvent* event) {
     if (width() != LaidOutWidth) {
         LayoutColumns();
     }
+    KeepTopRowWhole();
+}
+
+void TAreaGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0) {
+        KeepTopRowWhole();
+    }
+}
+
+void TAreaGrid::KeepTopRowWhole() {
+    // The view scrolls by whole rows, except at the end of its range, where it would align
+    // the last row with the bottom and cut the top row in part. The range already ends where
+    // the last rows fit: the top of the row at the scroll value shows them all.
+    QHeaderView* rows = verticalHeader();
+    const int top = verticalScrollBar()->value();
+    if (top < 0 || top >= rows->count()) {
+        return;
+    }
+    if (rows->offset() != rows->sectionPosition(top)) {
+        rows->setOffsetToSectionPosition(top);
+        viewport()->update();
+    }
 }

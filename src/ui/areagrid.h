@@ -127,8 +127,13 @@ protected:
     // Typed letters move no row: finding an area by name is the quick search's job.
     void keyboardSearch(const QString& search) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Scrolled to the end, the rows still start at the top with a whole row: the last rows
+    // are all in sight and the room left over stays empty below them.
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void KeepTopRowWhole();
+
     TAreaGridModel* GridModel;
     int LaidOutWidth = -1;
     int GridHeight = GridHeightFits;

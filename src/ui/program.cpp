@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "ui/dialogs/setupdialog.h"
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 #include "ui/smallwindows.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@ TProgram::TProgram() = default;
 
 TProgram::~TProgram() {
     // The windows go before the areas they show.
-    Form1.reset();
+    Window.reset();
 }
 
 std::optional<int> TProgram::Start() {
@@ -19,33 +19,33 @@ std::optional<int> TProgram::Start() {
     QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
 
     // The main window first, then the windows StartUp may use.
-    Form1 = std::make_unique<TForm1>(D, S);
-    TForm1* form = Form1.get();
-    form->SetSetupDialog(new TFSetup(S, *form, form));
-    form->SetInfoPopup(new TFInfo(form));
+    Window = std::make_unique<TMainWindow>(D, S);
+    TMainWindow* window = Window.get();
+    window->SetSetupDialog(new TSetupDialog(S, *window, window));
+    window->SetInfoPopup(new TInfoPopup(window));
 
     try {
-        form->StartUp();
+        window->StartUp();
     } catch (const TProgramEnd& end) {
         return end.ExitCode;
     } catch (const TIoError& error) {
-        form->ShowError(std::string(error.what()) + "\nMorvane cannot start.");
+        window->ShowError(std::string(error.what()) + "\nMorvane cannot start.");
         return 1;
     } catch (const std::exception& error) {
-        form->ShowError(std::string("Unexpected error: ") + error.what() +
-                        "\nMorvane cannot start.");
+        window->ShowError(std::string("Unexpected error: ") + error.what() +
+                          "\nMorvane cannot start.");
         return 1;
     }
 
-    auto* shadow = new TShadow(form);
-    form->SetShadow(shadow);
-    auto* about = new TFAbout(*shadow, form);
-    form->SetAboutBox(about);
-    form->show();
+    auto* shadow = new TShadow(window);
+    window->SetShadow(shadow);
+    auto* about = new TAboutBox(*shadow, window);
+    window->SetAboutBox(about);
+    window->show();
     // The splash: not modal, above the main window until a key or a click closes it.
     about->ShowSplash();
     // The other windows, once each.
-    form->SetSaveChangesPrompt(new TFSaveChanges(form));
+    window->SetSaveChangesPrompt(new TSaveChangesPrompt(window));
     return std::nullopt;
 }
 
@@ -54,7 +54,7 @@ int TProgram::Run() {
         return *ended;
     }
     const int code = QApplication::exec();
-    if (const std::optional<int> ended = Form1->EndCode()) {
+    if (const std::optional<int> ended = Window->EndCode()) {
         return *ended;
     }
     return code;

@@ -9,7 +9,7 @@
 
 class QDialog;
 class QWidget;
-class TForm1;
+class TMainWindow;
 
 class TProgram {
 public:
@@ -26,12 +26,12 @@ public:
     // Start, then the message loop; the program's exit code.
     int Run();
 
-    TForm1* Form() const { return Form1.get(); }
+    TMainWindow* MainWindow() const { return Window.get(); }
     Datas& Data() { return D; }
     TSettings& Settings() { return S; }
 
 private:
     Datas D;
     TSettings S;
-    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TMainWindow> Window;
 };

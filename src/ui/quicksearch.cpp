@@ -22,7 +22,7 @@ public:
 } // namespace
 
 TQuickSearchEdit::TQuickSearchEdit(QWidget* parent) : QLineEdit(parent) {
-    setObjectName(QStringLiteral("QSEdit"));
+    setObjectName(QStringLiteral("QuickSearchEdit"));
     setProperty("helpTopic", QSEditHelpTopic);
     setFixedSize(QSEditWidth, QSEditHeight);
     setFrame(false);

@@ -58,45 +58,45 @@ QFrame* FlatPanel(QWidget* parent) {
 
 } // namespace
 
-// ---- TFInfo ----
+// ---- TInfoPopup ----
 
-TFInfo::TFInfo(QWidget* parent)
+TInfoPopup::TInfoPopup(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus) {
-    setObjectName(QStringLiteral("FInfo"));
+    setObjectName(QStringLiteral("InfoPopup"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(InfoWidth, InfoHeight);
 
-    Panel1 = FlatPanel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, InfoWidth, InfoHeight);
+    FramePanel = FlatPanel(this);
+    FramePanel->setObjectName(QStringLiteral("FramePanel"));
+    FramePanel->setGeometry(0, 0, InfoWidth, InfoHeight);
 
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    MessageLabel = new QLabel(FramePanel);
+    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
     QFont font = DialogFont();
     font.setPointSize(8);
     font.setBold(true);
-    Label1->setFont(font);
-    Label1->setWordWrap(false);
-    Label1->move(10, 10);
+    MessageLabel->setFont(font);
+    MessageLabel->setWordWrap(false);
+    MessageLabel->move(10, 10);
 }
 
-void TFInfo::ShowInfo(const QString& message) {
-    Label1->setText(message);
-    const QFontMetrics metrics(Label1->font());
+void TInfoPopup::ShowInfo(const QString& message) {
+    MessageLabel->setText(message);
+    const QFontMetrics metrics(MessageLabel->font());
     const int textWidth = metrics.horizontalAdvance(message);
     // Integer division rounds toward zero, negative halves included.
-    Label1->setGeometry((width() - textWidth) / 2, 10, textWidth, metrics.height());
+    MessageLabel->setGeometry((width() - textWidth) / 2, 10, textWidth, metrics.height());
     CentreOnDesktop(this);
     show();
     raise();
-    Label1->repaint();
+    MessageLabel->repaint();
     // The writer that called this runs without returning to the event loop: let the window
     // system map and paint the popup now (the operator's input waits).
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TFInfo::HideInfo() {
+void TInfoPopup::HideInfo() {
     hide();
 }
 
@@ -158,23 +158,23 @@ bool TShadow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- TFSaveChanges ----
+// ---- TSaveChangesPrompt ----
 
-TFSaveChanges::TFSaveChanges(QWidget* parent)
+TSaveChangesPrompt::TSaveChangesPrompt(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("FSaveChanges"));
+    setObjectName(QStringLiteral("SaveChangesPrompt"));
     setWindowTitle(QStringLiteral(" "));
     setFixedSize(SaveChangesWidth, SaveChangesHeight);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    MessageLabel = new QLabel(this);
+    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
     QFont font = DialogFont();
     font.setPixelSize(19);
     font.setBold(true);
-    Label1->setFont(font);
-    SetTextColour(Label1, Qt::blue);
-    Label1->move(14, 18);
+    MessageLabel->setFont(font);
+    SetTextColour(MessageLabel, Qt::blue);
+    MessageLabel->move(14, 18);
 
     struct TButtonRow {
         QPushButton** Button;
@@ -185,9 +185,9 @@ TFSaveChanges::TFSaveChanges(QWidget* parent)
         TAnswer Answer;
     };
     const std::array<TButtonRow, 3> rows{{
-        {&BitBtnYes, "BitBtnYes", QStringLiteral("&Yes"), QStyle::SP_DialogYesButton, 224, Yes},
-        {&BitBtnNo, "BitBtnNo", QStringLiteral("&No"), QStyle::SP_DialogNoButton, 299, No},
-        {&BitBtnCancel, "BitBtnCancel", QStringLiteral("&Cancel"), QStyle::SP_DialogCancelButton,
+        {&YesButton, "YesButton", QStringLiteral("&Yes"), QStyle::SP_DialogYesButton, 224, Yes},
+        {&NoButton, "NoButton", QStringLiteral("&No"), QStyle::SP_DialogNoButton, 299, No},
+        {&CancelButton, "CancelButton", QStringLiteral("&Cancel"), QStyle::SP_DialogCancelButton,
          374, Cancel},
     }};
     for (const TButtonRow& row : rows) {
@@ -204,47 +204,47 @@ TFSaveChanges::TFSaveChanges(QWidget* parent)
         *row.Button = button;
     }
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 61, 223, 39);
+    ButtonRowFiller = new QFrame(this);
+    ButtonRowFiller->setObjectName(QStringLiteral("ButtonRowFiller"));
+    ButtonRowFiller->setGeometry(0, 61, 223, 39);
 }
 
-TFSaveChanges::TAnswer TFSaveChanges::Ask(int changedCount) {
+TSaveChangesPrompt::TAnswer TSaveChangesPrompt::Ask(int changedCount) {
     Answer = Cancel;
-    Label1->setText(QString::number(changedCount) +
-                    QStringLiteral(" Areas was modified. Save changes?"));
-    Label1->adjustSize();
+    MessageLabel->setText(QString::number(changedCount) +
+                          QStringLiteral(" Areas was modified. Save changes?"));
+    MessageLabel->adjustSize();
     CentreOnDesktop(this);
     exec();
     return Answer;
 }
 
-void TFSaveChanges::keyPressEvent(QKeyEvent* event) {
+void TSaveChangesPrompt::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        BitBtnYes->click();
+        YesButton->click();
         return;
     case Qt::Key_Escape:
-        BitBtnCancel->click();
+        CancelButton->click();
         return;
     default:
         QDialog::keyPressEvent(event);
     }
 }
 
-// ---- TFAbout ----
+// ---- TAboutBox ----
 
-TFAbout::TFAbout(TShadow& shadow, QWidget* parent)
+TAboutBox::TAboutBox(TShadow& shadow, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("FAbout"));
+    setObjectName(QStringLiteral("AboutBox"));
     setFixedSize(AboutWidth, AboutHeight);
 
-    Panel1 = FlatPanel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, AboutWidth, AboutHeight);
+    FramePanel = FlatPanel(this);
+    FramePanel->setObjectName(QStringLiteral("FramePanel"));
+    FramePanel->setGeometry(0, 0, AboutWidth, AboutHeight);
 
-    ProductName = new QLabel(QStringLiteral("Morvane"), Panel1);
+    ProductName = new QLabel(QStringLiteral("Morvane"), FramePanel);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     QFont nameFont;
     nameFont.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Arial"),
@@ -261,25 +261,26 @@ TFAbout::TFAbout(TShadow& shadow, QWidget* parent)
     if (!QCoreApplication::applicationVersion().isEmpty()) {
         version += QStringLiteral(", version ") + QCoreApplication::applicationVersion();
     }
-    VersionLabel = new QLabel(version, Panel1);
+    VersionLabel = new QLabel(version, FramePanel);
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     VersionLabel->setFont(DialogFont());
     VersionLabel->move(16, 8 + ProductName->height());
     VersionLabel->adjustSize();
 
     const int bandTop = AboutHeight - AboutBandHeight;
-    Panel2 = new QFrame(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(0, bandTop, AboutWidth, AboutBandHeight);
-    SetBackground(Panel2, Qt::black);
+    PictureBand = new QFrame(FramePanel);
+    PictureBand->setObjectName(QStringLiteral("PictureBand"));
+    PictureBand->setGeometry(0, bandTop, AboutWidth, AboutBandHeight);
+    SetBackground(PictureBand, Qt::black);
 
     // The picture is two rows taller than the band: it overhangs it by one row at each edge,
     // both of them band-black.
-    Image1 = new QLabel(Panel2);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(Picture());
-    Image1->setGeometry(AboutWidth - AboutPictureWidth, (AboutBandHeight - AboutPictureHeight) / 2,
-                        AboutPictureWidth, AboutPictureHeight);
+    PictureLabel = new QLabel(PictureBand);
+    PictureLabel->setObjectName(QStringLiteral("PictureLabel"));
+    PictureLabel->setPixmap(Picture());
+    PictureLabel->setGeometry(AboutWidth - AboutPictureWidth,
+                              (AboutBandHeight - AboutPictureHeight) / 2, AboutPictureWidth,
+                              AboutPictureHeight);
 
     // Every part of the window closes it on a click; nothing in it takes the focus from it.
     for (QWidget* part : findChildren<QWidget*>()) {
@@ -290,23 +291,23 @@ TFAbout::TFAbout(TShadow& shadow, QWidget* parent)
     shadow.Follow(this);
 }
 
-void TFAbout::ShowSplash() {
+void TAboutBox::ShowSplash() {
     CentreOnDesktop();
     show();
     raise();
     activateWindow();
 }
 
-void TFAbout::ShowModal() {
+void TAboutBox::ShowModal() {
     CentreOnDesktop();
     exec();
 }
 
-void TFAbout::CentreOnDesktop() {
+void TAboutBox::CentreOnDesktop() {
     ::CentreOnDesktop(this);
 }
 
-bool TFAbout::eventFilter(QObject* watched, QEvent* event) {
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         reject();
         return true;
@@ -314,17 +315,17 @@ bool TFAbout::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFAbout::keyPressEvent(QKeyEvent* event) {
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
     reject();
 }
 
-void TFAbout::mousePressEvent(QMouseEvent* event) {
+void TAboutBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
     reject();
 }
 
-QPixmap TFAbout::Picture() {
+QPixmap TAboutBox::Picture() {
     // A stylised map of a small FidoNet region: a hub with its nodes, links between them, and
     // an envelope on its way along one of them.
     QPixmap picture(AboutPictureWidth, AboutPictureHeight);

@@ -11,11 +11,11 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-// FInfo: a borderless one-line popup, centred on the desktop, never modal.
-class TFInfo : public QWidget {
+// InfoPopup: a borderless one-line popup, centred on the desktop, never modal.
+class TInfoPopup : public QWidget {
     Q_OBJECT
 public:
-    explicit TFInfo(QWidget* parent = nullptr);
+    explicit TInfoPopup(QWidget* parent = nullptr);
 
     // Shows message centred in the popup (a message wider than the popup is cut at both
     // sides) and paints it at once, without waiting for the event loop.
@@ -23,8 +23,8 @@ public:
     // Closes the popup when the work it announced is done.
     void HideInfo();
 
-    QFrame* Panel1;
-    QLabel* Label1;
+    QFrame* FramePanel;
+    QLabel* MessageLabel;
 };
 
 // Shadow: a grey rectangle 10 pixels right of and below a dialog, behind it. It takes no
@@ -50,23 +50,23 @@ private:
     QPointer<QWidget> Owner; // the dialog the shadow is showing behind
 };
 
-// FSaveChanges: the Yes / No / Cancel question of closing with changed areas.
-class TFSaveChanges : public QDialog {
+// SaveChangesPrompt: the Yes / No / Cancel question of closing with changed areas.
+class TSaveChangesPrompt : public QDialog {
     Q_OBJECT
 public:
     enum TAnswer { Yes, No, Cancel };
 
-    explicit TFSaveChanges(QWidget* parent = nullptr);
+    explicit TSaveChangesPrompt(QWidget* parent = nullptr);
 
     // Asks modally about changedCount modified areas. Enter answers Yes, Esc Cancel, and
     // closing the prompt any other way answers Cancel.
     TAnswer Ask(int changedCount);
 
-    QLabel* Label1;
-    QPushButton* BitBtnYes;
-    QPushButton* BitBtnNo;
-    QPushButton* BitBtnCancel;
-    QFrame* Panel1;
+    QLabel* MessageLabel;
+    QPushButton* YesButton;
+    QPushButton* NoButton;
+    QPushButton* CancelButton;
+    QFrame* ButtonRowFiller; // the plain strip left of the buttons
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,12 +75,12 @@ private:
     TAnswer Answer = Cancel;
 };
 
-// FAbout: the product name over a black band with a picture; shown without waiting as the
+// AboutBox: the product name over a black band with a picture; shown without waiting as the
 // splash at start and modally from the Help menu. Any click on it or any key closes it.
-class TFAbout : public QDialog {
+class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    TFAbout(TShadow& shadow, QWidget* parent = nullptr);
+    TAboutBox(TShadow& shadow, QWidget* parent = nullptr);
 
     // The splash: shown without waiting, centred on the desktop.
     void ShowSplash();
@@ -89,11 +89,11 @@ public:
     // The picture of the black band, drawn once.
     static QPixmap Picture();
 
-    QFrame* Panel1;
+    QFrame* FramePanel;
     QLabel* ProductName;
     QLabel* VersionLabel;
-    QFrame* Panel2; // the black band
-    QLabel* Image1;
+    QFrame* PictureBand; // the black band
+    QLabel* PictureLabel;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -625,7 +625,11 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
          "a passive link would be written nowhere"},
         {{"--no-sqafix", "link", "status", "*", "--passive", "on", "-y"},
          "a passive link would be written nowhere"},
-        {{"link", "add", "*", "-y"}, "link add: '*' is no full address"},
+        {{"link", "add", "*", "-y"}, "link add: '*' is no address"},
+        {{"link", "add", "70000:5020/2000", "-y"}, "link add: '70000:5020/2000' is no address"},
+        {{"link", "add", "2:99999/99999.99999", "-y"}, "'2:99999/99999.99999' is no address"},
+        {{"link", "add", "2:5020/52.", "-y"}, "'2:5020/52.' is no address"},
+        {{"link", "add", "5020/2000", "-y"}, "'5020/2000' is no full address"},
         {{"link", "add", "-y"}, "ADDR is required"},
         {{"link", "delete", "", "-y"}, "you must enter link or link mask"},
         {{"link", "status", "*", "-y"}, "give at least one of"},
@@ -766,6 +770,28 @@ TEST(CliCheck, ReportsLinesTheTosserCannotParseAndTheReadersNotices) {
                   "sq.cfg:2: update node 2:5020/11 is no link of echo area A\n"
                   "sf.cfg:4: SqaFix statement for D names no Squish area\n"
                   "sf.cfg:5: SqaFix statement names no area\n");
+}
+
+TEST(CliCheck, WordsThatAreNoAddressesAreNamedOnceWithTheirLine) {
+    TTempDir dir;
+    dir.Write("mvsetup.ini",
+              "[Files]\nSquishConfig=sq.cfg\nSqaFixPresent=1\nSqaFixConfig=sf.cfg\n");
+    dir.Write("sq.cfg", "Address 2:5020/1\n"
+                        "EchoArea A /a -$ 2:5020/52 2:5020/12x4 :/\n"
+                        "EchoArea A /a 2:5020/52. 2:5020/52. -x70000:1/1\n");
+    dir.Write("sf.cfg", "EchoArea A G 2:5020/52 2:5020/x1\n");
+    const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
+    EXPECT_EQ(run.Code, 4);
+    const std::string tail = "\" is no address (zone:net/node.point, each part a number from 0 "
+                             "to 65535); the word is kept as written\n";
+    // Neither a duplicate nor a read-only node that is no link: each named as no address.
+    EXPECT_EQ(run.Out, "sq.cfg:2: Area A: \"2:5020/12x4" + tail + "sq.cfg:2: Area A: \":/" + tail +
+                           "sq.cfg:3: Area A: \"2:5020/52." + tail +
+                           "sq.cfg:3: Area A: \"2:5020/52." + tail +
+                           "sq.cfg:3: Area A: \"-x70000:1/1" + tail +
+                           "sf.cfg:1: Area A: \"2:5020/x1" + tail +
+                           "sq.cfg:2: node 2:5020/52 is both an active and a passive link of "
+                           "echo area A\n");
 }
 
 TEST(CliCheck, ACleanNodeReportsNothing) {

@@ -175,6 +175,96 @@ TEST(ToShortAddress, SequencesMoveTheReference) {
     }
 }
 
+TEST(IsWellFormedAddress, DigitsUpTo65535InTheFormsOfAnAddress) {
+    struct TCase {
+        const char* Text;
+        bool WellFormed;
+        bool Full;
+    };
+    const TCase cases[] = {
+        {"2:5020/52", true, true},
+        {"2:5020/52.1", true, true},
+        {"0:0/0.0", true, true},
+        {"65535:65535/65535.65535", true, true},
+        {"5020/52", true, false},
+        {"52", true, false},
+        {"52.1", true, false},
+        {"5020/52.1", true, false},
+        {".1", true, false},
+        {".0", true, false},
+        {"70000:5020/2000", false, false},
+        {"2:99999/99999.99999", false, false},
+        {"2:5020/65536", false, false},
+        {"000002:5020/1", false, false},
+        {"2:5020/12x4", false, false},
+        {":/", false, false},
+        {"/", false, false},
+        {"2:5020/52.", false, false},
+        {"2:5020/", false, false},
+        {"2:5020", false, false},
+        {"2:/52", false, false},
+        {"-1:2/3", false, false},
+        {"\"a/b/c", false, false},
+        {"2:400/10@fidonet", false, false},
+        {"2/5020:52", false, false},
+        {"2:5020/52.1.2", false, false},
+        {"", false, false},
+        {"*", false, false},
+        {"+1:2/3", false, false},
+        {" 1:2/3", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(IsWellFormedAddress(c.Text), c.WellFormed);
+        EXPECT_EQ(IsFullAddress(c.Text), c.Full);
+        EXPECT_EQ(AddressProblem(c.Text, false).empty(), c.WellFormed);
+        EXPECT_EQ(AddressProblem(c.Text, true).empty(), c.Full);
+    }
+    EXPECT_EQ(AddressProblem("2:5020/12x4", false),
+              "'2:5020/12x4' is no address: zone:net/node or zone:net/node.point, each part a "
+              "number from 0 to 65535");
+    EXPECT_EQ(AddressProblem("5020/1", true),
+              "'5020/1' is no full address: zone:net/node or zone:net/node.point");
+}
+
+// A word that is no address is never expanded or shortened, and moves no reference; nor is a
+// word whose completion would be none (an empty text, or a reference that is no address).
+TEST(AddressConversion, WordsThatAreNoAddressesAreKeptAsWritten) {
+    struct TCase {
+        const char* Name;
+        const char* Start;
+        std::vector<TStep> Full;
+        std::vector<TStep> Short;
+    };
+    const TCase cases[] = {
+        {"an empty node part",
+         "2:400/10",
+         {{"2:5820/", "2:5820/"}, {"5", "2:400/5"}},
+         {{"2:5820/", "2:5820/"}, {"2:400/5", "5"}}},
+        {"a word with a quote", "2:400/10", {{"\"a/b/c", "\"a/b/c"}}, {{"\"a/b/c", "\"a/b/c"}}},
+        {"letters in a part",
+         "2:400/10",
+         {{"2:5020/12x4", "2:5020/12x4"}, {"7", "2:400/7"}},
+         {{"2:5020/12x4", "2:5020/12x4"}, {"2:400/7", "7"}}},
+        {"a part beyond 65535", "2:400/10", {{"70000:1/1", "70000:1/1"}, {"7", "2:400/7"}}, {}},
+        {"no reference: '/' and '.0' stay",
+         "",
+         {{"/", "/"}, {".0", ".0"}},
+         {{"/", "/"}, {".0", ".0"}}},
+        {"a reference that is no address completes nothing",
+         "-1:2/3",
+         {{"5", "5"}, {".1", ".1"}},
+         {{"-1:2/5", "-1:2/5"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunSequence(c.Start, c.Full,
+                    [](TFtnAddr& ref, const char* t) { return ToFullAddress(ref, t); });
+        RunSequence(c.Start, c.Short,
+                    [](TFtnAddr& ref, const char* t) { return ToShortAddress(ref, t); });
+    }
+}
+
 // Written short from one reference and read back from the same one, a list of addresses
 // comes back as it was.
 TEST(AddressConversion, ShortFormReadsBackToFull) {

@@ -225,11 +225,22 @@ TEST_F(GroupLinksTest, AddWithMarksAndTheMaskTakenLiterally) {
         EXPECT_FALSE(ContainsNoCase(Area(i).Update, "2:463/5"));
         EXPECT_FALSE(ContainsNoCase(Area(i).SeenBy, "2:463/5"));
     }
-    ASSERT_TRUE(Run(TGroupLinkOp::Add, "*", {G, G, C, C}).Ok());
-    EXPECT_EQ(Area(2).Links.back(), "*");
-    EXPECT_EQ(Area(2).Update.back(), "*");
-    EXPECT_EQ(Area(2).SeenBy.back(), "*");
     ExpectHiddenUntouched();
+}
+
+TEST_F(GroupLinksTest, AddRefusesWhatIsNoAddress) {
+    for (const char* text : {"*", "2:460/*", "70000:5020/2000", "2:99999/99999.99999",
+                             "2:5020/12x4", ":/", "2:5020/52.", "-1:2/3", "\"2:460/7"}) {
+        SCOPED_TRACE(text);
+        const TEditResult r = Run(TGroupLinkOp::Add, text, {G, G, C, C});
+        EXPECT_NE(r.Error.find(std::string("'") + text + "' is no address"), std::string::npos)
+            << r.Error;
+        EXPECT_EQ(r.Touched, 0u);
+        for (int i : {0, 1, 2}) {
+            EXPECT_EQ(Area(i).Changed, 0);
+            EXPECT_FALSE(ContainsNoCase(Area(i).Links, text));
+        }
+    }
 }
 
 TEST_F(GroupLinksTest, DeleteByMaskRemovesActiveAndPassiveWithMarks) {

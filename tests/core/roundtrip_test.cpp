@@ -173,6 +173,10 @@ private:
             for (size_t w = from; w < to; ++w) {
                 text += (Chance(10) ? "\t" : " ") + words[w];
             }
+            if (Chance(15)) {
+                // A trailing comment, apart or glued to the last word, that looks like words.
+                text += Chance(50) ? " ; 2:400/128 asked -x3 to drop it" : ";\"note 5020/1";
+            }
             text += eol;
             if (line + 1 < lines && Chance(20)) {
                 text += "; a comment inside the statement" + eol;
@@ -195,6 +199,9 @@ private:
         }
         for (uint32_t n = Pick(4); n > 0; --n) {
             s += " " + Node();
+        }
+        if (Chance(15)) {
+            s += Chance(50) ? " ; +V 2:400/128 asked" : "\t%-R \"quoted\" 3";
         }
         return s;
     }
@@ -265,6 +272,7 @@ void ExpectSameArea(const TArea& a, const TArea& b, bool parma, bool sqafix) {
     EXPECT_EQ(a.Flags.SkipMsgs, b.Flags.SkipMsgs);
     EXPECT_EQ(a.Flags.KeepDays, b.Flags.KeepDays);
     EXPECT_EQ(a.SquishExtra, b.SquishExtra);
+    EXPECT_EQ(a.SquishComment, b.SquishComment);
     const std::string& aka = a.Flags.Aka;
     EXPECT_EQ(Meaning(aka, a.ReadOnly, false), Meaning(aka, b.ReadOnly, false));
     EXPECT_EQ(Meaning(aka, a.Update, false), Meaning(aka, b.Update, false));
@@ -282,6 +290,7 @@ void ExpectSameArea(const TArea& a, const TArea& b, bool parma, bool sqafix) {
         EXPECT_EQ(a.AccessLevel, b.AccessLevel);
         EXPECT_EQ(a.SqaFixExtra, b.SqaFixExtra);
         EXPECT_EQ(a.Passive, b.Passive);
+        EXPECT_EQ(a.SqaFixComment, b.SqaFixComment);
     }
 }
 
@@ -418,9 +427,11 @@ TEST(RoundTrip, GeneratedConfigurations) {
                 if (!line.empty() && line.back() == '\r') {
                     line.pop_back();
                 }
-                if (limit > 256 && !line.empty() && line.back() == ' ') {
+                // A written statement line: its words end with a blank, before any comment.
+                const std::string body = line.substr(0, SquishCommentStart(line));
+                if (limit > 256 && !body.empty() && body.back() == ' ') {
                     TLineWords words;
-                    EXPECT_LE(SplitConfigLine(line, TLineCase::Squish, words), 126) << line;
+                    EXPECT_LE(SplitConfigLine(body, TLineCase::Squish, words), 126) << line;
                     EXPECT_LE(line.size(), static_cast<size_t>(limit)) << line;
                 }
             }

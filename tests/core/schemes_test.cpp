@@ -239,14 +239,66 @@ TEST(LoadStartupSchemes, NoticesOfBothFilesAreReturned) {
     EXPECT_EQ(notices.size(), 4u);
 }
 
-TEST(LoadStartupSchemes, MissingViewFileStopsWithItsName) {
+TEST(LoadStartupSchemes, AMissingFileIsNamedWithWhatItIsAndHowToGetOne) {
+    TTempDir dir;
+    struct TCase {
+        const char* Missing;
+        const char* WhatItIs;
+    };
+    const TCase cases[] = {
+        {"SortOrd.ini", "SortOrd.ini is the sort scheme file (the sort orders of the grid)"},
+        {"DrawOrd.ini", "DrawOrd.ini is the view scheme file (the columns of the grid)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Missing);
+        const bool sortMissing = std::string(c.Missing) == "SortOrd.ini";
+        Datas d;
+        try {
+            LoadStartupSchemes(d, sortMissing ? dir.File(c.Missing) : Fixture("sort_quick.ini"),
+                               sortMissing ? Fixture("headers.ini") : dir.File(c.Missing));
+            FAIL() << "no error";
+        } catch (const TIoError& e) {
+            EXPECT_EQ(e.FileName, dir.File(c.Missing));
+            EXPECT_EQ(e.Reason,
+                      std::string("not found.\n") + c.WhatItIs +
+                          "; Morvane looks for it in its working folder, " + dir.Path() +
+                          ".\nThe first run (in a folder without mvsetup.ini) writes a default " +
+                          c.Missing + "; or copy " + c.Missing +
+                          " from the examples folder that comes with Morvane into " + dir.Path() +
+                          ".");
+        }
+    }
+}
+
+TEST(LoadStartupSchemes, AMissingFileGivenByARelativeNameIsNamedInFull) {
+    TTempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Datas d;
+    std::string fileName;
+    std::string reason;
+    try {
+        LoadStartupSchemes(d, "./SortOrd.ini", "DrawOrd.ini");
+    } catch (const TIoError& e) {
+        fileName = e.FileName;
+        reason = e.Reason;
+    }
+    std::filesystem::current_path(before);
+    const std::string folder = std::filesystem::canonical(dir.Path()).string();
+    EXPECT_EQ(fileName, folder + "/SortOrd.ini");
+    EXPECT_NE(reason.find("in its working folder, " + folder + ".\n"), std::string::npos) << reason;
+}
+
+TEST(LoadStartupSchemes, AnUnreadableFileKeepsTheSystemsReason) {
     TTempDir dir;
     Datas d;
+    // A folder in the place of the file is there, but no scheme file.
     try {
-        LoadStartupSchemes(d, Fixture("sort_quick.ini"), dir.File("DrawOrd.ini"));
+        LoadStartupSchemes(d, dir.Path(), Fixture("headers.ini"));
         FAIL() << "no error";
     } catch (const TIoError& e) {
-        EXPECT_EQ(e.FileName, dir.File("DrawOrd.ini"));
+        EXPECT_EQ(e.FileName, dir.Path());
+        EXPECT_EQ(e.Reason.find("not found"), std::string::npos) << e.Reason;
     }
 }
 

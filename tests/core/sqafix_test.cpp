@@ -104,15 +104,15 @@ TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
          1},
         {"access level missing", "-L", 0, 0, 0, "", {"-L"}, {}, 1},
         {"negative access level", "+L-4", 0, 0, 0, "", {"+L-4"}, {}, 1},
-        {"letters of links are upper-cased after the fourth word",
-         "\"D\" 2:400/1@fidonet",
+        {"a link that is no address is kept as written and noted",
+         "\"D\" 2:400/1@fidonet 2:5020/12x4",
          0,
          0,
          0,
          "\"D\"",
          {},
-         {"2:400/1@FIDONET"},
-         0},
+         {"2:400/1@fidonet", "2:5020/12x4"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -133,7 +133,8 @@ TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
         if (c.Notices) {
             EXPECT_EQ(D.Notices[0].FileName, Settings.Config.SqaFixConfig);
             EXPECT_EQ(D.Notices[0].Line, 1);
-            EXPECT_NE(D.Notices[0].Text.find(c.Extra.back()), std::string::npos);
+            const TList& named = c.Extra.empty() ? c.Passive : c.Extra;
+            EXPECT_NE(D.Notices[0].Text.find(named.front()), std::string::npos);
         }
     }
 }
@@ -210,6 +211,64 @@ TEST_F(SqaFixRead, CommentsAndDefaultAreaFlags) {
     EXPECT_EQ(D.DefaultFlags.Visible, 0);
     EXPECT_EQ(D.DefaultFlags.Rescan, -1);
     EXPECT_EQ(D.DefaultFlags.AccessLevel, 0);
+}
+
+TEST_F(SqaFixRead, TrailingCommentsBeginAtAWordOfSemicolonOrPercent) {
+    struct TCase {
+        const char* Name;
+        std::string Line;
+        std::string Group;
+        TList Passive;
+        int32_t Visible;
+        std::string Comment;
+    };
+    const TCase cases[] = {
+        {"a word beginning with ';' ends the words",
+         "EchoArea OTHER G 2:400/1 ; +V 2:400/2",
+         "G",
+         {"2:400/1"},
+         0,
+         "; +V 2:400/2"},
+        {"a word beginning with '%' ends the words",
+         "EchoArea OTHER G +V %2:400/1 x",
+         "G",
+         {},
+         1,
+         "%2:400/1 x"},
+        {"a ';' inside a word is part of it",
+         "EchoArea OTHER G 2:400/1;x",
+         "G",
+         {"2:400/1;x"},
+         0,
+         ""},
+        {"a ';' inside the description is part of it",
+         "EchoArea OTHER G \"a ;b\" 2:400/1",
+         "G",
+         {"2:400/1"},
+         0,
+         ""},
+        {"the group word may not be a comment",
+         "EchoArea OTHER ;G 2:400/1",
+         "",
+         {},
+         0,
+         ";G 2:400/1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea& a = Area("OTHER");
+        a.Passive.clear();
+        a.SqaFixComment.clear();
+        Read(c.Line + "\n");
+        EXPECT_EQ(a.Group, c.Group);
+        EXPECT_EQ(a.Passive, c.Passive);
+        EXPECT_EQ(a.Visible, c.Visible);
+        EXPECT_EQ(a.SqaFixComment, c.Comment);
+    }
+    // Flags of a DEFAULTAREAFLAGS comment count for nothing.
+    Read("DefaultAreaFlags -V ; +R\n");
+    EXPECT_EQ(D.DefaultFlags.Visible, -1);
+    EXPECT_EQ(D.DefaultFlags.Rescan, 0);
 }
 
 TEST_F(SqaFixRead, NoticesAreAppendedToTheSquishOnes) {

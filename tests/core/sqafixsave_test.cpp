@@ -230,6 +230,30 @@ TEST_F(SqaFixSave, OnlyTheFirstAreaOfATagOwnsItsStatement) {
               "EchoArea TWICE                         LOC \"Read into the first\" 2:400/5 \r\n");
 }
 
+TEST_F(SqaFixSave, TrailingCommentsStayAtTheEndOfTheStatement) {
+    Dir.Write("squish.cfg", "Address 2:400/10\nEchoArea TWICE /msg/a -$\nEchoArea KEPT /msg/k\n");
+    Dir.Write("sqafix.cfg", "EchoArea TWICE LOC +V 2:400/5 ; asked by 2:400/6 +R\r\n"
+                            "EchoArea KEPT LOC 2:400/7 %untouched\r\n"
+                            "EchoArea TWICE LOC 2:400/8 ;second\r\n");
+    Read();
+    TArea& twice = Find("TWICE");
+    EXPECT_EQ(twice.Passive, (std::vector<std::string>{"2:400/5", "2:400/8"}));
+    EXPECT_EQ(twice.Rescan, 0);
+    twice.Changed = 1;
+    twice.Passive.push_back("2:400/9");
+    Host.Answers = {true};
+    ASSERT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Saved);
+    EXPECT_TRUE(Host.Errors.empty());
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")),
+              // The second statement, without a V word, has set Visible to 0 again.
+              "EchoArea TWICE                         LOC 2:400/5 2:400/8 2:400/9 ; asked by "
+              "2:400/6 +R ;second\r\n"
+              "EchoArea KEPT LOC 2:400/7 %untouched\r\n");
+    Read();
+    EXPECT_EQ(Find("TWICE").Passive, (std::vector<std::string>{"2:400/5", "2:400/8", "2:400/9"}));
+    EXPECT_EQ(Find("TWICE").SqaFixComment, "; asked by 2:400/6 +R ;second");
+}
+
 TEST_F(SqaFixSave, PreviewGivesTheNewContentAndTouchesNothing) {
     EditEveryCase();
     const TSavePreview preview = PreviewSqaFixConfig(D, Settings);

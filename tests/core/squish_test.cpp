@@ -423,10 +423,10 @@ TEST_F(SquishRead, ContinuationJoinsOnlyTheNextAreaStatement) {
          {{"1", "2"}},
          {atEchoArea}},
         {"a tag without a path makes an area", "EchoArea A\n", {"A"}, {{}}, {atEchoArea}},
-        {"a semicolon inside a line is a word",
+        {"a semicolon inside a line ends its words",
          "EchoArea A p 1 ; 2\n",
          {"A"},
-         {{"1", ";", "2"}},
+         {{"1"}},
          {atEchoArea}},
         {"a comment needs the semicolon first", "   ;EchoArea A p 1\n", {}, {}, {}},
         {"quoted tag keeps quotes and case",
@@ -444,6 +444,124 @@ TEST_F(SquishRead, ContinuationJoinsOnlyTheNextAreaStatement) {
             EXPECT_EQ(D.AreaList[i]->Name, c.Names[i]);
             EXPECT_EQ(D.AreaList[i]->Links, c.Links[i]);
             EXPECT_EQ(D.AreaList[i]->AreaType, c.Types[i]);
+        }
+    }
+}
+
+TEST_F(SquishRead, TrailingCommentsAreNoWordsAndAreKept) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TList Links;
+        TList Extra;
+        std::string Comment;
+        TList Addresses;
+    };
+    const TCase cases[] = {
+        {"words of a comment are no links",
+         "EchoArea RU.SECURITY /m/sec -$ -$m300 2:5020/52 ; 128 asked to drop it\n",
+         {"2:5020/52"},
+         {},
+         "; 128 asked to drop it",
+         {}},
+        {"a semicolon glued to a word ends it",
+         "EchoArea A p 1:2/3;4 1:2/5\n",
+         {"1:2/3"},
+         {},
+         ";4 1:2/5",
+         {}},
+        {"a semicolon inside double quotes ends the words too",
+         "EchoArea A p -$n\"a;b\" 1:2/3\n",
+         {},
+         {},
+         ";b\" 1:2/3",
+         {}},
+        {"a comment after a flag word", "EchoArea A p -q;x\n", {}, {"-Q"}, ";x", {}},
+        {"comments of continued lines joined in order",
+         "EchoArea A p 1:2/3 ;one\nEchoArea A p 1:2/4 ; two  \n",
+         {"1:2/3", "1:2/4"},
+         {},
+         ";one ; two  ",
+         {}},
+        {"a comment on an address line",
+         "Address 2:5020/10 ; 2:5020/11\nEchoArea A p\n",
+         {},
+         {},
+         "",
+         {"2:5020/10"}},
+        {"a line that is a comment after its keyword has no tag",
+         "EchoArea ;A p 1:2/3\n",
+         {},
+         {},
+         "",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Read(c.Text);
+        EXPECT_EQ(D.AddressList, c.Addresses);
+        if (c.Links.empty() && c.Extra.empty() && c.Comment.empty()) {
+            EXPECT_TRUE(D.AreaList.empty() || D.AreaList[0]->SquishComment.empty());
+            continue;
+        }
+        ASSERT_EQ(D.AreaList.size(), 1u);
+        EXPECT_EQ(Only().Links, c.Links);
+        EXPECT_EQ(Only().SquishExtra, c.Extra);
+        EXPECT_EQ(Only().SquishComment, c.Comment);
+    }
+}
+
+TEST_F(SquishRead, NodeWordsThatAreNoAddressesAreKeptAsWrittenAndNoted) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TList Links;
+        TList ReadOnly;
+        std::string Aka;
+        TList Noted;
+    };
+    const TCase cases[] = {
+        {"letters keep their case, the next word reads from the primary",
+         "Address 2:400/10\nEchoArea A p 2:5020/12x4 7\n",
+         {"2:5020/12x4", "2:400/7"},
+         {},
+         "2:400/10",
+         {"2:5020/12x4"}},
+        {"a part beyond 65535",
+         "Address 2:400/10\nEchoArea A p 70000:1/1 -x2:99999/1\n",
+         {"70000:1/1"},
+         {"2:99999/1"},
+         "2:400/10",
+         {"70000:1/1", "-x2:99999/1"}},
+        {"an empty node part after -p",
+         "Address 2:400/10\nEchoArea A p -p2:5820/ 5\n",
+         {"2:5820/5"},
+         {},
+         "2:5820/",
+         {"-p2:5820/"}},
+        {"a main address that is none completes nothing",
+         "Address -1:2/3\nEchoArea A p 5 -x6\n",
+         {"5"},
+         {"6"},
+         "-1:2/3",
+         {}},
+        {"no address line", "EchoArea A p / .0\n", {"/", ".0"}, {}, "", {"/"}},
+    };
+    Settings.Config.ConvertShortAddressesToFull = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAreas(D);
+        Read(c.Text);
+        EXPECT_EQ(Only().Links, c.Links);
+        EXPECT_EQ(Only().ReadOnly, c.ReadOnly);
+        EXPECT_EQ(Only().Flags.Aka, c.Aka);
+        ASSERT_EQ(D.Notices.size(), c.Noted.size());
+        for (size_t i = 0; i < c.Noted.size(); ++i) {
+            EXPECT_EQ(D.Notices[i].Line, 2 - (c.Text[0] == 'E'));
+            EXPECT_NE(D.Notices[i].Text.find("\"" + c.Noted[i] + "\" is no address"),
+                      std::string::npos)
+                << D.Notices[i].Text;
         }
     }
 }
@@ -482,8 +600,9 @@ TEST_F(SquishRead, AddressStatements) {
 TEST_F(SquishRead, AddressesInAnyLetterCase) {
     Read("address 2:400/10@fidonet 2:400/10.1@fidonet 2:400/11@fidonet\n"
          "EchoArea A p -p2:400/10.1@fidonet\n");
-    EXPECT_EQ(D.MainAddress, "2:400/10@FIDONET");
-    EXPECT_EQ(D.AddressList, (TList{"2:400/10@FIDONET", "2:400/10.1@FIDONET", "2:400/11@FIDONET"}));
+    // An address with a domain is no address the links are completed from: kept as written.
+    EXPECT_EQ(D.MainAddress, "2:400/10@fidonet");
+    EXPECT_EQ(D.AddressList, (TList{"2:400/10@fidonet", "2:400/10.1@fidonet", "2:400/11@fidonet"}));
     EXPECT_EQ(Only().Flags.Aka, D.AddressList[1]);
 }
 

@@ -209,6 +209,117 @@ TEST(SquishSave, LayoutOfWrittenStatements) {
     }
 }
 
+TEST(SquishSave, TrailingCommentsStayAtTheEndOfTheStatement) {
+    struct TCase {
+        const char* Name;
+        int32_t Limit;
+        std::string In;
+        std::function<void(Datas&)> Edit;
+        std::string Out;
+    };
+    const TCase cases[] = {
+        {"a link added before the comment", 1024,
+         "Address 2:5020/10\n"
+         "EchoArea RU.SECURITY /m/sec -$ -$m300 2:5020/52 ; 128 asked to drop it\n"
+         "EchoArea UNTOUCHED /m/u 2:5020/3 ; stays as it is\n",
+         [](Datas& d) { FindArea(d, "RU.SECURITY").Links.push_back("2:5020/2000"); },
+         "Address 2:5020/10\n"
+         "EchoArea RU.SECURITY                   /m/sec              -$m300 2:5020/52 2:5020/2000 "
+         "; 128 asked to drop it\n"
+         "EchoArea UNTOUCHED /m/u 2:5020/3 ; stays as it is\n"},
+        {"comments of joined lines at the end of the last line", 1024,
+         "EchoArea TWO.LINES /m/two 1:2/1 ;first\nEchoArea TWO.LINES /m/two 1:2/2 ; second\n",
+         [](Datas&) {},
+         "EchoArea TWO.LINES                     /m/two              1:2/1 1:2/2 ;first ; "
+         "second\n"},
+        {"a comment too long for the last line goes on a line of its own", 300,
+         "EchoArea LONG /m/l 1:2/1 ;" + std::string(260, 'c') + "\n", [](Datas&) {},
+         "EchoArea LONG                          /m/l                1:2/1 \n"
+         "EchoArea LONG                          /m/l                ;" +
+             std::string(260, 'c') + "\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig = dir.Write("squish.cfg", c.In);
+        settings.Config.SquishConfigMaxStringLength = c.Limit;
+        TScriptedHost host;
+        Datas d;
+        host.OnShowAll = [&d] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        c.Edit(d);
+        d.AreaList[0]->Changed = 1; // the first area of each case is the one rewritten
+        host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+        EXPECT_TRUE(host.Errors.empty());
+        EXPECT_EQ(ReadFileBytes(settings.Config.SquishConfig), c.Out);
+
+        // Read again, the comment is the same and its words are still no links.
+        Datas again;
+        ReadSquishConfig(again, settings, host);
+        ASSERT_EQ(again.AreaList.size(), d.AreaList.size());
+        for (size_t i = 0; i < d.AreaList.size(); ++i) {
+            EXPECT_EQ(again.AreaList[i]->SquishComment, d.AreaList[i]->SquishComment);
+            EXPECT_EQ(again.AreaList[i]->Links, d.AreaList[i]->Links);
+        }
+    }
+}
+
+// A word that is no address is written as it was read, whatever the conversions.
+TEST(SquishSave, WordsThatAreNoAddressesAreWrittenAsRead) {
+    struct TCase {
+        const char* Name;
+        std::string In;
+        std::string Out; // the rewritten statement, without the head
+    };
+    const TCase cases[] = {
+        {"an empty node part after -p", "Address 2:400/10\nEchoArea A p -p2:5820/ 5\n",
+         "-p2:5820/ 5 "},
+        {"a main address that begins with '-'", "Address -1:2/3\nEchoArea A p 5 -x6\n", "-x6 5 "},
+        {"a word with quotes", "Address 2:400/10\nEchoArea A p 2:400/5 \"a/b/c\"\n",
+         "2:400/5 \"a/b/c\" "},
+        {"no address line: '/' and '.0'", "EchoArea A p / .0\n", "/ .0 "},
+        {"letters kept as written", "Address 2:400/10\nEchoArea A p 2:5020/12x4 7 -u1:2/3x\n",
+         "-u1:2/3x 2:5020/12x4 7 "},
+    };
+    for (const bool convert : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (convert ? ", converted" : ""));
+            TTempDir dir;
+            TSettings settings;
+            settings.Config.SquishConfig = dir.Write("squish.cfg", c.In);
+            settings.Config.ConvertShortAddressesToFull = convert;
+            settings.Config.ConvertFullAddressesToShort = convert;
+            TScriptedHost host;
+            Datas d;
+            host.OnShowAll = [&d] { ShowAll(d); };
+            ReadSquishConfig(d, settings, host);
+            ASSERT_EQ(d.AreaList.size(), 1u);
+            const TArea before = *d.AreaList[0];
+            d.AreaList[0]->Changed = 1;
+            host.Answers = {true};
+            ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+            EXPECT_TRUE(host.Errors.empty());
+            const std::string text = ReadFileBytes(settings.Config.SquishConfig);
+            const std::string head =
+                "EchoArea A" + std::string(29, ' ') + "p" + std::string(19, ' ');
+            if (!convert) {
+                EXPECT_NE(text.find(head + c.Out + "\n"), std::string::npos) << text;
+            }
+            Datas again;
+            ReadSquishConfig(again, settings, host);
+            ASSERT_EQ(again.AreaList.size(), 1u);
+            const TArea& after = *again.AreaList[0];
+            EXPECT_EQ(after.Flags.Aka, before.Flags.Aka);
+            EXPECT_EQ(after.Links, before.Links);
+            EXPECT_EQ(after.ReadOnly, before.ReadOnly);
+            EXPECT_EQ(after.Update, before.Update);
+            EXPECT_EQ(after.SquishExtra, before.SquishExtra);
+        }
+    }
+}
+
 TEST(SquishSave, ReadingTheWrittenFileGivesTheSameAreas) {
     TNode node("squish_split", [](TSettings& s) {
         BothConversions(s);

@@ -3,7 +3,7 @@
 #include "uitest.h"
 
 #include "ui/areagrid.h"
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/program.h"
 #include "ui/smallwindows.h"
@@ -41,12 +41,12 @@ struct TNode {
         Squish = Dir.Read(QStringLiteral("squish.cfg"));
         SqaFix = Dir.Read(QStringLiteral("sqafix.cfg"));
         QCOMPARE(Program.Start(), std::nullopt);
-        if (auto* about = Form()->findChild<TFAbout*>()) {
+        if (auto* about = Window()->findChild<TAboutBox*>()) {
             about->close();
         }
-        Form()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form()));
-        Form()->AreaGrid->setFocus();
+        Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window()));
+        Window()->AreaGrid->setFocus();
         QCOMPARE(Program.Data().AreaList.size(), size_t(5));
     }
     ~TNode() {
@@ -56,7 +56,7 @@ struct TNode {
         }
     }
 
-    TForm1* Form() const { return Program.Form(); }
+    TMainWindow* Window() const { return Program.MainWindow(); }
     TArea& Area(const char* name) {
         for (auto& area : Program.Data().AreaList) {
             if (area->Name == name) {
@@ -70,7 +70,7 @@ struct TNode {
         TArea& area = Area(name);
         area.Flags.KeepMsgs = keepMsgs;
         area.Changed = 1;
-        Form()->RefreshGrid();
+        Window()->RefreshGrid();
     }
     bool SquishUntouched() const {
         return Dir.Read(QStringLiteral("squish.cfg")) == Squish &&
@@ -102,9 +102,9 @@ QStringList Texts(TMessageBox::TKind kind) {
 // Answers the save-changes prompt when it opens and records its question.
 void AnswerPrompt(const TPromptAction& answer, QString* question) {
     WhenModal([answer, question](QWidget* modal) {
-        auto* prompt = qobject_cast<TFSaveChanges*>(modal);
+        auto* prompt = qobject_cast<TSaveChangesPrompt*>(modal);
         QVERIFY2(prompt != nullptr, "the save-changes prompt is not what opened");
-        *question = prompt->Label1->text();
+        *question = prompt->MessageLabel->text();
         answer(prompt);
     });
 }
@@ -162,16 +162,16 @@ void TClosingTest::Closing_data() {
     QTest::newRow("With no changed area the window closes without a prompt")
         << false << TPromptAction() << none << true << QStringList() << false;
     QTest::newRow("Cancel keeps the window open with every area")
-        << true << press("BitBtnCancel") << none << false << QStringList() << false;
+        << true << press("CancelButton") << none << false << QStringList() << false;
     QTest::newRow("Esc in the prompt is Cancel")
         << true << key(Qt::Key_Escape) << none << false << QStringList() << false;
     QTest::newRow("Closing the prompt itself is Cancel")
         << true << TPromptAction([](QWidget* prompt) { prompt->close(); }) << none << false
         << QStringList() << false;
     QTest::newRow("No writes nothing and closes")
-        << true << press("BitBtnNo") << none << true << QStringList() << false;
+        << true << press("NoButton") << none << true << QStringList() << false;
     QTest::newRow("Yes, then No to both writers' questions, writes nothing and closes")
-        << true << press("BitBtnYes") << QList<int>{no, no} << true
+        << true << press("YesButton") << QList<int>{no, no} << true
         << QStringList{SquishQuestion, SqaFixQuestion} << false;
     QTest::newRow("Enter is Yes: both configurations are written and the window closes")
         << true << key(Qt::Key_Return) << QList<int>{yes, yes} << true
@@ -198,17 +198,17 @@ void TClosingTest::Closing() {
         AnswerPrompt(answer, &question);
     }
     // The close box and "Exit" are the same request.
-    node.Form()->close();
+    node.Window()->close();
 
     QCOMPARE(question, answer ? QStringLiteral("1 Areas was modified. Save changes?") : QString());
     QCOMPARE(Texts(TMessageBox::QuestionBox), questions);
     QCOMPARE(Texts(TMessageBox::ErrorBox), QStringList());
-    QCOMPARE(node.Form()->isVisible(), !closed);
+    QCOMPARE(node.Window()->isVisible(), !closed);
     // Released on closing; all kept, changes included, when the window stays.
     QCOMPARE(node.Program.Data().AreaList.size(), closed ? size_t(0) : size_t(5));
     if (!closed) {
         QCOMPARE(node.Area("ZED.ECHO").Changed, uint8_t(1));
-        QCOMPARE(node.Form()->AreaGrid->Model()->rowCount(), 5);
+        QCOMPARE(node.Window()->AreaGrid->Model()->rowCount(), 5);
     }
     QCOMPARE(!node.SquishUntouched(), written);
     QCOMPARE(!node.SqaFixUntouched(), written);
@@ -223,13 +223,13 @@ void TClosingTest::PromptCountsHiddenChangedAreas() {
     node.Change("ZED.ECHO", 10);
     node.Change("ALPHA.ECHO", 20);
     node.Area("PASS.ECHO").Marked = 1;
-    node.Form()->ShowMarked1->trigger();
+    node.Window()->ShowMarkedAction->trigger();
     QCOMPARE(node.Rows(), QStringList{QStringLiteral("PASS.ECHO")});
     QString question;
     AnswerPrompt([](QWidget* prompt) { QTest::keyClick(prompt, Qt::Key_Escape); }, &question);
-    QTest::keyClick(node.Form()->AreaGrid, Qt::Key_X, Qt::AltModifier); // "Exit"
+    QTest::keyClick(node.Window()->AreaGrid, Qt::Key_X, Qt::AltModifier); // "Exit"
     QCOMPARE(question, QStringLiteral("2 Areas was modified. Save changes?"));
-    QVERIFY(node.Form()->isVisible());
+    QVERIFY(node.Window()->isVisible());
     QCOMPARE(node.Rows(), QStringList{QStringLiteral("PASS.ECHO")});
 }
 
@@ -255,14 +255,14 @@ void TClosingTest::FailingWriterKeepsTheWindowOpen() {
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
     QString question;
     AnswerPrompt([](QWidget* prompt) { QTest::keyClick(prompt, Qt::Key_Return); }, &question);
-    node.Form()->close();
+    node.Window()->close();
 
     QCOMPARE(Texts(TMessageBox::QuestionBox), QStringList{SquishQuestion});
     const QStringList errors = Texts(TMessageBox::ErrorBox);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(what), qPrintable(errors.first()));
     QVERIFY(errors.first().contains(QStringLiteral("squish.cfg")));
-    QVERIFY(node.Form()->isVisible());
+    QVERIFY(node.Window()->isVisible());
     QCOMPARE(node.Program.Data().AreaList.size(), size_t(5));
     QCOMPARE(node.Area("ZED.ECHO").Changed, uint8_t(1));
     QVERIFY(node.SqaFixUntouched());
@@ -278,7 +278,7 @@ void TClosingTest::StatementTheWriterRefusesKeepsTheWindowOpen() {
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
     QString question;
     AnswerPrompt([](QWidget* prompt) { QTest::keyClick(prompt, Qt::Key_Return); }, &question);
-    node.Form()->close();
+    node.Window()->close();
 
     QCOMPARE(Texts(TMessageBox::QuestionBox), (QStringList{SquishQuestion, SqaFixQuestion}));
     const QStringList errors = Texts(TMessageBox::ErrorBox);
@@ -287,7 +287,7 @@ void TClosingTest::StatementTheWriterRefusesKeepsTheWindowOpen() {
     // The Squish side was written; the SqaFix statement was kept and the change with it.
     QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m500"));
     QVERIFY(node.Dir.Read(QStringLiteral("sqafix.cfg")).contains("EchoArea ZED.ECHO Z \"Zed\""));
-    QVERIFY(node.Form()->isVisible());
+    QVERIFY(node.Window()->isVisible());
     QCOMPARE(node.Program.Data().AreaList.size(), size_t(5));
     QCOMPARE(node.Area("ZED.ECHO").Changed, uint8_t(1));
 }
@@ -299,15 +299,15 @@ void TClosingTest::ExitAndTheMessageLoopEndWithCodeZero() {
     // Once the loop runs: the splash goes, an area is changed, "Exit" is chosen and the
     // prompt answered No.
     QTimer::singleShot(0, [&program] {
-        if (auto* about = program.Form()->findChild<TFAbout*>()) {
+        if (auto* about = program.MainWindow()->findChild<TAboutBox*>()) {
             about->close();
         }
         program.Data().AreaList.front()->Changed = 1;
         WhenModal([](QWidget* prompt) {
-            QTest::mouseClick(prompt->findChild<QWidget*>(QStringLiteral("BitBtnNo")),
+            QTest::mouseClick(prompt->findChild<QWidget*>(QStringLiteral("NoButton")),
                               Qt::LeftButton);
         });
-        program.Form()->Exit1->trigger();
+        program.MainWindow()->ExitAction->trigger();
     });
     QCOMPARE(program.Run(), 0);
     QVERIFY(program.Data().AreaList.empty());
@@ -319,13 +319,13 @@ void TClosingTest::SaveAllAsksBothQuestionsInOrder() {
     node.Change("ALPHA.ECHO", 42);
     TMessageBox::SetNextAnswer(TMessageBox::No);
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
-    QTest::keyClick(node.Form()->AreaGrid, Qt::Key_F2);
+    QTest::keyClick(node.Window()->AreaGrid, Qt::Key_F2);
     QCOMPARE(Texts(TMessageBox::QuestionBox), (QStringList{SquishQuestion, SqaFixQuestion}));
     QVERIFY(node.SquishUntouched());
     QVERIFY(node.Dir.Exists(QStringLiteral("sqafix.mv")));
     // The Squish side is still to be saved: the change stays.
     QCOMPARE(node.Area("ALPHA.ECHO").Changed, uint8_t(1));
-    QVERIFY(node.Form()->isVisible());
+    QVERIFY(node.Window()->isVisible());
 }
 
 void TClosingTest::CloseRequestDuringASaveWaits() {
@@ -336,53 +336,53 @@ void TClosingTest::CloseRequestDuringASaveWaits() {
     QTimer watch;
     watch.setInterval(0);
     connect(&watch, &QTimer::timeout, [&prompts] {
-        if (auto* prompt = qobject_cast<TFSaveChanges*>(QApplication::activeModalWidget())) {
+        if (auto* prompt = qobject_cast<TSaveChangesPrompt*>(QApplication::activeModalWidget())) {
             ++prompts;
             prompt->reject();
         }
     });
     watch.start();
     // The window system's close request arrives while the info popup of the save is shown.
-    QCoreApplication::postEvent(node.Form(), new QCloseEvent);
+    QCoreApplication::postEvent(node.Window(), new QCloseEvent);
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
-    node.Form()->SaveAll1->trigger();
+    node.Window()->SaveAllAction->trigger();
     watch.stop();
 
     QCOMPARE(prompts, 0);
     QCOMPARE(Texts(TMessageBox::ErrorBox), QStringList());
-    QVERIFY(node.Form()->isVisible());
+    QVERIFY(node.Window()->isVisible());
     QCOMPARE(node.Program.Data().AreaList.size(), size_t(5));
     QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m31"));
-    QCOMPARE(node.Form()->ChangedAreaCount(), 0);
+    QCOMPARE(node.Window()->ChangedAreaCount(), 0);
 }
 
 void TClosingTest::SaveAllThenShowsEveryAreaSorted() {
     TNode node;
     node.Change("ZED.ECHO", 77);
     node.Area("ZED.ECHO").Marked = 1;
-    node.Form()->ShowMarked1->trigger();
+    node.Window()->ShowMarkedAction->trigger();
     QCOMPARE(node.Rows(), QStringList{QStringLiteral("ZED.ECHO")});
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
-    node.Form()->SaveAll1->trigger();
+    node.Window()->SaveAllAction->trigger();
     QCOMPARE(Texts(TMessageBox::ErrorBox), QStringList());
     QCOMPARE(node.Rows(), (QStringList{QStringLiteral("ALPHA.ECHO"), QStringLiteral("NETMAIL"),
                                        QStringLiteral("ORPHAN.ECHO"), QStringLiteral("PASS.ECHO"),
                                        QStringLiteral("ZED.ECHO")}));
-    QVERIFY(node.Form()->ShowAll1->isChecked());
-    QCOMPARE(node.Form()->ChangedAreaCount(), 0);
+    QVERIFY(node.Window()->ShowAllAction->isChecked());
+    QCOMPARE(node.Window()->ChangedAreaCount(), 0);
     QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m77"));
     // Saved: closing now asks nothing.
-    node.Form()->close();
-    QVERIFY(!node.Form()->isVisible());
+    node.Window()->close();
+    QVERIFY(!node.Window()->isVisible());
 }
 
 void TClosingTest::SaveSquishAsksOnlyItsQuestion() {
     TNode node;
     node.Change("ALPHA.ECHO", 9);
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
-    node.Form()->SaveSquish1->trigger();
+    node.Window()->SaveSquishAction->trigger();
     QCOMPARE(Texts(TMessageBox::QuestionBox), QStringList{SquishQuestion});
     QVERIFY(node.Dir.Read(QStringLiteral("squish.cfg")).contains("-$m9"));
     QVERIFY(node.SqaFixUntouched());
@@ -394,29 +394,29 @@ void TClosingTest::SaveSqaFixWithoutSqaFixDoesNothing() {
     TNode node;
     node.Program.Settings().SqaFixPresent = false;
     node.Change("ZED.ECHO", 5);
-    node.Form()->SaveSqaFix1->trigger();
+    node.Window()->SaveSqaFixAction->trigger();
     QCOMPARE(TMessageBox::ShownTexts(), QStringList());
     QVERIFY(node.SqaFixUntouched());
     QVERIFY(node.SquishUntouched());
     // Save All then saves the Squish configuration alone.
     TMessageBox::SetNextAnswer(TMessageBox::Yes);
-    node.Form()->SaveAll1->trigger();
+    node.Window()->SaveAllAction->trigger();
     QCOMPARE(Texts(TMessageBox::QuestionBox), QStringList{SquishQuestion});
     QVERIFY(node.SqaFixUntouched());
-    QCOMPARE(node.Form()->ChangedAreaCount(), 0);
+    QCOMPARE(node.Window()->ChangedAreaCount(), 0);
 }
 
 void TClosingTest::SavingWithNothingChangedAsksNothing() {
     TNode node;
-    for (QAction* save :
-         {node.Form()->SaveAll1, node.Form()->SaveSquish1, node.Form()->SaveSqaFix1}) {
+    for (QAction* save : {node.Window()->SaveAllAction, node.Window()->SaveSquishAction,
+                          node.Window()->SaveSqaFixAction}) {
         QVERIFY(save->isEnabled());
         save->trigger();
     }
     QCOMPARE(TMessageBox::ShownTexts(), QStringList());
     QVERIFY(node.SquishUntouched());
     QVERIFY(node.SqaFixUntouched());
-    QVERIFY(!node.Form()->Report1->isEnabled());
+    QVERIFY(!node.Window()->ReportAction->isEnabled());
 }
 
 QTEST_MAIN(TClosingTest)

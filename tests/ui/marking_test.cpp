@@ -6,7 +6,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/quicksearch.h"
 #include "ui/smallwindows.h"
@@ -29,7 +29,7 @@ const QColor Yellow(255, 255, 0);
 struct TFixture {
     Datas D;
     TSettings S;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TMainWindow> Window;
     std::unique_ptr<TShadow> Shadow;
 
     explicit TFixture(std::initializer_list<const char*> names = {"DELTA", "ALPHA", "CHARLIE",
@@ -39,22 +39,22 @@ struct TFixture {
         for (const char* name : names) {
             AddArea(D, name);
         }
-        Form = std::make_unique<TForm1>(D, S);
-        Form->show();
-        Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        Form->RefreshGrid();
-        Form->AreaGrid->setFocus();
+        Window = std::make_unique<TMainWindow>(D, S);
+        Window->show();
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        Window->RefreshGrid();
+        Window->AreaGrid->setFocus();
         if (!D.ViewList.empty()) {
             Go(0);
         }
     }
     ~TFixture() {
         // The window's own close would offer to save; the fixture only drops it.
-        Form.reset();
+        Window.reset();
     }
 
-    TAreaGrid* Grid() const { return Form->AreaGrid; }
+    TAreaGrid* Grid() const { return Window->AreaGrid; }
     int Row() const { return Grid()->currentIndex().row(); }
     void Go(int row) {
         Grid()->setCurrentIndex(Grid()->Model()->index(row, 0));
@@ -72,7 +72,7 @@ struct TFixture {
         for (const char* name : names) {
             Area(name).Marked = 1;
         }
-        Form->RefreshGrid();
+        Window->RefreshGrid();
     }
     // The names of the rows, in row order.
     QStringList Rows() const {
@@ -93,7 +93,7 @@ struct TFixture {
         return marked;
     }
     QString CheckedShow() const {
-        QAction* checked = Form->ShowGroup->checkedAction();
+        QAction* checked = Window->ShowGroup->checkedAction();
         return checked ? checked->objectName() : QString();
     }
     // What the operator sees of the state a key leaves: the current row, the marks, the rows,
@@ -103,7 +103,8 @@ struct TFixture {
             .arg(Row())
             .arg(Marked().join(QLatin1Char(',')))
             .arg(Rows().join(QLatin1Char(',')))
-            .arg(Form->QSEdit->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"))
+            .arg(Window->QuickSearchEdit->isVisible() ? QStringLiteral("open")
+                                                      : QStringLiteral("closed"))
             .arg(CheckedShow());
     }
 };
@@ -160,7 +161,7 @@ void TMarkingTest::KeyboardMap_data() {
                             << messages;
     };
     const auto state = [](int r, const char* marked, const QString& rows, const char* search,
-                          const char* show = "ShowAll1") {
+                          const char* show = "ShowAllAction") {
         return QStringLiteral("row %1; marked %2; rows %3; search %4; %5")
             .arg(r)
             .arg(QString::fromLatin1(marked), rows, QString::fromLatin1(search),
@@ -204,7 +205,7 @@ void TMarkingTest::KeyboardMap_data() {
     row("Down moves the current row", false, 1, none, Qt::Key_Down, 0,
         state(2, "", AllRows, "closed"));
     row("Ctrl+M shows the marked areas", false, 0, {"BRAVO", "DELTA"}, Qt::Key_M, ctrl,
-        state(0, "BRAVO,DELTA", QStringLiteral("BRAVO,DELTA"), "closed", "ShowMarked1"));
+        state(0, "BRAVO,DELTA", QStringLiteral("BRAVO,DELTA"), "closed", "ShowMarkedAction"));
     row("Ctrl+C with nothing changed tells so", false, 0, none, Qt::Key_C, ctrl,
         state(0, "", AllRows, "closed"), {QStringLiteral("No Areas changed.")});
     row("Ctrl+M with nothing marked tells so", false, 0, none, Qt::Key_M, ctrl,
@@ -222,7 +223,7 @@ void TMarkingTest::KeyboardMap_data() {
     row("A letter in the field searches from the first row", true, 4, none, Qt::Key_C, 0,
         state(2, "", AllRows, "open"));
     row("Ctrl+M in the field runs the menu's Show marked", true, 0, {"ECHO"}, Qt::Key_M, ctrl,
-        state(0, "ECHO", QStringLiteral("ECHO"), "open", "ShowMarked1"));
+        state(0, "ECHO", QStringLiteral("ECHO"), "open", "ShowMarkedAction"));
     row("Ctrl+C in the field is the menu's Show changed, not a copy", true, 0, none, Qt::Key_C,
         ctrl, state(0, "", AllRows, "open"), {QStringLiteral("No Areas changed.")});
     row("Keypad star in the field is typed, no mark changes", true, 0, {"ALPHA"}, Qt::Key_Asterisk,
@@ -242,23 +243,24 @@ void TMarkingTest::KeyboardMap() {
     for (const QString& name : marks) {
         f.Area(name.toLatin1().constData()).Marked = 1;
     }
-    f.Form->RefreshGrid();
+    f.Window->RefreshGrid();
     f.Go(startRow);
     if (inField) {
-        f.Form->StartQuickSearch();
-        QVERIFY(f.Form->QSEdit->hasFocus());
+        f.Window->StartQuickSearch();
+        QVERIFY(f.Window->QuickSearchEdit->hasFocus());
     }
     QWidget* target = QApplication::focusWidget();
-    QVERIFY(target == (inField ? static_cast<QWidget*>(f.Form->QSEdit) : f.Grid()));
+    QVERIFY(target == (inField ? static_cast<QWidget*>(f.Window->QuickSearchEdit) : f.Grid()));
 
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QCOMPARE(f.State(), state);
     QCOMPARE(TMessageBox::ShownTexts(), messages);
     // The field, when open, has the focus; when closed, the grid has it.
-    QCOMPARE(QApplication::focusWidget(),
-             f.Form->QSEdit->isVisible() ? static_cast<QWidget*>(f.Form->QSEdit) : f.Grid());
-    QCOMPARE(f.Form->QuickSearch1->isEnabled(), !f.Form->QSEdit->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.Window->QuickSearchEdit->isVisible()
+                                              ? static_cast<QWidget*>(f.Window->QuickSearchEdit)
+                                              : f.Grid());
+    QCOMPARE(f.Window->QuickSearchAction->isEnabled(), !f.Window->QuickSearchEdit->isVisible());
 }
 
 void TMarkingTest::SpaceOnTheLastRowRepaintsAndStays() {
@@ -287,7 +289,7 @@ void TMarkingTest::SelColumnChangesOnlyAtTheNextRefresh() {
     const QRect first = f.Grid()->visualRect(model->index(0, 0));
     QVERIFY(CountPixels(f.Grid()->viewport()->grab().toImage(), first, Yellow, 10) >
             first.width() * first.height() / 2);
-    f.Form->RefreshGrid();
+    f.Window->RefreshGrid();
     QCOMPARE(model->data(sel).toString(), QStringLiteral("%+"));
 }
 
@@ -295,13 +297,13 @@ void TMarkingTest::SpaceOnAMarkedRowUnmarksIt() {
     TFixture f;
     f.Mark({"ALPHA", "BRAVO"});
     QCOMPARE(f.D.AreaCounters.SelectedCount, 2);
-    QVERIFY(f.Form->Memo1->toPlainText().contains(QStringLiteral("Selected \t: 2")));
+    QVERIFY(f.Window->StatisticsBox->toPlainText().contains(QStringLiteral("Selected \t: 2")));
     QTest::keyClick(f.Grid(), Qt::Key_Space);
     QCOMPARE(f.Marked(), QStringList{QStringLiteral("BRAVO")});
     QCOMPARE(f.D.AreaCounters.SelectedCount, 1);
-    QVERIFY(f.Form->Memo1->toPlainText().contains(QStringLiteral("Selected \t: 1")));
+    QVERIFY(f.Window->StatisticsBox->toPlainText().contains(QStringLiteral("Selected \t: 1")));
     // Marking is no change.
-    QCOMPARE(f.Form->ChangedAreaCount(), 0);
+    QCOMPARE(f.Window->ChangedAreaCount(), 0);
 }
 
 void TMarkingTest::DoubleClickFlipsTheMarkAndRepaints() {
@@ -316,7 +318,7 @@ void TMarkingTest::DoubleClickFlipsTheMarkAndRepaints() {
     QCOMPARE(f.Row(), 2);
     QCOMPARE(f.Marked(), QStringList{QStringLiteral("CHARLIE")});
     QCOMPARE(f.D.AreaCounters.SelectedCount, 1);
-    QVERIFY(f.Form->Memo1->toPlainText().contains(QStringLiteral("Selected \t: 1")));
+    QVERIFY(f.Window->StatisticsBox->toPlainText().contains(QStringLiteral("Selected \t: 1")));
     doubleClick();
     QCOMPARE(f.Marked(), QStringList());
     QCOMPARE(f.D.AreaCounters.SelectedCount, 0);
@@ -325,37 +327,37 @@ void TMarkingTest::DoubleClickFlipsTheMarkAndRepaints() {
 void TMarkingTest::ContextMenuMarksOnlyTheRows() {
     TFixture f;
     f.Mark({"ALPHA", "ECHO"});
-    f.Form->ShowMarked();
+    f.Window->ShowMarked();
     QCOMPARE(f.Rows(), QStringList({QStringLiteral("ALPHA"), QStringLiteral("ECHO")}));
-    f.Form->PUnmarkAll->trigger();
+    f.Window->ContextUnmarkAllAction->trigger();
     QCOMPARE(f.Marked(), QStringList());
-    f.Form->PMarkAll->trigger();
+    f.Window->ContextMarkAllAction->trigger();
     QCOMPARE(f.Marked(), QStringList({QStringLiteral("ALPHA"), QStringLiteral("ECHO")}));
-    f.Form->ShowAll();
+    f.Window->ShowAll();
     f.Area("ALPHA").Marked = 0;
-    f.Form->PInvertAll->trigger();
+    f.Window->ContextInvertAllAction->trigger();
     QCOMPARE(f.Marked(), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("BRAVO"),
                                       QStringLiteral("CHARLIE"), QStringLiteral("DELTA")}));
     QCOMPARE(f.D.AreaCounters.SelectedCount, 4);
     // The context menu's show items check the View menu's.
-    f.Form->PShowMarked->trigger();
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowMarked1"));
+    f.Window->ContextShowMarkedAction->trigger();
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowMarkedAction"));
     QCOMPARE(f.Rows().size(), 4);
-    f.Form->PShowAll->trigger();
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowAll1"));
+    f.Window->ContextShowAllAction->trigger();
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowAllAction"));
 }
 
 void TMarkingTest::ShowMarkedWithNothingMarked_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("message");
     QTest::newRow("Show marked from the View menu")
-        << QStringLiteral("ShowMarked1") << QStringLiteral("No Areas selected.");
+        << QStringLiteral("ShowMarkedAction") << QStringLiteral("No Areas selected.");
     QTest::newRow("Show changed from the View menu")
-        << QStringLiteral("ShowChanged1") << QStringLiteral("No Areas changed.");
+        << QStringLiteral("ShowChangedAction") << QStringLiteral("No Areas changed.");
     QTest::newRow("Show Marked from the context menu")
-        << QStringLiteral("PShowMarked") << QStringLiteral("No Areas selected.");
+        << QStringLiteral("ContextShowMarkedAction") << QStringLiteral("No Areas selected.");
     QTest::newRow("Show changed from the context menu")
-        << QStringLiteral("PShowChanged") << QStringLiteral("No Areas changed.");
+        << QStringLiteral("ContextShowChangedAction") << QStringLiteral("No Areas changed.");
 }
 
 void TMarkingTest::ShowMarkedWithNothingMarked() {
@@ -365,17 +367,18 @@ void TMarkingTest::ShowMarkedWithNothingMarked() {
     // The rows before: the changed ones, under "Show changed".
     f.Area("BRAVO").Changed = 1;
     f.Area("DELTA").Changed = 1;
-    f.Form->ShowChanged();
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowChanged1"));
-    if (item == QStringLiteral("ShowChanged1") || item == QStringLiteral("PShowChanged")) {
+    f.Window->ShowChanged();
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowChangedAction"));
+    if (item == QStringLiteral("ShowChangedAction") ||
+        item == QStringLiteral("ContextShowChangedAction")) {
         f.Area("BRAVO").Changed = 0;
         f.Area("DELTA").Changed = 0;
-        f.Form->ShowAll();
+        f.Window->ShowAll();
     }
     const QStringList rowsBefore = f.Rows();
     const QString checkedBefore = f.CheckedShow();
 
-    auto* action = f.Form->findChild<QAction*>(item);
+    auto* action = f.Window->findChild<QAction*>(item);
     QVERIFY(action != nullptr);
     action->trigger();
     QCOMPARE(TMessageBox::ShownTexts(), QStringList{message});
@@ -386,17 +389,17 @@ void TMarkingTest::ShowMarkedWithNothingMarked() {
 void TMarkingTest::ShowMarkedThenUnmarkingKeepsTheRows() {
     TFixture f;
     f.Mark({"BRAVO", "CHARLIE", "ECHO"});
-    f.Form->ShowMarked1->trigger();
+    f.Window->ShowMarkedAction->trigger();
     QCOMPARE(f.Rows().join(QLatin1Char(',')), QStringLiteral("BRAVO,CHARLIE,ECHO"));
     f.Go(0);
     QTest::keyClick(f.Grid(), Qt::Key_Space);
     QTest::keyClick(f.Grid(), Qt::Key_Space);
-    f.Form->RefreshGrid();
+    f.Window->RefreshGrid();
     QCOMPARE(f.Rows().join(QLatin1Char(',')), QStringLiteral("BRAVO,CHARLIE,ECHO"));
     QCOMPARE(f.Marked(), QStringList{QStringLiteral("ECHO")});
     QCOMPARE(f.D.AreaCounters.SelectedCount, 1);
     // The next show command takes the marks as they are now.
-    f.Form->ShowMarked1->trigger();
+    f.Window->ShowMarkedAction->trigger();
     QCOMPARE(f.Rows(), QStringList{QStringLiteral("ECHO")});
 }
 
@@ -404,38 +407,38 @@ void TMarkingTest::ShowMarkedFromTheChangedRows() {
     TFixture f;
     f.Area("ALPHA").Changed = 1;
     f.Area("CHARLIE").Changed = 1;
-    f.Form->ShowChanged1->trigger();
+    f.Window->ShowChangedAction->trigger();
     QCOMPARE(f.Rows().join(QLatin1Char(',')), QStringLiteral("ALPHA,CHARLIE"));
     // No row is marked, but areas that are not rows are.
     f.Area("BRAVO").Marked = 1;
     f.Area("ECHO").Marked = 1;
-    f.Form->ShowMarked1->trigger();
+    f.Window->ShowMarkedAction->trigger();
     QCOMPARE(TMessageBox::ShownTexts(), QStringList());
     QCOMPARE(f.Rows().join(QLatin1Char(',')), QStringLiteral("BRAVO,ECHO"));
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowMarked1"));
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowMarkedAction"));
 }
 
 void TMarkingTest::ShowItemsAreExclusiveRadioItems() {
     TFixture f;
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowAll1"));
-    QVERIFY(f.Form->ShowGroup->isExclusive());
-    QCOMPARE(f.Form->ShowAll1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-    QCOMPARE(f.Form->ShowMarked1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
-    QCOMPARE(f.Form->ShowChanged1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowAllAction"));
+    QVERIFY(f.Window->ShowGroup->isExclusive());
+    QCOMPARE(f.Window->ShowAllAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    QCOMPARE(f.Window->ShowMarkedAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QCOMPARE(f.Window->ShowChangedAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     f.Area("DELTA").Changed = 1;
     QTest::keyClick(f.Grid(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(f.Rows(), QStringList{QStringLiteral("DELTA")});
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowChanged1"));
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowChangedAction"));
     // A failed Show marked leaves the mark on Show changed, with its rows.
     QTest::keyClick(f.Grid(), Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(TMessageBox::ShownTexts(), QStringList{QStringLiteral("No Areas selected.")});
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowChanged1"));
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowChangedAction"));
     QCOMPARE(f.Rows(), QStringList{QStringLiteral("DELTA")});
     QTest::keyClick(f.Grid(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(f.Rows().join(QLatin1Char(',')), AllRows);
-    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowAll1"));
+    QCOMPARE(f.CheckedShow(), QStringLiteral("ShowAllAction"));
     int checked = 0;
-    for (QAction* show : f.Form->ShowGroup->actions()) {
+    for (QAction* show : f.Window->ShowGroup->actions()) {
         checked += show->isChecked() ? 1 : 0;
     }
     QCOMPARE(checked, 1);
@@ -445,9 +448,9 @@ void TMarkingTest::KeypadPlusRunsTheMaskCommand() {
     TFixture f;
     // Only the key's way to the command is tested here: the command itself is the mask
     // dialog's.
-    f.Form->Mask1->disconnect();
-    f.Form->Mask1->setEnabled(true);
-    QSignalSpy mask(f.Form->Mask1, &QAction::triggered);
+    f.Window->MaskAction->disconnect();
+    f.Window->MaskAction->setEnabled(true);
+    QSignalSpy mask(f.Window->MaskAction, &QAction::triggered);
     QTest::keyClick(f.Grid(), Qt::Key_Plus);
     QCOMPARE(mask.count(), 0);
     QTest::keyClick(f.Grid(), Qt::Key_Plus, Qt::KeypadModifier);
@@ -458,18 +461,18 @@ void TMarkingTest::KeypadPlusRunsTheMaskCommand() {
 void TMarkingTest::ArrowKeyClosesTheSplashAndMoves() {
     TFixture f;
     TShadow shadow;
-    TFAbout about(shadow);
-    f.Form->SetAboutBox(&about);
+    TAboutBox about(shadow);
+    f.Window->SetAboutBox(&about);
     about.ShowSplash();
     QVERIFY(about.isVisible());
-    f.Form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.Form.get()));
+    f.Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
     f.Grid()->setFocus();
     QTest::keyClick(f.Grid(), Qt::Key_Down);
     QVERIFY(!about.isVisible());
     QVERIFY(!shadow.isVisible());
     QCOMPARE(f.Row(), 1);
-    f.Form->SetAboutBox(nullptr);
+    f.Window->SetAboutBox(nullptr);
 }
 
 void TMarkingTest::NothingHappensWithoutRows_data() {
@@ -490,20 +493,21 @@ void TMarkingTest::NothingHappensWithoutRows() {
     TFixture f({});
     QCOMPARE(f.Grid()->Model()->rowCount(), 0);
     QTest::keyClick(f.Grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    for (QAction* command : {f.Form->PMarkAll, f.Form->PInvertAll, f.Form->PUnmarkAll}) {
+    for (QAction* command : {f.Window->ContextMarkAllAction, f.Window->ContextInvertAllAction,
+                             f.Window->ContextUnmarkAllAction}) {
         command->trigger();
     }
-    f.Form->PrevMarked();
-    f.Form->NextMarked();
-    f.Form->ToggleMark(true);
+    f.Window->PrevMarked();
+    f.Window->NextMarked();
+    f.Window->ToggleMark(true);
     // The quick search opens over the header and finds nothing to move to.
     QTest::keyClick(f.Grid(), Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(f.Form->QSEdit->isVisible());
-    QTest::keyClicks(f.Form->QSEdit, QStringLiteral("AB"));
-    QTest::keyClick(f.Form->QSEdit, Qt::Key_PageDown, Qt::ControlModifier);
-    QTest::keyClick(f.Form->QSEdit, Qt::Key_Backspace);
-    QTest::keyClick(f.Form->QSEdit, Qt::Key_Backspace);
-    QTest::keyClick(f.Form->QSEdit, Qt::Key_Return);
+    QVERIFY(f.Window->QuickSearchEdit->isVisible());
+    QTest::keyClicks(f.Window->QuickSearchEdit, QStringLiteral("AB"));
+    QTest::keyClick(f.Window->QuickSearchEdit, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(f.Window->QuickSearchEdit, Qt::Key_Backspace);
+    QTest::keyClick(f.Window->QuickSearchEdit, Qt::Key_Backspace);
+    QTest::keyClick(f.Window->QuickSearchEdit, Qt::Key_Return);
     QCOMPARE(f.Grid()->Model()->rowCount(), 0);
     QVERIFY(!f.Grid()->currentIndex().isValid());
     QCOMPARE(f.D.AreaCounters.SelectedCount, 0);

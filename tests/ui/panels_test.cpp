@@ -5,7 +5,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 
@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -25,20 +26,20 @@ namespace {
 struct TFixture {
     Datas D;
     TSettings S;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TMainWindow> Window;
 
     TFixture() {
         D.ViewScheme.Codes = {tcName, tcLinks};
         D.SortScheme.Codes = {tcName};
     }
     void Show() {
-        Form = std::make_unique<TForm1>(D, S);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        Form->RefreshGrid();
-        Form->AreaGrid->setFocus();
+        Window = std::make_unique<TMainWindow>(D, S);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Window->RefreshGrid();
+        Window->AreaGrid->setFocus();
     }
-    ~TFixture() { Form.reset(); }
+    ~TFixture() { Window.reset(); }
 };
 
 QStringList Items(const QListWidget* box) {
@@ -67,13 +68,13 @@ private slots:
             a.Changed = i == 0 || i == 9;
         }
         f.Show();
-        QCOMPARE(f.Form->Memo1->toPlainText(),
+        QCOMPARE(f.Window->StatisticsBox->toPlainText(),
                  QStringLiteral("\n Total \t\t: 10\n Selected \t: 3\n Orphaned \t: 2\n"
                                 " PassThru \t: 5\n Changed \t: 2"));
         // Narrowed to the marked rows, the changed area outside them is not counted.
         QVERIFY(ShowMarked(f.D));
-        f.Form->RefreshGrid();
-        QCOMPARE(f.Form->Memo1->toPlainText(),
+        f.Window->RefreshGrid();
+        QCOMPARE(f.Window->StatisticsBox->toPlainText(),
                  QStringLiteral("\n Total \t\t: 3\n Selected \t: 3\n Orphaned \t: 1\n"
                                 " PassThru \t: 1\n Changed \t: 1"));
     }
@@ -81,8 +82,8 @@ private slots:
     void TheColonsOfTheStatisticsLineUp() {
         TFixture f;
         f.Show();
-        const QFontMetricsF fm(f.Form->Memo1->font());
-        const qreal stop = f.Form->Memo1->tabStopDistance();
+        const QFontMetricsF fm(f.Window->StatisticsBox->font());
+        const qreal stop = f.Window->StatisticsBox->tabStopDistance();
         const auto colon = [&](const QString& name, int tabs) {
             qreal x = fm.horizontalAdvance(name);
             for (int i = 0; i < tabs; ++i) {
@@ -107,39 +108,40 @@ private slots:
         b.SeenBy = {"2:50/0"};
         b.Passive = {"2:5020/99"};
         f.Show();
-        QCOMPARE(f.Form->NodeBox->count(), 0);
-        QVERIFY(f.Form->StatusPanel0->text().isEmpty());
+        // The first row is current from the start, and the panels show its area.
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("A.ECHO"));
+        QCOMPARE(f.Window->NodeBox->count(), 2);
 
-        QTest::keyClick(f.Form->AreaGrid, Qt::Key_Down);
+        QTest::keyClick(f.Window->AreaGrid, Qt::Key_Down);
         // In the order of the lists, unsorted.
-        QCOMPARE(Items(f.Form->NodeBox),
+        QCOMPARE(Items(f.Window->NodeBox),
                  QStringList({QStringLiteral("2:5020/9"), QStringLiteral("2:5020/1"),
                               QStringLiteral("2:5020/5"), QStringLiteral("2:5020/3"),
                               QStringLiteral("2:5020/7")}));
-        QCOMPARE(Items(f.Form->ROBox), QStringList(QStringLiteral("2:5030/1")));
-        QCOMPARE(Items(f.Form->UpdateBox),
+        QCOMPARE(Items(f.Window->ROBox), QStringList(QStringLiteral("2:5030/1")));
+        QCOMPARE(Items(f.Window->UpdateBox),
                  QStringList({QStringLiteral("2:5020/60"), QStringLiteral("2:5020/61")}));
-        QCOMPARE(Items(f.Form->SeenByBox), QStringList(QStringLiteral("2:50/0")));
-        QCOMPARE(Items(f.Form->PassiveBox), QStringList(QStringLiteral("2:5020/99")));
-        QCOMPARE(f.Form->StatusPanel0->text(), QStringLiteral("B.ECHO"));
-        QVERIFY(f.Form->StatusPanel1->text().isEmpty());
+        QCOMPARE(Items(f.Window->SeenByBox), QStringList(QStringLiteral("2:50/0")));
+        QCOMPARE(Items(f.Window->PassiveBox), QStringList(QStringLiteral("2:5020/99")));
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("B.ECHO"));
+        QVERIFY(f.Window->StatusAreaDesc->text().isEmpty());
 
-        QTest::keyClick(f.Form->AreaGrid, Qt::Key_Up);
-        QCOMPARE(Items(f.Form->NodeBox),
+        QTest::keyClick(f.Window->AreaGrid, Qt::Key_Up);
+        QCOMPARE(Items(f.Window->NodeBox),
                  QStringList({QStringLiteral("2:5020/52"), QStringLiteral("2:5020/53")}));
-        QCOMPARE(f.Form->ROBox->count(), 0);
-        QCOMPARE(f.Form->PassiveBox->count(), 0);
-        QCOMPARE(f.Form->StatusPanel1->text(), QString::fromUtf8("Альфа"));
+        QCOMPARE(f.Window->ROBox->count(), 0);
+        QCOMPARE(f.Window->PassiveBox->count(), 0);
+        QCOMPARE(f.Window->StatusAreaDesc->text(), QString::fromUtf8("Альфа"));
     }
 
     void AClickOnTheCurrentRowShowsItsLinks() {
         TFixture f;
         AddArea(f.D, "A.ECHO", atEchoArea, {"2:5020/52"});
         f.Show();
-        QCOMPARE(f.Form->AreaGrid->currentIndex().row(), 0);
-        const QRect cell = f.Form->AreaGrid->visualRect(f.Form->AreaGrid->Model()->index(0, 0));
-        QTest::mouseClick(f.Form->AreaGrid->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(Items(f.Form->NodeBox), QStringList(QStringLiteral("2:5020/52")));
+        QCOMPARE(f.Window->AreaGrid->currentIndex().row(), 0);
+        const QRect cell = f.Window->AreaGrid->visualRect(f.Window->AreaGrid->Model()->index(0, 0));
+        QTest::mouseClick(f.Window->AreaGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Items(f.Window->NodeBox), QStringList(QStringLiteral("2:5020/52")));
     }
 
     void TheLinksBoxRunsOnIntoItsSecondColumn() {
@@ -150,8 +152,8 @@ private slots:
             "2:5020/11", "2:5020/12", "2:5020/13", "2:5020/14", "2:5020/15"};
         AddArea(f.D, "A.ECHO", atEchoArea, links);
         f.Show();
-        f.Form->FillSideLists(0, 0);
-        TListBox* box = f.Form->NodeBox;
+        f.Window->FillSideLists(0, 0);
+        TListBox* box = f.Window->NodeBox;
         QCOMPARE(box->count(), 15);
         const QRect first = box->visualItemRect(box->item(0));
         const QRect last = box->visualItemRect(box->item(14));
@@ -165,10 +167,10 @@ private slots:
     void DraggingADividerResizesTheBoxOnItsLeft() {
         TFixture f;
         f.Show();
-        QSplitter* panel = f.Form->LowerPanel;
+        QSplitter* panel = f.Window->LowerPanel;
         const QList<int> before = panel->sizes();
         QCOMPARE(before.mid(0, 5), QList<int>({185, 201, 100, 100, 100}));
-        // The divider between "Statistic" and "Links", dragged 48 pixels to the right.
+        // The divider between "Statistics" and "Links", dragged 48 pixels to the right.
         QSplitterHandle* handle = panel->handle(1);
         const QPoint start(0, handle->height() / 2);
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
@@ -188,7 +190,7 @@ private slots:
     void TheLowerPanelHoldsSixTitledBoxesWithSplitters() {
         TFixture f;
         f.Show();
-        QSplitter* panel = f.Form->LowerPanel;
+        QSplitter* panel = f.Window->LowerPanel;
         QCOMPARE(panel->count(), 6);
         QVERIFY(!panel->opaqueResize());
         QCOMPARE(panel->height(), 157);
@@ -201,26 +203,26 @@ private slots:
             contents << box->Content->objectName();
             QCOMPARE(box->Content->geometry().top(), 19);
         }
-        QCOMPARE(titles, QStringList({QStringLiteral("Statistic"), QStringLiteral("Links"),
+        QCOMPARE(titles, QStringList({QStringLiteral("Statistics"), QStringLiteral("Links"),
                                       QStringLiteral("Read Only"), QStringLiteral("Update"),
                                       QStringLiteral("Add SeenBy"), QStringLiteral("Passive")}));
         QCOMPARE(contents,
-                 QStringList({QStringLiteral("Memo1"), QStringLiteral("NodeBox"),
+                 QStringList({QStringLiteral("StatisticsBox"), QStringLiteral("NodeBox"),
                               QStringLiteral("ROBox"), QStringLiteral("UpdateBox"),
                               QStringLiteral("SeenByBox"), QStringLiteral("PassiveBox")}));
         QCOMPARE(panel->sizes().mid(0, 5), QList<int>({185, 201, 100, 100, 100}));
-        QCOMPARE(f.Form->StatusPanel0->width(), 250);
-        QCOMPARE(f.Form->StatusPanel1->width(), 450);
-        QVERIFY(f.Form->Memo1->isReadOnly());
-        QCOMPARE(f.Form->Memo1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(f.Window->StatusAreaName->width(), 250);
+        QCOMPARE(f.Window->StatusAreaDesc->width(), 450);
+        QVERIFY(f.Window->StatisticsBox->isReadOnly());
+        QCOMPARE(f.Window->StatisticsBox->focusPolicy(), Qt::NoFocus);
         // The grid takes whatever height the panels leave, and the panels sit right under it.
-        QCOMPARE(panel->mapTo(f.Form.get(), QPoint(0, 0)).y(),
-                 f.Form->AreaGrid->mapTo(f.Form.get(), QPoint(0, 0)).y() +
-                     f.Form->AreaGrid->height());
-        QVERIFY(f.Form->AreaGrid->height() >= 352);
-        const int before = f.Form->AreaGrid->height();
-        f.Form->resize(f.Form->width(), f.Form->height() + 100);
-        QTRY_COMPARE(f.Form->AreaGrid->height(), before + 100);
+        QCOMPARE(panel->mapTo(f.Window.get(), QPoint(0, 0)).y(),
+                 f.Window->AreaGrid->mapTo(f.Window.get(), QPoint(0, 0)).y() +
+                     f.Window->AreaGrid->height());
+        QVERIFY(f.Window->AreaGrid->height() >= 352);
+        const int before = f.Window->AreaGrid->height();
+        f.Window->resize(f.Window->width(), f.Window->height() + 100);
+        QTRY_COMPARE(f.Window->AreaGrid->height(), before + 100);
         QCOMPARE(panel->height(), 157);
     }
 
@@ -259,7 +261,7 @@ private slots:
         QFETCH(QString, shortcut);
         TFixture f;
         f.Show();
-        QList<QAction*> actions = f.Form->MainMenu1->actions();
+        QList<QAction*> actions = f.Window->MainMenuBar->actions();
         QAction* found = nullptr;
         for (const QString& part : path.split(QLatin1Char('/'))) {
             found = nullptr;
@@ -277,12 +279,12 @@ private slots:
     void ReportAndComponentsCanNeverBeChosenAndShowAllIsChecked() {
         TFixture f;
         f.Show();
-        QVERIFY(!f.Form->Report1->isEnabled());
-        QVERIFY(!f.Form->Components1->isEnabled());
-        QVERIFY(f.Form->ShowGroup->isExclusive());
-        QCOMPARE(f.Form->ShowGroup->checkedAction(), f.Form->ShowAll1);
+        QVERIFY(!f.Window->ReportAction->isEnabled());
+        QVERIFY(!f.Window->ComponentsAction->isEnabled());
+        QVERIFY(f.Window->ShowGroup->isExclusive());
+        QCOMPARE(f.Window->ShowGroup->checkedAction(), f.Window->ShowAllAction);
         // ReRead, Save All, Save Squish, Save SqaFix, Report, Exit and three separators.
-        QCOMPARE(f.Form->File1->actions().size(), 9);
+        QCOMPARE(f.Window->FileMenu->actions().size(), 9);
     }
 
     void ShowAllBringsEveryAreaBackAndTakesTheCheckMark() {
@@ -291,22 +293,96 @@ private slots:
         AddArea(f.D, "B");
         f.Show();
         QVERIFY(ShowMarked(f.D));
-        f.Form->ShowMarked1->setChecked(true);
-        f.Form->RefreshGrid();
-        QCOMPARE(f.Form->AreaGrid->Model()->rowCount(), 1);
-        f.Form->PShowAll->trigger();
-        QCOMPARE(f.Form->AreaGrid->Model()->rowCount(), 2);
-        QCOMPARE(f.Form->ShowGroup->checkedAction(), f.Form->ShowAll1);
+        f.Window->ShowMarkedAction->setChecked(true);
+        f.Window->RefreshGrid();
+        QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 1);
+        f.Window->ContextShowAllAction->trigger();
+        QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 2);
+        QCOMPARE(f.Window->ShowGroup->checkedAction(), f.Window->ShowAllAction);
 
         // Ctrl+A in the grid is "Show all", not the grid's select-all.
         QVERIFY(ShowMarked(f.D));
-        f.Form->ShowMarked1->setChecked(true);
-        f.Form->RefreshGrid();
-        f.Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.Form.get()));
-        QTest::keyClick(f.Form->AreaGrid, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(f.Form->AreaGrid->Model()->rowCount(), 2);
-        QCOMPARE(f.Form->ShowGroup->checkedAction(), f.Form->ShowAll1);
+        f.Window->ShowMarkedAction->setChecked(true);
+        f.Window->RefreshGrid();
+        f.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
+        QTest::keyClick(f.Window->AreaGrid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 2);
+        QCOMPARE(f.Window->ShowGroup->checkedAction(), f.Window->ShowAllAction);
+    }
+
+    // Mark two areas, Ctrl+M, then Ctrl+A: after each the rows are rebuilt and the current
+    // row holds another area than before; the lists and the status bar show that area.
+    void TheListsFollowTheCurrentRowThroughShowMarkedAndShowAll() {
+        TFixture f;
+        for (const char* name : {"A.ECHO", "B.ECHO", "C.ECHO", "D.ECHO", "E.ECHO"}) {
+            const std::string link = std::string("2:5020/") + name[0];
+            AddArea(f.D, name, atEchoArea, {link.c_str()});
+        }
+        f.D.AreaList[1]->Marked = 1; // B.ECHO
+        f.D.AreaList[4]->Marked = 1; // E.ECHO
+        f.Show();
+        f.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
+        f.Window->AreaGrid->selectRow(3);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("D.ECHO"));
+
+        // The rows are B and E; row 4 is brought within them, to E.
+        QTest::keyClick(f.Window->AreaGrid, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 2);
+        QCOMPARE(f.Window->AreaGrid->currentIndex().row(), 1);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("E.ECHO"));
+        QCOMPARE(Items(f.Window->NodeBox), QStringList(QStringLiteral("2:5020/E")));
+
+        // All rows again; the current row 2 is now B.
+        QTest::keyClick(f.Window->AreaGrid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.Window->AreaGrid->Model()->rowCount(), 5);
+        QCOMPARE(f.Window->AreaGrid->currentIndex().row(), 1);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("B.ECHO"));
+        QCOMPARE(Items(f.Window->NodeBox), QStringList(QStringLiteral("2:5020/B")));
+    }
+
+    // The other commands that rebuild or reorder the rows keep the panels on the current row:
+    // with the rows sorted unmarked first, a mark command moves another area under it.
+    void TheListsFollowTheCurrentRowThroughEveryRowCommand() {
+        TFixture f;
+        f.D.SortScheme.Codes = {tcSelected, tcName};
+        for (const char* name : {"A.ECHO", "B.ECHO", "C.ECHO", "D.ECHO"}) {
+            const std::string link = std::string("2:5020/") + name[0];
+            AddArea(f.D, name, atEchoArea, {link.c_str()});
+        }
+        f.D.AreaList[1]->Marked = 1;  // B.ECHO: the rows are A, C, D, B
+        f.D.AreaList[2]->Changed = 1; // C.ECHO
+        f.Show();
+        f.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
+        f.Window->AreaGrid->selectRow(1);
+        f.Window->AreaGrid->selectRow(0);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("A.ECHO"));
+        struct TStep {
+            const char* What;
+            std::function<void()> Run;
+            QString Current; // the area of row 1 afterwards
+        };
+        const TStep steps[] = {
+            {"keypad * (invert all): the rows are B, A, C, D",
+             [&] { QTest::keyClick(f.Window->AreaGrid, Qt::Key_Asterisk, Qt::KeypadModifier); },
+             QStringLiteral("B")},
+            {"Ctrl+C (show changed): the row is C",
+             [&] { QTest::keyClick(f.Window->AreaGrid, Qt::Key_C, Qt::ControlModifier); },
+             QStringLiteral("C")},
+            {"Show all: the rows are B, A, C, D again", [&] { f.Window->ShowAllAction->trigger(); },
+             QStringLiteral("B")},
+            {"Mark All: the rows are A, B, C, D",
+             [&] { f.Window->ContextMarkAllAction->trigger(); }, QStringLiteral("A")},
+        };
+        for (const TStep& step : steps) {
+            step.Run();
+            QVERIFY2(f.Window->AreaGrid->currentIndex().row() == 0, step.What);
+            QCOMPARE(f.Window->StatusAreaName->text(), step.Current + QStringLiteral(".ECHO"));
+            QCOMPARE(Items(f.Window->NodeBox),
+                     QStringList(QStringLiteral("2:5020/") + step.Current));
+        }
     }
 };
 

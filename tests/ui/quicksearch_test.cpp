@@ -5,7 +5,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/quicksearch.h"
 
@@ -32,7 +32,7 @@ const char* const CyrillicName = "\x92\x85\x91\x92.ECHO";
 struct TFixture {
     Datas D;
     TSettings S;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TMainWindow> Window;
 
     explicit TFixture(std::vector<uint8_t> codes = {tcName, tcType, tcLinks}) {
         D.ViewScheme.Codes = std::move(codes);
@@ -44,17 +44,17 @@ struct TFixture {
         for (int i = 0; i < 40; ++i) {
             AddArea(D, QStringLiteral("N.%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
         }
-        Form = std::make_unique<TForm1>(D, S);
-        Form->show();
-        Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        Form->RefreshGrid();
+        Window = std::make_unique<TMainWindow>(D, S);
+        Window->show();
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        Window->RefreshGrid();
         Grid()->setFocus();
     }
-    ~TFixture() { Form.reset(); }
+    ~TFixture() { Window.reset(); }
 
-    TAreaGrid* Grid() const { return Form->AreaGrid; }
-    TQuickSearchEdit* Field() const { return Form->QSEdit; }
+    TAreaGrid* Grid() const { return Window->AreaGrid; }
+    TQuickSearchEdit* Field() const { return Window->QuickSearchEdit; }
     int Row() const { return Grid()->currentIndex().row(); }
     int Top() const { return Grid()->rowAt(0); }
     int Last() const { return Grid()->Model()->rowCount() - 1; }
@@ -118,6 +118,8 @@ private slots:
     void FieldKeysDoNotMoveTheGrid();
     void ItsOwnEditMenuKeepsTheFieldOpen();
     void DestroyingTheWindowWithTheFieldOpenRunsNothingOfIt();
+    void AMatchNearTheEndLeavesNoRowHalfHidden_data();
+    void AMatchNearTheEndLeavesNoRowHalfHidden();
 };
 
 void TQuickSearchTest::OpensOverTheNameHeader_data() {
@@ -140,8 +142,8 @@ void TQuickSearchTest::OpensOverTheNameHeader() {
     f.Go(10);
     const int rowBefore = f.Row();
     if (fromMenu) {
-        QVERIFY(f.Form->QuickSearch1->isEnabled());
-        f.Form->QuickSearch1->trigger();
+        QVERIFY(f.Window->QuickSearchAction->isEnabled());
+        f.Window->QuickSearchAction->trigger();
     } else {
         QTest::keyClick(f.Grid(), Qt::Key_Q, Qt::ControlModifier);
     }
@@ -149,7 +151,7 @@ void TQuickSearchTest::OpensOverTheNameHeader() {
     QVERIFY(field->isVisible());
     QVERIFY(field->isEnabled());
     QVERIFY(field->hasFocus());
-    QVERIFY(!f.Form->QuickSearch1->isEnabled());
+    QVERIFY(!f.Window->QuickSearchAction->isEnabled());
     QCOMPARE(field->text(), QString());
     QVERIFY(!field->isModified());
     QCOMPARE(f.Row(), rowBefore);
@@ -173,10 +175,10 @@ void TQuickSearchTest::WithoutANameColumnNothingOpens() {
     f.Go(5);
     QTest::keyClick(f.Grid(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!f.Field()->isVisible());
-    QVERIFY(f.Form->QuickSearch1->isEnabled());
-    f.Form->QuickSearch1->trigger();
+    QVERIFY(f.Window->QuickSearchAction->isEnabled());
+    f.Window->QuickSearchAction->trigger();
     QVERIFY(!f.Field()->isVisible());
-    QVERIFY(f.Form->QuickSearch1->isEnabled());
+    QVERIFY(f.Window->QuickSearchAction->isEnabled());
     QVERIFY(f.Grid()->hasFocus());
     QCOMPARE(f.Row(), 5);
 }
@@ -226,7 +228,7 @@ void TQuickSearchTest::SearchByTyping() {
     QFETCH(QString, shown);
     QFETCH(QByteArray, found);
     TFixture f;
-    f.Form->QuickSearchMode = static_cast<uint8_t>(mode);
+    f.Window->QuickSearchMode = static_cast<uint8_t>(mode);
     f.Go(20);
     const int start = f.Row();
     f.Open();
@@ -239,8 +241,8 @@ void TQuickSearchTest::SearchByTyping() {
         QVERIFY(f.FoundAt(f.RowOf(found.toStdString())));
     }
     // The link lists follow the current row.
-    QCOMPARE(f.Form->StatusPanel0->text(),
-             f.Form->Text().Oem(f.D.ViewList[static_cast<size_t>(f.Row())]->Name));
+    QCOMPARE(f.Window->StatusAreaName->text(),
+             f.Window->Text().Oem(f.D.ViewList[static_cast<size_t>(f.Row())]->Name));
 }
 
 void TQuickSearchTest::DeletingTheTextGoesToRowOne() {
@@ -260,7 +262,7 @@ void TQuickSearchTest::DeletingTheTextGoesToRowOne() {
 
 void TQuickSearchTest::CtrlPgDnAndCtrlPgUpSearchOn() {
     TFixture f;
-    f.Form->QuickSearchMode = 0;
+    f.Window->QuickSearchMode = 0;
     f.Open();
     QTest::keyClicks(f.Field(), QStringLiteral("AB"));
     QVERIFY(f.FoundAt(f.RowOf("AB.ECHO")));
@@ -298,10 +300,10 @@ void TQuickSearchTest::CtrlPgDnOnTheLastRowDoesNothing() {
 
 void TQuickSearchTest::AltQFlipsTheModeAndItsColour() {
     TFixture f;
-    QCOMPARE(f.Form->QuickSearchMode, uint8_t(1));
+    QCOMPARE(f.Window->QuickSearchMode, uint8_t(1));
     f.Open();
     QTest::keyClick(f.Field(), Qt::Key_Q, Qt::AltModifier);
-    QCOMPARE(f.Form->QuickSearchMode, uint8_t(0));
+    QCOMPARE(f.Window->QuickSearchMode, uint8_t(0));
     QCOMPARE(f.Colour(), Lime);
     QVERIFY(f.Field()->isVisible());
     QCOMPARE(f.Field()->text(), QString());
@@ -310,10 +312,10 @@ void TQuickSearchTest::AltQFlipsTheModeAndItsColour() {
     // Mode and colour survive closing and reopening.
     QTest::keyClick(f.Field(), Qt::Key_Escape);
     f.Open();
-    QCOMPARE(f.Form->QuickSearchMode, uint8_t(0));
+    QCOMPARE(f.Window->QuickSearchMode, uint8_t(0));
     QCOMPARE(f.Colour(), Lime);
     QTest::keyClick(f.Field(), Qt::Key_Q, Qt::AltModifier);
-    QCOMPARE(f.Form->QuickSearchMode, uint8_t(1));
+    QCOMPARE(f.Window->QuickSearchMode, uint8_t(1));
     QCOMPARE(f.Colour(), Yellow);
 }
 
@@ -353,12 +355,12 @@ void TQuickSearchTest::ClosingGivesTheGridTheFocus() {
     }
     QTRY_VERIFY(!f.Field()->isVisible());
     QVERIFY(!f.Field()->isEnabled());
-    QVERIFY(f.Form->QuickSearch1->isEnabled());
+    QVERIFY(f.Window->QuickSearchAction->isEnabled());
     QCOMPARE(f.Row(), found);
     if (how == 3) {
         other.hide();
-        f.Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.Form.get()));
+        f.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
     }
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Grid()));
     // The grid has its keys back: Space marks again.
@@ -402,7 +404,7 @@ void TQuickSearchTest::ItsOwnEditMenuKeepsTheFieldOpen() {
     QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
     QVERIFY(f.Field()->isVisible());
     QVERIFY(f.Field()->isEnabled());
-    QVERIFY(!f.Form->QuickSearch1->isEnabled());
+    QVERIFY(!f.Window->QuickSearchAction->isEnabled());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     // The focus is back in the open field, and typing goes on searching.
@@ -413,7 +415,7 @@ void TQuickSearchTest::ItsOwnEditMenuKeepsTheFieldOpen() {
     QVERIFY(f.FoundAt(f.RowOf("BAB.ECHO")));
     QTest::keyClick(f.Field(), Qt::Key_Escape);
     QVERIFY(!f.Field()->isVisible());
-    QVERIFY(f.Form->QuickSearch1->isEnabled());
+    QVERIFY(f.Window->QuickSearchAction->isEnabled());
 }
 
 void TQuickSearchTest::DestroyingTheWindowWithTheFieldOpenRunsNothingOfIt() {
@@ -421,10 +423,44 @@ void TQuickSearchTest::DestroyingTheWindowWithTheFieldOpenRunsNothingOfIt() {
     f.Open();
     // The field loses its focus while the window goes; closing it then would act on a
     // window already half gone (here: enable its menu item again).
-    QSignalSpy enabled(f.Form->QuickSearch1, &QAction::enabledChanged);
-    f.Form.reset();
+    QSignalSpy enabled(f.Window->QuickSearchAction, &QAction::enabledChanged);
+    f.Window.reset();
     QCOMPARE(enabled.count(), 0);
 }
 
 QTEST_MAIN(TQuickSearchTest)
 #include "quicksearch_test.moc"
+
+void TQuickSearchTest::AMatchNearTheEndLeavesNoRowHalfHidden_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("found");
+    QTest::newRow("A match among the last rows: the grid scrolls as far as it can")
+        << QStringLiteral("N.38") << QByteArray("N.38");
+    QTest::newRow("The last row") << QString::fromUtf8("ТЕСТ") << QByteArray(CyrillicName);
+    QTest::newRow("A match in the middle becomes the top row")
+        << QStringLiteral("N.10") << QByteArray("N.10");
+}
+
+void TQuickSearchTest::AMatchNearTheEndLeavesNoRowHalfHidden() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, found);
+    TFixture f;
+    // A grid whose height is no whole number of rows.
+    QVERIFY(f.Grid()->viewport()->height() % GridRowHeight != 0);
+    f.Open();
+    TypeText(f.Field(), typed);
+    const int row = f.RowOf(found.toStdString());
+    QVERIFY(f.FoundAt(row));
+    // The top row is shown whole, under the header, and so is the match.
+    QCOMPARE(f.Grid()->rowViewportPosition(f.Top()), 0);
+    const int at = f.Grid()->rowViewportPosition(row);
+    QVERIFY2(at >= 0 && at + GridRowHeight <= f.Grid()->viewport()->height(),
+             qPrintable(QString::number(at)));
+    // Closing the field and going on with the keys keeps the rows whole.
+    QTest::keyClick(f.Field(), Qt::Key_Return);
+    QTest::keyClick(f.Grid(), Qt::Key_End);
+    QCOMPARE(f.Row(), f.Last());
+    QCOMPARE(f.Grid()->rowViewportPosition(f.Top()), 0);
+    QVERIFY(f.Grid()->rowViewportPosition(f.Last()) + GridRowHeight <=
+            f.Grid()->viewport()->height());
+}

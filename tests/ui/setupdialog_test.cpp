@@ -28,7 +28,7 @@
 #include <functional>
 #include <memory>
 
-using TDialogAction = std::function<void(TFSetup&)>;
+using TDialogAction = std::function<void(TSetupDialog&)>;
 Q_DECLARE_METATYPE(TDialogAction)
 
 namespace {
@@ -39,8 +39,8 @@ const QColor Silver(192, 192, 192);
 // Settings that differ from the defaults in every field.
 TSettings SampleSettings() {
     TSettings s;
-    s.Config.SquishConfig = "/fido/squish.cfg";
-    s.Config.SqaFixConfig = "/fido/sqafix.cfg";
+    s.Config.SquishConfig = "fido/squish.cfg";
+    s.Config.SqaFixConfig = "fido/sqafix.cfg";
     s.Config.ExternalEditor = "/usr/bin/vi";
     s.Config.ParmaTosserCompatible = false;
     s.Config.ConvertDefaultAreaFlags = true;
@@ -126,20 +126,39 @@ private slots:
     void ConfigBrowseOffersConfigFilesFirstAndAllFiles();
     void ProgramBrowsePicksAProgramWithoutExtension();
     void CancelledBrowseKeepsTheField();
+    void OkIsRefusedWhileAConfigurationCannotBeRead_data();
+    void OkIsRefusedWhileAConfigurationCannotBeRead();
+    void AnUnreadableConfigurationIsRefused();
+    void TheFirstRunNoteShowsOnlyOnTheFirstRun();
 
 private:
     // Opens the dialog as its callers do (modal), without blocking the test.
     void Open();
 
+    std::unique_ptr<QTemporaryDir> Node; // the working folder of a case
+    QString OldDir;
     TSettings Settings;
     TScriptedHost Host;
-    std::unique_ptr<TFSetup> Dialog;
+    std::unique_ptr<TSetupDialog> Dialog;
 };
 
 void TSetupDialogTest::init() {
+    // A working folder holding the configuration files the cases name: OK takes only files
+    // that are there.
+    Node = std::make_unique<QTemporaryDir>();
+    QVERIFY(Node->isValid());
+    OldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Node->path()));
+    for (const char* name : {"fido/squish.cfg", "fido/sqafix.cfg", "node/SQUISH.CFG",
+                             "node/sqafix.cfg", "new/sqafix.cfg", "other/squish.cfg"}) {
+        const QString path = QString::fromLatin1(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     Settings = SampleSettings();
     Host.Reset();
-    Dialog = std::make_unique<TFSetup>(Settings, Host);
+    Dialog = std::make_unique<TSetupDialog>(Settings, Host);
 }
 
 void TSetupDialogTest::cleanup() {
@@ -147,6 +166,8 @@ void TSetupDialogTest::cleanup() {
         Dialog->reject();
     }
     Dialog.reset();
+    QDir::setCurrent(OldDir);
+    Node.reset();
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(Host.Unanswered, 0);
 }
@@ -165,9 +186,9 @@ void TSetupDialogTest::OpeningShowsTheSettings_data() {
     QTest::addColumn<QString>("sqaFixText");
     QTest::addColumn<bool>("fieldEnabled");
     QTest::newRow("SqaFix in use shows its path in a white field")
-        << false << true << true << true << QStringLiteral("/fido/sqafix.cfg") << true;
+        << false << true << true << true << QStringLiteral("fido/sqafix.cfg") << true;
     QTest::newRow("SqaFix not in use shows the path it keeps in a silver disabled field")
-        << false << false << false << true << QStringLiteral("/fido/sqafix.cfg") << false;
+        << false << false << false << true << QStringLiteral("fido/sqafix.cfg") << false;
     QTest::newRow("ParmaTosser mode shows SqaFix checked and disabled and its field empty")
         << true << true << true << false << QString() << false;
 }
@@ -184,22 +205,22 @@ void TSetupDialogTest::OpeningShowsTheSettings() {
     Open();
 
     QCOMPARE(Dialog->windowTitle(), QStringLiteral("Morvane Setup"));
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet1);
-    QCOMPARE(Dialog->ESqshCfg->text(), QStringLiteral("/fido/squish.cfg"));
-    QCOMPARE(Dialog->CPTComp->isChecked(), parma);
-    QCOMPARE(Dialog->CSFCfg->isChecked(), sqaFixChecked);
-    QCOMPARE(Dialog->CSFCfg->isEnabled(), sqaFixEnabled);
-    QCOMPARE(Dialog->ESFCfg->text(), sqaFixText);
-    QCOMPARE(Dialog->ESFCfg->isEnabled(), fieldEnabled);
-    QCOMPARE(FieldColour(Dialog->ESFCfg), fieldEnabled ? White : Silver);
-    QCOMPARE(Dialog->EExtEdit->text(), QStringLiteral("/usr/bin/vi"));
-    QVERIFY(Dialog->CheckBox7->isChecked());
-    QVERIFY(!Dialog->CheckBox8->isChecked());
-    QVERIFY(Dialog->CheckBox9->isChecked());
-    QVERIFY(Dialog->CheckBox10->isChecked());
-    QCOMPARE(Dialog->EML->text(), QStringLiteral("300"));
-    QVERIFY(Dialog->CheckBox11->isChecked());
-    QCOMPARE(Dialog->EBakExt->text(), QStringLiteral(".old"));
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->FilesPage);
+    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("fido/squish.cfg"));
+    QCOMPARE(Dialog->ParmaTosserCheck->isChecked(), parma);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isChecked(), sqaFixChecked);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isEnabled(), sqaFixEnabled);
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), sqaFixText);
+    QCOMPARE(Dialog->SqaFixConfigEdit->isEnabled(), fieldEnabled);
+    QCOMPARE(FieldColour(Dialog->SqaFixConfigEdit), fieldEnabled ? White : Silver);
+    QCOMPARE(Dialog->ExternalEditorEdit->text(), QStringLiteral("/usr/bin/vi"));
+    QVERIFY(Dialog->ShowDefaultFlagsCheck->isChecked());
+    QVERIFY(!Dialog->OrphansCheck->isChecked());
+    QVERIFY(Dialog->ShortToFullCheck->isChecked());
+    QVERIFY(Dialog->FullToShortCheck->isChecked());
+    QCOMPARE(Dialog->MaxLineLengthEdit->text(), QStringLiteral("300"));
+    QVERIFY(Dialog->AddBackupExtensionCheck->isChecked());
+    QCOMPARE(Dialog->BackupExtensionEdit->text(), QStringLiteral(".old"));
     // Filling touched nothing: the settings are as they were.
     QCOMPARE(Settings.Config.ParmaTosserCompatible, parma);
     QCOMPARE(Settings.SqaFixPresent, present);
@@ -207,23 +228,24 @@ void TSetupDialogTest::OpeningShowsTheSettings() {
 
 void TSetupDialogTest::OkStoresEveryControl() {
     Open();
-    Retype(Dialog->ESqshCfg, QStringLiteral("/node/SQUISH.CFG"));
-    Retype(Dialog->ESFCfg, QStringLiteral("/node/sqafix.cfg"));
-    Retype(Dialog->EExtEdit, QStringLiteral("/usr/bin/mcedit"));
-    Dialog->PageControl1->setCurrentWidget(Dialog->TabSheet3);
-    for (QCheckBox* box : {Dialog->CheckBox7, Dialog->CheckBox8, Dialog->CheckBox9,
-                           Dialog->CheckBox10, Dialog->CheckBox11}) {
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("node/SQUISH.CFG"));
+    Retype(Dialog->SqaFixConfigEdit, QStringLiteral("node/sqafix.cfg"));
+    Retype(Dialog->ExternalEditorEdit, QStringLiteral("/usr/bin/mcedit"));
+    Dialog->Pages->setCurrentWidget(Dialog->MiscPage);
+    for (QCheckBox* box :
+         {Dialog->ShowDefaultFlagsCheck, Dialog->OrphansCheck, Dialog->ShortToFullCheck,
+          Dialog->FullToShortCheck, Dialog->AddBackupExtensionCheck}) {
         Click(box);
     }
-    Retype(Dialog->EML, QStringLiteral("-5"));
-    Retype(Dialog->EBakExt, QStringLiteral("bak"));
-    Click(Dialog->BitBtn1);
+    Retype(Dialog->MaxLineLengthEdit, QStringLiteral("-5"));
+    Retype(Dialog->BackupExtensionEdit, QStringLiteral("bak"));
+    Click(Dialog->OkButton);
 
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QVERIFY(!Dialog->isVisible());
     const Tconfig& c = Settings.Config;
-    QCOMPARE(c.SquishConfig, std::string("/node/SQUISH.CFG"));
-    QCOMPARE(c.SqaFixConfig, std::string("/node/sqafix.cfg"));
+    QCOMPARE(c.SquishConfig, std::string("node/SQUISH.CFG"));
+    QCOMPARE(c.SqaFixConfig, std::string("node/sqafix.cfg"));
     QCOMPARE(c.ExternalEditor, std::string("/usr/bin/mcedit"));
     QVERIFY(!c.ParmaTosserCompatible);
     QVERIFY(Settings.SqaFixPresent);
@@ -248,31 +270,31 @@ void TSetupDialogTest::ParmaTosserAndSqaFixBoxes_data() {
     QTest::addColumn<QString>("storedPath");
 
     QTest::newRow("Ticking ParmaTosser checks and disables SqaFix and empties its field")
-        << TDialogAction([](TFSetup& d) { Click(d.CPTComp); }) << true << false << false << true
-        << true << QString();
+        << TDialogAction([](TSetupDialog& d) { Click(d.ParmaTosserCheck); }) << true << false
+        << false << true << true << QString();
     QTest::newRow("Clearing ParmaTosser again clears SqaFix, which stays off without a tick")
-        << TDialogAction([](TFSetup& d) {
-               Click(d.CPTComp);
-               Click(d.CPTComp);
+        << TDialogAction([](TSetupDialog& d) {
+               Click(d.ParmaTosserCheck);
+               Click(d.ParmaTosserCheck);
            })
         << false << true << false << false << false << QString();
     QTest::newRow("Clearing ParmaTosser and ticking SqaFix again takes the path typed")
-        << TDialogAction([](TFSetup& d) {
-               Click(d.CPTComp);
-               Click(d.CPTComp);
-               Click(d.CSFCfg);
-               QTest::keyClicks(d.ESFCfg, QStringLiteral("/new/sqafix.cfg"));
+        << TDialogAction([](TSetupDialog& d) {
+               Click(d.ParmaTosserCheck);
+               Click(d.ParmaTosserCheck);
+               Click(d.SqaFixConfigCheck);
+               QTest::keyClicks(d.SqaFixConfigEdit, QStringLiteral("new/sqafix.cfg"));
            })
-        << true << true << true << false << true << QStringLiteral("/new/sqafix.cfg");
+        << true << true << true << false << true << QStringLiteral("new/sqafix.cfg");
     QTest::newRow("Clearing SqaFix keeps its path in the disabled field, and OK stores it")
-        << TDialogAction([](TFSetup& d) { Click(d.CSFCfg); }) << false << true << false << false
-        << false << QStringLiteral("/fido/sqafix.cfg");
+        << TDialogAction([](TSetupDialog& d) { Click(d.SqaFixConfigCheck); }) << false << true
+        << false << false << false << QStringLiteral("fido/sqafix.cfg");
     QTest::newRow("Clearing and ticking SqaFix again keeps its path")
-        << TDialogAction([](TFSetup& d) {
-               Click(d.CSFCfg);
-               Click(d.CSFCfg);
+        << TDialogAction([](TSetupDialog& d) {
+               Click(d.SqaFixConfigCheck);
+               Click(d.SqaFixConfigCheck);
            })
-        << true << true << true << false << true << QStringLiteral("/fido/sqafix.cfg");
+        << true << true << true << false << true << QStringLiteral("fido/sqafix.cfg");
 }
 
 void TSetupDialogTest::ParmaTosserAndSqaFixBoxes() {
@@ -286,16 +308,16 @@ void TSetupDialogTest::ParmaTosserAndSqaFixBoxes() {
     Open();
     act(*Dialog);
 
-    QCOMPARE(Dialog->CSFCfg->isChecked(), sqaFixChecked);
-    QCOMPARE(Dialog->CSFCfg->isEnabled(), sqaFixEnabled);
-    QCOMPARE(Dialog->ESFCfg->isEnabled(), fieldEnabled);
-    QCOMPARE(FieldColour(Dialog->ESFCfg), fieldEnabled ? White : Silver);
-    QCOMPARE(Dialog->ESFCfg->text(), storedPath);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isChecked(), sqaFixChecked);
+    QCOMPARE(Dialog->SqaFixConfigCheck->isEnabled(), sqaFixEnabled);
+    QCOMPARE(Dialog->SqaFixConfigEdit->isEnabled(), fieldEnabled);
+    QCOMPARE(FieldColour(Dialog->SqaFixConfigEdit), fieldEnabled ? White : Silver);
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), storedPath);
     // Nothing is stored before OK.
     QVERIFY(!Settings.Config.ParmaTosserCompatible);
     QVERIFY(Settings.SqaFixPresent);
 
-    Click(Dialog->BitBtn1);
+    Click(Dialog->OkButton);
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QCOMPARE(Settings.Config.ParmaTosserCompatible, storedParma);
     QCOMPARE(Settings.SqaFixPresent, storedPresent);
@@ -304,19 +326,19 @@ void TSetupDialogTest::ParmaTosserAndSqaFixBoxes() {
 
 void TSetupDialogTest::CancellingKeepsTheSettings_data() {
     QTest::addColumn<TDialogAction>("cancel");
-    QTest::newRow("Esc in a field cancels")
-        << TDialogAction([](TFSetup& d) { QTest::keyClick(d.ESqshCfg, Qt::Key_Escape); });
+    QTest::newRow("Esc in a field cancels") << TDialogAction(
+        [](TSetupDialog& d) { QTest::keyClick(d.SquishConfigEdit, Qt::Key_Escape); });
     QTest::newRow("The Cancel button cancels")
-        << TDialogAction([](TFSetup& d) { Click(d.BitBtn2); });
-    QTest::newRow("The close box cancels") << TDialogAction([](TFSetup& d) { d.close(); });
+        << TDialogAction([](TSetupDialog& d) { Click(d.CancelButton); });
+    QTest::newRow("The close box cancels") << TDialogAction([](TSetupDialog& d) { d.close(); });
 }
 
 void TSetupDialogTest::CancellingKeepsTheSettings() {
     QFETCH(TDialogAction, cancel);
     Open();
-    Retype(Dialog->ESqshCfg, QStringLiteral("/elsewhere.cfg"));
-    Click(Dialog->CPTComp);
-    Retype(Dialog->EML, QStringLiteral("2000"));
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("/elsewhere.cfg"));
+    Click(Dialog->ParmaTosserCheck);
+    Retype(Dialog->MaxLineLengthEdit, QStringLiteral("2000"));
     cancel(*Dialog);
 
     QVERIFY(!Dialog->isVisible());
@@ -331,19 +353,19 @@ void TSetupDialogTest::CancellingKeepsTheSettings() {
 
 void TSetupDialogTest::ReopeningAfterCancelShowsTheStoredSettings() {
     Open();
-    Click(Dialog->CPTComp);
-    Retype(Dialog->ESqshCfg, QStringLiteral("/typed/but/cancelled.cfg"));
-    QTest::keyClick(Dialog->ESqshCfg, Qt::Key_Escape);
+    Click(Dialog->ParmaTosserCheck);
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("/typed/but/cancelled.cfg"));
+    QTest::keyClick(Dialog->SquishConfigEdit, Qt::Key_Escape);
     QVERIFY(!Dialog->isVisible());
 
     Open();
-    QCOMPARE(Dialog->ESqshCfg->text(), QStringLiteral("/fido/squish.cfg"));
-    QVERIFY(!Dialog->CPTComp->isChecked());
-    QVERIFY(Dialog->CSFCfg->isChecked());
-    QVERIFY(Dialog->CSFCfg->isEnabled());
-    QVERIFY(Dialog->ESFCfg->isEnabled());
-    QCOMPARE(Dialog->ESFCfg->text(), QStringLiteral("/fido/sqafix.cfg"));
-    QCOMPARE(FieldColour(Dialog->ESFCfg), White);
+    QCOMPARE(Dialog->SquishConfigEdit->text(), QStringLiteral("fido/squish.cfg"));
+    QVERIFY(!Dialog->ParmaTosserCheck->isChecked());
+    QVERIFY(Dialog->SqaFixConfigCheck->isChecked());
+    QVERIFY(Dialog->SqaFixConfigCheck->isEnabled());
+    QVERIFY(Dialog->SqaFixConfigEdit->isEnabled());
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), QStringLiteral("fido/sqafix.cfg"));
+    QCOMPARE(FieldColour(Dialog->SqaFixConfigEdit), White);
 }
 
 void TSetupDialogTest::MaxLengthMustBeAnInteger_data() {
@@ -357,19 +379,19 @@ void TSetupDialogTest::MaxLengthMustBeAnInteger_data() {
 void TSetupDialogTest::MaxLengthMustBeAnInteger() {
     QFETCH(QString, typed);
     Open();
-    Retype(Dialog->ESqshCfg, QStringLiteral("/other/squish.cfg"));
-    Click(Dialog->CheckBox9); // ConvertShortAddressesToFull, stored before the length
-    Click(Dialog->CheckBox11);
-    Retype(Dialog->EML, typed);
-    Retype(Dialog->EBakExt, QStringLiteral(".new"));
-    Click(Dialog->BitBtn1);
+    Retype(Dialog->SquishConfigEdit, QStringLiteral("other/squish.cfg"));
+    Click(Dialog->ShortToFullCheck); // ConvertShortAddressesToFull, stored before the length
+    Click(Dialog->AddBackupExtensionCheck);
+    Retype(Dialog->MaxLineLengthEdit, typed);
+    Retype(Dialog->BackupExtensionEdit, QStringLiteral(".new"));
+    Click(Dialog->OkButton);
 
     QCOMPARE(Host.Errors(),
              QStringList{QStringLiteral("'%1' is not a valid integer value").arg(typed)});
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QVERIFY(!Dialog->isVisible());
     // Everything before the length is stored; the length and what follows it are not.
-    QCOMPARE(Settings.Config.SquishConfig, std::string("/other/squish.cfg"));
+    QCOMPARE(Settings.Config.SquishConfig, std::string("other/squish.cfg"));
     QVERIFY(!Settings.Config.ConvertShortAddressesToFull);
     QVERIFY(Settings.SqaFixPresent);
     QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 300);
@@ -381,16 +403,17 @@ void TSetupDialogTest::EnterAnywhereConfirms_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::newRow("Enter in the backup extension field confirms")
-        << QStringLiteral("EBakExt") << int(Qt::Key_Return);
+        << QStringLiteral("BackupExtensionEdit") << int(Qt::Key_Return);
     QTest::newRow("Enter in the length field confirms")
-        << QStringLiteral("EML") << int(Qt::Key_Return);
+        << QStringLiteral("MaxLineLengthEdit") << int(Qt::Key_Return);
     QTest::newRow("Enter in the Squish path confirms")
-        << QStringLiteral("ESqshCfg") << int(Qt::Key_Return);
+        << QStringLiteral("SquishConfigEdit") << int(Qt::Key_Return);
     QTest::newRow("Enter on a check box confirms")
-        << QStringLiteral("CPTComp") << int(Qt::Key_Return);
+        << QStringLiteral("ParmaTosserCheck") << int(Qt::Key_Return);
     QTest::newRow("Enter on the focused Cancel button still confirms")
-        << QStringLiteral("BitBtn2") << int(Qt::Key_Return);
-    QTest::newRow("The keypad's Enter confirms") << QStringLiteral("EBakExt") << int(Qt::Key_Enter);
+        << QStringLiteral("CancelButton") << int(Qt::Key_Return);
+    QTest::newRow("The keypad's Enter confirms")
+        << QStringLiteral("BackupExtensionEdit") << int(Qt::Key_Enter);
 }
 
 void TSetupDialogTest::EnterAnywhereConfirms() {
@@ -399,10 +422,10 @@ void TSetupDialogTest::EnterAnywhereConfirms() {
     Open();
     auto* target = Dialog->findChild<QWidget*>(focus);
     QVERIFY(target != nullptr);
-    Dialog->PageControl1->setCurrentWidget(
-        target->parentWidget() == Dialog.get() ? Dialog->TabSheet1 : target->parentWidget());
+    Dialog->Pages->setCurrentWidget(
+        target->parentWidget() == Dialog.get() ? Dialog->FilesPage : target->parentWidget());
     target->setFocus();
-    if (auto* field = qobject_cast<QLineEdit*>(target); field == Dialog->EBakExt) {
+    if (auto* field = qobject_cast<QLineEdit*>(target); field == Dialog->BackupExtensionEdit) {
         Retype(field, QStringLiteral(".bk"));
     }
     QTest::keyClick(target, Qt::Key(key),
@@ -411,13 +434,13 @@ void TSetupDialogTest::EnterAnywhereConfirms() {
     QVERIFY(!Dialog->isVisible());
     QCOMPARE(Dialog->result(), int(QDialog::Accepted));
     QCOMPARE(Settings.Config.BackupExtension,
-             std::string(focus == QStringLiteral("EBakExt") ? ".bk" : ".old"));
+             std::string(focus == QStringLiteral("BackupExtensionEdit") ? ".bk" : ".old"));
 }
 
 void TSetupDialogTest::F1AsksForTheDialogsHelpTopic() {
-    QSignalSpy help(Dialog.get(), &TFSetup::HelpRequested);
+    QSignalSpy help(Dialog.get(), &TSetupDialog::HelpRequested);
     Open();
-    QTest::keyClick(Dialog->EML, Qt::Key_F1);
+    QTest::keyClick(Dialog->MaxLineLengthEdit, Qt::Key_F1);
     QCOMPARE(help.count(), 1);
     QCOMPARE(help.at(0).at(0).toInt(), 10);
     QVERIFY(Dialog->isVisible());
@@ -425,15 +448,15 @@ void TSetupDialogTest::F1AsksForTheDialogsHelpTopic() {
 
 void TSetupDialogTest::WindowsPageCannotBeChanged() {
     Open();
-    QTabBar* tabs = Dialog->PageControl1->tabBar();
+    QTabBar* tabs = Dialog->Pages->tabBar();
     QCOMPARE(tabs->tabText(1), QStringLiteral("Windows"));
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet2);
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->WindowsPage);
 
-    const QStringList captions{QStringLiteral("Statistic"),       QStringLiteral("Lniks"),
+    const QStringList captions{QStringLiteral("Statistics"),      QStringLiteral("Links"),
                                QStringLiteral("Read only nodes"), QStringLiteral("Update Nodes"),
                                QStringLiteral("Seen-By Nodes"),   QStringLiteral("Passive Nodes")};
-    const QList<QCheckBox*> boxes = Dialog->TabSheet2->findChildren<QCheckBox*>();
+    const QList<QCheckBox*> boxes = Dialog->WindowsPage->findChildren<QCheckBox*>();
     QCOMPARE(boxes.size(), captions.size());
     for (QCheckBox* box : boxes) {
         QVERIFY(captions.contains(box->text()));
@@ -448,14 +471,14 @@ void TSetupDialogTest::WindowsPageCannotBeChanged() {
 
 void TSetupDialogTest::PagesKeepTheOperatorsChoice() {
     Open();
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet1);
-    QTabBar* tabs = Dialog->PageControl1->tabBar();
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->FilesPage);
+    QTabBar* tabs = Dialog->Pages->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet3);
-    QVERIFY(Dialog->TabSheet3->font().bold());
-    Click(Dialog->BitBtn2);
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->MiscPage);
+    QVERIFY(Dialog->MiscPage->font().bold());
+    Click(Dialog->CancelButton);
     Open();
-    QCOMPARE(Dialog->PageControl1->currentWidget(), Dialog->TabSheet3);
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->MiscPage);
 }
 
 void TSetupDialogTest::ConfigBrowseOffersConfigFilesFirstAndAllFiles() {
@@ -498,18 +521,18 @@ void TSetupDialogTest::ConfigBrowseOffersConfigFilesFirstAndAllFiles() {
         QTest::keyClick(files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
                         Qt::Key_Return);
     });
-    Dialog->ESqshCfgBrowse->trigger();
+    Dialog->SquishConfigBrowse->trigger();
 
     QCOMPARE(shownFilters, (QStringList{QStringLiteral("Все файлы (*.*)"),
                                         QStringLiteral("Config files (*.cfg)")}));
     QCOMPARE(chosenFilter, QStringLiteral("Config files (*.cfg)"));
     QCOMPARE(openedIn, QDir(dir.path()).absolutePath());
     QVERIFY(noDotHiddenFirst);
-    QCOMPARE(Dialog->ESqshCfg->text(), noDot);
+    QCOMPARE(Dialog->SquishConfigEdit->text(), noDot);
     QCOMPARE(QDir::currentPath(), workingDir);
     // Back in the setup dialog, what the browse chose stays until OK.
     QVERIFY(Dialog->isVisible());
-    Click(Dialog->BitBtn1);
+    Click(Dialog->OkButton);
     QCOMPARE(Settings.Config.SquishConfig, QFile::encodeName(noDot).toStdString());
 }
 
@@ -555,25 +578,145 @@ void TSetupDialogTest::ProgramBrowsePicksAProgramWithoutExtension() {
         }
         QTest::keyClick(name, Qt::Key_Return);
     });
-    Dialog->EExtEditBrowse->trigger();
+    Dialog->ExternalEditorBrowse->trigger();
 
     QCOMPARE(shownFilters, (QStringList{QStringLiteral("Все файлы (*.*)"),
                                         QStringLiteral("Exec files (*.exe)")}));
     QCOMPARE(chosenFilter, QStringLiteral("Exec files (*.exe)"));
-    QCOMPARE(Dialog->EExtEdit->text(), editor);
+    QCOMPARE(Dialog->ExternalEditorEdit->text(), editor);
 }
 
 void TSetupDialogTest::CancelledBrowseKeepsTheField() {
     Open();
-    Retype(Dialog->ESFCfg, QStringLiteral("/typed/sqafix.cfg"));
+    Retype(Dialog->SqaFixConfigEdit, QStringLiteral("/typed/sqafix.cfg"));
     WhenModal([](QDialog* modal) {
         QVERIFY(qobject_cast<QFileDialog*>(modal) != nullptr);
         QTest::keyClick(modal, Qt::Key_Escape);
     });
-    Dialog->ESFCfgBrowse->trigger();
+    Dialog->SqaFixConfigBrowse->trigger();
     // The Esc belonged to the file dialog: the setup dialog is still open, its field kept.
     QVERIFY(Dialog->isVisible());
-    QCOMPARE(Dialog->ESFCfg->text(), QStringLiteral("/typed/sqafix.cfg"));
+    QCOMPARE(Dialog->SqaFixConfigEdit->text(), QStringLiteral("/typed/sqafix.cfg"));
+}
+
+void TSetupDialogTest::OkIsRefusedWhileAConfigurationCannotBeRead_data() {
+    QTest::addColumn<TDialogAction>("act");
+    QTest::addColumn<QString>("field"); // the field refused; empty: OK is taken
+    QTest::addColumn<QString>("message");
+    // %1 stands for the working folder.
+    QTest::newRow("An empty Squish path")
+        << TDialogAction([](TSetupDialog& d) { Retype(d.SquishConfigEdit, QString()); })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral(
+               "No Squish configuration file is named. Name it on the Files page, or Cancel.");
+    QTest::newRow("A Squish path that names no file")
+        << TDialogAction([](TSetupDialog& d) {
+               Retype(d.SquishConfigEdit, QStringLiteral("/nowhere/squish.cfg"));
+           })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral("Squish configuration \"/nowhere/squish.cfg\" does not exist. Name "
+                          "an existing file, or Cancel.");
+    QTest::newRow("A relative Squish path is named with the folder it is read from")
+        << TDialogAction(
+               [](TSetupDialog& d) { Retype(d.SquishConfigEdit, QStringLiteral("sqush.cfg")); })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral("Squish configuration \"sqush.cfg\" (%1/sqush.cfg) does not exist. "
+                          "Name an existing file, or Cancel.");
+    QTest::newRow("A Squish path that names a folder")
+        << TDialogAction(
+               [](TSetupDialog& d) { Retype(d.SquishConfigEdit, QStringLiteral("fido")); })
+        << QStringLiteral("SquishConfigEdit")
+        << QStringLiteral("Squish configuration \"fido\" (%1/fido) is a folder, not a file.");
+    QTest::newRow("SqaFix in use with a path that names no file")
+        << TDialogAction([](TSetupDialog& d) {
+               Retype(d.SqaFixConfigEdit, QStringLiteral("/fido/sqafix.cfg"));
+           })
+        << QStringLiteral("SqaFixConfigEdit")
+        << QStringLiteral("SqaFix configuration \"/fido/sqafix.cfg\" does not exist. Name an "
+                          "existing file, or Cancel.");
+    QTest::newRow("SqaFix in use with an empty path")
+        << TDialogAction([](TSetupDialog& d) { Retype(d.SqaFixConfigEdit, QString()); })
+        << QStringLiteral("SqaFixConfigEdit")
+        << QStringLiteral(
+               "No SqaFix configuration file is named. Name it on the Files page, or Cancel.");
+    QTest::newRow("SqaFix not in use: its path is not looked at")
+        << TDialogAction([](TSetupDialog& d) {
+               Retype(d.SqaFixConfigEdit, QStringLiteral("/nowhere/sqafix.cfg"));
+               Click(d.SqaFixConfigCheck);
+           })
+        << QString() << QString();
+    QTest::newRow("ParmaTosser mode reads no SqaFix configuration")
+        << TDialogAction([](TSetupDialog& d) { Click(d.ParmaTosserCheck); }) << QString()
+        << QString();
+}
+
+void TSetupDialogTest::OkIsRefusedWhileAConfigurationCannotBeRead() {
+    QFETCH(TDialogAction, act);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    Open();
+    act(*Dialog);
+    Dialog->Pages->setCurrentWidget(Dialog->MiscPage);
+    Retype(Dialog->MaxLineLengthEdit, QStringLiteral("2000"));
+    Click(Dialog->OkButton);
+
+    if (field.isEmpty()) {
+        QVERIFY(Host.Calls.isEmpty());
+        QVERIFY(!Dialog->isVisible());
+        QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 2000);
+        return;
+    }
+    QCOMPARE(Host.Errors(), QStringList(message.arg(QDir::currentPath())));
+    // The dialog stays open on the field to mend, and nothing is stored.
+    QVERIFY(Dialog->isVisible());
+    QCOMPARE(Dialog->Pages->currentWidget(), Dialog->FilesPage);
+    QCOMPARE(QApplication::focusWidget(), Dialog->findChild<QWidget*>(field));
+    const TSettings before = SampleSettings();
+    QCOMPARE(Settings.Config.SquishConfig, before.Config.SquishConfig);
+    QCOMPARE(Settings.Config.SqaFixConfig, before.Config.SqaFixConfig);
+    QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 300);
+
+    // Mended, OK is taken.
+    auto* edit = Dialog->findChild<QLineEdit*>(field);
+    Retype(edit, edit == Dialog->SquishConfigEdit ? QStringLiteral("other/squish.cfg")
+                                                  : QStringLiteral("new/sqafix.cfg"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!Dialog->isVisible());
+    QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(Host.Errors().size(), 1);
+    QCOMPARE(Settings.Config.SquishConfigMaxStringLength, 2000);
+}
+
+void TSetupDialogTest::AnUnreadableConfigurationIsRefused() {
+    QFile file(QStringLiteral("fido/squish.cfg"));
+    QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+    if (QFileInfo(file).isReadable()) {
+        QSKIP("this user reads any file (root): no file is unreadable to it");
+    }
+    Open();
+    Click(Dialog->OkButton);
+    QCOMPARE(
+        Host.Errors(),
+        QStringList(QStringLiteral("Squish configuration \"fido/squish.cfg\" (%1/fido/squish.cfg) "
+                                   "cannot be read: no permission.")
+                        .arg(QDir::currentPath())));
+    QVERIFY(Dialog->isVisible());
+}
+
+void TSetupDialogTest::TheFirstRunNoteShowsOnlyOnTheFirstRun() {
+    Dialog->SetFirstRun(true);
+    Open();
+    QVERIFY(Dialog->FirstRunNote->isVisible());
+    // Typing goes into the Squish path at once.
+    QCOMPARE(QApplication::focusWidget(), Dialog->SquishConfigEdit);
+    QCOMPARE(Dialog->FirstRunNote->text(),
+             QStringLiteral("First start: name your Squish configuration file, and the SqaFix "
+                            "one if you use SqaFix; OK keeps them in mvsetup.ini."));
+    Dialog->reject();
+    Dialog->SetFirstRun(false);
+    Open();
+    QVERIFY(!Dialog->FirstRunNote->isVisible());
 }
 
 QTEST_MAIN(TSetupDialogTest)

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-using TPromptAction = std::function<void(TFSaveChanges&)>;
+using TPromptAction = std::function<void(TSaveChangesPrompt&)>;
 Q_DECLARE_METATYPE(TPromptAction)
 
 namespace {
@@ -89,15 +89,15 @@ void TSmallWindowsTest::InfoPopupCentresItsMessage_data() {
 void TSmallWindowsTest::InfoPopupCentresItsMessage() {
     QFETCH(QString, message);
     QFETCH(bool, wider);
-    TFInfo info;
+    TInfoPopup info;
     info.ShowInfo(message);
 
     QVERIFY(info.isVisible());
-    QCOMPARE(info.Label1->text(), message);
+    QCOMPARE(info.MessageLabel->text(), message);
     QCOMPARE(info.size(), QSize(InfoWidth, InfoHeight));
-    const QRect label = info.Label1->geometry();
+    const QRect label = info.MessageLabel->geometry();
     QCOMPARE(label.top(), 10);
-    QCOMPARE(label.width(), info.Label1->fontMetrics().horizontalAdvance(message));
+    QCOMPARE(label.width(), info.MessageLabel->fontMetrics().horizontalAdvance(message));
     // Centred: the room left and right differs by at most the pixel rounding drops.
     const int leftRoom = label.left();
     const int rightRoom = InfoWidth - (label.left() + label.width());
@@ -108,7 +108,7 @@ void TSmallWindowsTest::InfoPopupCentresItsMessage() {
 }
 
 void TSmallWindowsTest::InfoPopupIsNeverModalAndHides() {
-    TFInfo info;
+    TInfoPopup info;
     info.ShowInfo(QStringLiteral("Saving SqaFix Config..."));
     QVERIFY(info.isVisible());
     QVERIFY(!info.isModal());
@@ -117,7 +117,7 @@ void TSmallWindowsTest::InfoPopupIsNeverModalAndHides() {
     QVERIFY(info.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // A second message replaces the first in the same popup.
     info.ShowInfo(QStringLiteral("Saving Squish Config..."));
-    QCOMPARE(info.Label1->text(), QStringLiteral("Saving Squish Config..."));
+    QCOMPARE(info.MessageLabel->text(), QStringLiteral("Saving Squish Config..."));
     info.HideInfo();
     QVERIFY(!info.isVisible());
 }
@@ -208,14 +208,14 @@ void TSmallWindowsTest::SaveChangesAsksWithTheCount_data() {
 void TSmallWindowsTest::SaveChangesAsksWithTheCount() {
     QFETCH(int, count);
     QFETCH(QString, question);
-    TFSaveChanges prompt;
+    TSaveChangesPrompt prompt;
     QString shown;
     WhenModal([&](QWidget* modal) {
         QCOMPARE(modal, &prompt);
-        shown = prompt.Label1->text();
+        shown = prompt.MessageLabel->text();
         QTest::keyClick(modal, Qt::Key_Escape);
     });
-    QCOMPARE(prompt.Ask(count), TFSaveChanges::Cancel);
+    QCOMPARE(prompt.Ask(count), TSaveChangesPrompt::Cancel);
     QCOMPARE(shown, question);
 }
 
@@ -224,52 +224,52 @@ void TSmallWindowsTest::SaveChangesAnswers_data() {
     QTest::addColumn<int>("answer");
     using TAct = TPromptAction;
     QTest::newRow("Enter answers Yes")
-        << TAct([](TFSaveChanges& p) { QTest::keyClick(&p, Qt::Key_Return); })
-        << int(TFSaveChanges::Yes);
-    QTest::newRow("The keypad's Enter answers Yes")
-        << TAct([](TFSaveChanges& p) { QTest::keyClick(&p, Qt::Key_Enter, Qt::KeypadModifier); })
-        << int(TFSaveChanges::Yes);
+        << TAct([](TSaveChangesPrompt& p) { QTest::keyClick(&p, Qt::Key_Return); })
+        << int(TSaveChangesPrompt::Yes);
+    QTest::newRow("The keypad's Enter answers Yes") << TAct([](TSaveChangesPrompt& p) {
+        QTest::keyClick(&p, Qt::Key_Enter, Qt::KeypadModifier);
+    }) << int(TSaveChangesPrompt::Yes);
     QTest::newRow("Esc answers Cancel")
-        << TAct([](TFSaveChanges& p) { QTest::keyClick(&p, Qt::Key_Escape); })
-        << int(TFSaveChanges::Cancel);
+        << TAct([](TSaveChangesPrompt& p) { QTest::keyClick(&p, Qt::Key_Escape); })
+        << int(TSaveChangesPrompt::Cancel);
     QTest::newRow("Clicking Yes answers Yes")
-        << TAct([](TFSaveChanges& p) { QTest::mouseClick(p.BitBtnYes, Qt::LeftButton); })
-        << int(TFSaveChanges::Yes);
+        << TAct([](TSaveChangesPrompt& p) { QTest::mouseClick(p.YesButton, Qt::LeftButton); })
+        << int(TSaveChangesPrompt::Yes);
     QTest::newRow("Clicking No answers No")
-        << TAct([](TFSaveChanges& p) { QTest::mouseClick(p.BitBtnNo, Qt::LeftButton); })
-        << int(TFSaveChanges::No);
+        << TAct([](TSaveChangesPrompt& p) { QTest::mouseClick(p.NoButton, Qt::LeftButton); })
+        << int(TSaveChangesPrompt::No);
     QTest::newRow("Clicking Cancel answers Cancel")
-        << TAct([](TFSaveChanges& p) { QTest::mouseClick(p.BitBtnCancel, Qt::LeftButton); })
-        << int(TFSaveChanges::Cancel);
+        << TAct([](TSaveChangesPrompt& p) { QTest::mouseClick(p.CancelButton, Qt::LeftButton); })
+        << int(TSaveChangesPrompt::Cancel);
     QTest::newRow("Alt+N presses No")
-        << TAct([](TFSaveChanges& p) { QTest::keyClick(&p, Qt::Key_N, Qt::AltModifier); })
-        << int(TFSaveChanges::No);
+        << TAct([](TSaveChangesPrompt& p) { QTest::keyClick(&p, Qt::Key_N, Qt::AltModifier); })
+        << int(TSaveChangesPrompt::No);
     QTest::newRow("Closing the prompt by its close box answers Cancel")
-        << TAct([](TFSaveChanges& p) { p.close(); }) << int(TFSaveChanges::Cancel);
+        << TAct([](TSaveChangesPrompt& p) { p.close(); }) << int(TSaveChangesPrompt::Cancel);
 }
 
 void TSmallWindowsTest::SaveChangesAnswers() {
     QFETCH(TPromptAction, act);
     QFETCH(int, answer);
-    TFSaveChanges prompt;
+    TSaveChangesPrompt prompt;
     WhenModal([&](QWidget*) { act(prompt); });
     QCOMPARE(int(prompt.Ask(2)), answer);
     QVERIFY(!prompt.isVisible());
 }
 
 void TSmallWindowsTest::SaveChangesForgetsTheLastAnswer() {
-    TFSaveChanges prompt;
+    TSaveChangesPrompt prompt;
     WhenModal([&](QWidget*) { QTest::keyClick(&prompt, Qt::Key_Return); });
-    QCOMPARE(prompt.Ask(1), TFSaveChanges::Yes);
+    QCOMPARE(prompt.Ask(1), TSaveChangesPrompt::Yes);
     WhenModal([&](QWidget*) { prompt.close(); });
-    QCOMPARE(prompt.Ask(1), TFSaveChanges::Cancel);
+    QCOMPARE(prompt.Ask(1), TSaveChangesPrompt::Cancel);
 }
 
 void TSmallWindowsTest::SaveChangesButtonsAreNotInTheTabOrder() {
-    TFSaveChanges prompt;
+    TSaveChangesPrompt prompt;
     QCOMPARE(prompt.windowTitle(), QStringLiteral(" "));
     QCOMPARE(prompt.size(), QSize(SaveChangesWidth, SaveChangesHeight));
-    const QPushButton* buttons[] = {prompt.BitBtnYes, prompt.BitBtnNo, prompt.BitBtnCancel};
+    const QPushButton* buttons[] = {prompt.YesButton, prompt.NoButton, prompt.CancelButton};
     const QString captions[] = {QStringLiteral("&Yes"), QStringLiteral("&No"),
                                 QStringLiteral("&Cancel")};
     const int lefts[] = {224, 299, 374};
@@ -278,25 +278,25 @@ void TSmallWindowsTest::SaveChangesButtonsAreNotInTheTabOrder() {
         QCOMPARE(buttons[i]->geometry(), QRect(lefts[i], 61, 75, 40));
         QCOMPARE(buttons[i]->focusPolicy(), Qt::NoFocus);
     }
-    QCOMPARE(prompt.Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    QVERIFY(prompt.Label1->font().bold());
-    QCOMPARE(prompt.Label1->font().pixelSize(), 19);
+    QCOMPARE(prompt.MessageLabel->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(prompt.MessageLabel->font().bold());
+    QCOMPARE(prompt.MessageLabel->font().pixelSize(), 19);
 }
 
 void TSmallWindowsTest::AboutClosesOnAClickOnAnyPart_data() {
     QTest::addColumn<QString>("part");
-    QTest::newRow("A click on the window closes it") << QStringLiteral("FAbout");
-    QTest::newRow("A click on the bordered panel closes it") << QStringLiteral("Panel1");
+    QTest::newRow("A click on the window closes it") << QStringLiteral("AboutBox");
+    QTest::newRow("A click on the bordered panel closes it") << QStringLiteral("FramePanel");
     QTest::newRow("A click on the product name closes it") << QStringLiteral("ProductName");
     QTest::newRow("A click on the line below the name closes it") << QStringLiteral("VersionLabel");
-    QTest::newRow("A click on the black band closes it") << QStringLiteral("Panel2");
-    QTest::newRow("A click on the picture closes it") << QStringLiteral("Image1");
+    QTest::newRow("A click on the black band closes it") << QStringLiteral("PictureBand");
+    QTest::newRow("A click on the picture closes it") << QStringLiteral("PictureLabel");
 }
 
 void TSmallWindowsTest::AboutClosesOnAClickOnAnyPart() {
     QFETCH(QString, part);
     TShadow shadow;
-    TFAbout about(shadow);
+    TAboutBox about(shadow);
     about.ShowSplash();
     QVERIFY(about.isVisible());
     QVERIFY(!about.isModal());
@@ -328,7 +328,7 @@ void TSmallWindowsTest::AboutClosesOnAnyKey_data() {
 void TSmallWindowsTest::AboutClosesOnAnyKey() {
     QFETCH(int, key);
     TShadow shadow;
-    TFAbout about(shadow);
+    TAboutBox about(shadow);
     about.ShowSplash();
     QVERIFY(shadow.isVisible());
     QTest::keyClick(&about, Qt::Key(key));
@@ -344,14 +344,14 @@ void TSmallWindowsTest::AboutClosesOnAnyKey() {
 
 void TSmallWindowsTest::AboutShownModallyCarriesItsShadow() {
     TShadow shadow;
-    TFAbout about(shadow);
+    TAboutBox about(shadow);
     bool shadowWhileOpen = false;
     QPoint shadowPos;
     WhenModal([&](QWidget* modal) {
         QCOMPARE(modal, &about);
         shadowWhileOpen = shadow.isVisible();
         shadowPos = shadow.pos();
-        QTest::mouseClick(about.Image1, Qt::LeftButton);
+        QTest::mouseClick(about.PictureLabel, Qt::LeftButton);
     });
     about.ShowModal();
     QVERIFY(shadowWhileOpen);
@@ -362,7 +362,7 @@ void TSmallWindowsTest::AboutShownModallyCarriesItsShadow() {
 
 void TSmallWindowsTest::AboutShowsNameBandAndPicture() {
     TShadow shadow;
-    TFAbout about(shadow);
+    TAboutBox about(shadow);
     QCOMPARE(about.size(), QSize(AboutWidth, AboutHeight));
     QVERIFY(about.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -374,19 +374,19 @@ void TSmallWindowsTest::AboutShowsNameBandAndPicture() {
     QCOMPARE(about.ProductName->palette().color(QPalette::WindowText), QColor(Qt::blue));
 
     // The band: the lower 209 pixels, black, with the picture at its right edge.
-    const QRect band = about.Panel2->geometry();
+    const QRect band = about.PictureBand->geometry();
     QCOMPARE(band.height(), AboutBandHeight);
     QCOMPARE(band.bottom(), AboutHeight - 1);
     QCOMPARE(band.width(), AboutWidth);
-    const QRect picture = about.Image1->geometry();
+    const QRect picture = about.PictureLabel->geometry();
     QCOMPARE(picture.size(), QSize(AboutPictureWidth, AboutPictureHeight));
     QCOMPARE(picture.right(), band.width() - 1);
-    QCOMPARE(about.Image1->pixmap().size(), QSize(AboutPictureWidth, AboutPictureHeight));
+    QCOMPARE(about.PictureLabel->pixmap().size(), QSize(AboutPictureWidth, AboutPictureHeight));
 
     const QImage shot = about.grab().toImage();
     QCOMPARE(shot.pixelColor(40, AboutHeight - 40), QColor(Qt::black));
     // The picture shows something: the hub at its middle is not band-black.
-    const QImage drawn = TFAbout::Picture().toImage();
+    const QImage drawn = TAboutBox::Picture().toImage();
     QVERIFY(drawn.pixelColor(165, 100) != QColor(Qt::black));
     QCOMPARE(shot.pixelColor(band.x() + picture.x() + 165, band.y() + picture.y() + 100),
              drawn.pixelColor(165, 100));

@@ -2,9 +2,9 @@
 // and the setup command.
 #include "uitest.h"
 
-#include "ui/dialogs/setupdialog.h"
 #include "ui/areagrid.h"
-#include "ui/form.h"
+#include "ui/dialogs/setupdialog.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 #include "ui/program.h"
@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -29,12 +30,12 @@ namespace {
 // click: the window's shortcuts work from here on.
 void StartAndDismissSplash(TProgram& program) {
     QCOMPARE(program.Start(), std::nullopt);
-    if (auto* about = program.Form()->findChild<TFAbout*>()) {
+    if (auto* about = program.MainWindow()->findChild<TAboutBox*>()) {
         about->close();
     }
-    program.Form()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(program.Form()));
-    program.Form()->AreaGrid->setFocus();
+    program.MainWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(program.MainWindow()));
+    program.MainWindow()->AreaGrid->setFocus();
 }
 
 } // namespace
@@ -53,15 +54,15 @@ private slots:
         dir.CopyFixture(QStringLiteral("node"));
         TProgram program;
         QCOMPARE(program.Start(), std::nullopt);
-        TForm1* form = program.Form();
-        QVERIFY(form->isVisible());
-        QCOMPARE(form->windowTitle(), QStringLiteral("Morvane"));
-        QCOMPARE(form->pos(), QPoint(0, 0));
-        QCOMPARE(form->size(), QSize(805, 575));
+        TMainWindow* window = program.MainWindow();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Morvane"));
+        QCOMPARE(window->pos(), QPoint(0, 0));
+        QCOMPARE(window->size(), QSize(805, 575));
         QVERIFY(TMessageBox::Shown().isEmpty());
 
         // Sorted by the default sort scheme (by name), with the columns of the view scheme.
-        const TAreaGridModel* model = form->AreaGrid->Model();
+        const TAreaGridModel* model = window->AreaGrid->Model();
         QStringList names;
         for (int r = 0; r < model->rowCount(); ++r) {
             names << model->data(model->index(r, 0)).toString();
@@ -76,14 +77,17 @@ private slots:
         // Orphans computed before the first fill.
         QCOMPARE(model->data(model->index(2, 3)).toString(), QStringLiteral("%+"));
 
-        QCOMPARE(form->Memo1->toPlainText(),
+        QCOMPARE(window->StatisticsBox->toPlainText(),
                  QStringLiteral("\n Total \t\t: 5\n Selected \t: 0\n Orphaned \t: 1\n"
                                 " PassThru \t: 1\n Changed \t: 0"));
-        // The link lists and the status bar wait for the first row change.
-        QCOMPARE(form->NodeBox->count(), 0);
-        QVERIFY(form->StatusPanel0->text().isEmpty());
+        // The link lists and the status bar show the area of the current row, the first.
+        QCOMPARE(window->AreaGrid->currentIndex().row(), 0);
+        QCOMPARE(window->StatusAreaName->text(), QStringLiteral("ALPHA.ECHO"));
+        QCOMPARE(window->NodeBox->count(), 1);
+        QCOMPARE(window->NodeBox->item(0)->text(), QStringLiteral("2:5020/52"));
+        QCOMPARE(window->ROBox->item(0)->text(), QStringLiteral("2:5030/1"));
         // The splash is up.
-        auto* about = form->findChild<TFAbout*>();
+        auto* about = window->findChild<TAboutBox*>();
         QVERIFY(about && about->isVisible());
     }
 
@@ -92,19 +96,19 @@ private slots:
         dir.CopyFixture(QStringLiteral("node"));
         TProgram program;
         QCOMPARE(program.Start(), std::nullopt);
-        TForm1* form = program.Form();
-        auto* about = form->findChild<TFAbout*>();
+        TMainWindow* window = program.MainWindow();
+        auto* about = window->findChild<TAboutBox*>();
         QVERIFY(about->isVisible());
         // The operator clicks into the main window, the splash still above it.
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-        form->AreaGrid->setFocus();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->AreaGrid->setFocus();
         QVERIFY(about->isVisible());
-        QCOMPARE(form->AreaGrid->currentIndex().row(), 0);
-        QTest::keyClick(form->AreaGrid, Qt::Key_Down);
+        QCOMPARE(window->AreaGrid->currentIndex().row(), 0);
+        QTest::keyClick(window->AreaGrid, Qt::Key_Down);
         QVERIFY(!about->isVisible());
-        QCOMPARE(form->AreaGrid->currentIndex().row(), 1);
-        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("NETMAIL"));
+        QCOMPARE(window->AreaGrid->currentIndex().row(), 1);
+        QCOMPARE(window->StatusAreaName->text(), QStringLiteral("NETMAIL"));
     }
 
     void FirstRunCancelledEndsWith255AndShowsNoWindow() {
@@ -116,8 +120,8 @@ private slots:
         });
         TProgram program;
         QCOMPARE(program.Start(), std::optional<int>(255));
-        QCOMPARE(modalClasses, QStringList(QStringLiteral("TFSetup")));
-        QVERIFY(!program.Form()->isVisible());
+        QCOMPARE(modalClasses, QStringList(QStringLiteral("TSetupDialog")));
+        QVERIFY(!program.MainWindow()->isVisible());
         QVERIFY(!dir.Exists(QStringLiteral("mvsetup.ini")));
         QVERIFY(!dir.Exists(QStringLiteral("SortOrd.ini")));
         QVERIFY(TMessageBox::Shown().isEmpty());
@@ -130,24 +134,113 @@ private slots:
         QFile::remove(dir.Path(QStringLiteral("DrawOrd.ini")));
         const QByteArray sortBefore = dir.Read(QStringLiteral("SortOrd.ini"));
         WhenModal([](QWidget* modal) {
-            auto* setup = qobject_cast<TFSetup*>(modal);
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
             QVERIFY(setup);
-            setup->ESqshCfg->setText(QStringLiteral("squish.cfg"));
-            if (setup->CSFCfg->isChecked()) {
-                setup->CSFCfg->click();
+            setup->SquishConfigEdit->setText(QStringLiteral("squish.cfg"));
+            if (setup->SqaFixConfigCheck->isChecked()) {
+                setup->SqaFixConfigCheck->click();
             }
-            setup->BitBtn1->click();
+            setup->OkButton->click();
         });
         TProgram program;
         QCOMPARE(program.Start(), std::nullopt);
-        QVERIFY(program.Form()->isVisible());
+        QVERIFY(program.MainWindow()->isVisible());
         QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("SquishConfig=squish.cfg"));
         // The existing scheme file is left as it was; the missing one gets the built-in schemes.
         QCOMPARE(dir.Read(QStringLiteral("SortOrd.ini")), sortBefore);
         QCOMPARE(dir.Read(QStringLiteral("DrawOrd.ini")),
                  QByteArray::fromStdString(DefaultSchemeFileText(TSchemeKind::View)));
-        QCOMPARE(program.Form()->AreaGrid->Model()->rowCount(), 5);
+        QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 5);
         QVERIFY(TMessageBox::Shown().isEmpty());
+    }
+
+    // The first run says what it needs and takes no Squish path that names no file: the
+    // start-up that follows would only fail on it, with the settings already written.
+    void FirstRunRefusesAMissingSquishConfigurationUntilOneIsNamed() {
+        TWorkDir dir;
+        dir.Write(QStringLiteral("node.cfg"), "Address 2:5020/1000\r\n"
+                                              "EchoArea ONE.ECHO one -$ 2:5020/52\r\n");
+        bool noteShown = false;
+        bool openAfterRefusal = false;
+        WhenModal([&](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            noteShown = setup->FirstRunNote->isVisible();
+            if (setup->SqaFixConfigCheck->isChecked()) {
+                setup->SqaFixConfigCheck->click();
+            }
+            setup->SquishConfigEdit->clear();
+            setup->OkButton->click();
+            setup->SquishConfigEdit->setText(QStringLiteral("squish.cfg"));
+            setup->OkButton->click();
+            openAfterRefusal = setup->isVisible();
+            setup->SquishConfigEdit->setText(QStringLiteral("node.cfg"));
+            setup->OkButton->click();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::nullopt);
+        QVERIFY(noteShown);
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList({QStringLiteral("No Squish configuration file is named. Name it on "
+                                             "the Files page, or Cancel."),
+                              QStringLiteral("Squish configuration \"squish.cfg\" (%1/squish.cfg) "
+                                             "does not exist. Name an existing file, or Cancel.")
+                                  .arg(QDir::currentPath())}));
+        QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("SquishConfig=node.cfg"));
+        QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 1);
+        // The note belongs to the first run: the Setup command shows the dialog without it.
+        QVERIFY(!program.MainWindow()->findChild<TSetupDialog*>()->FirstRunNote->isVisible());
+    }
+
+    void FirstRunGivenUpAfterARefusalWritesNothing() {
+        TWorkDir dir;
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            setup->SquishConfigEdit->setText(QStringLiteral("/nowhere/squish.cfg"));
+            setup->OkButton->click();
+            QVERIFY(setup->isVisible());
+            setup->CancelButton->click();
+        });
+        TProgram program;
+        QCOMPARE(program.Start(), std::optional<int>(255));
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("Squish configuration \"/nowhere/squish.cfg\" does "
+                                            "not exist. Name an existing file, or Cancel.")));
+        QVERIFY(!dir.Exists(QStringLiteral("mvsetup.ini")));
+        QVERIFY(!dir.Exists(QStringLiteral("SortOrd.ini")));
+        QVERIFY(!dir.Exists(QStringLiteral("DrawOrd.ini")));
+    }
+
+    // The Setup command reads both configurations again right after OK, and a file missing
+    // there ends the program: OK is refused first, and the areas and their changes stay.
+    void SetupRefusesAMissingConfigurationAndKeepsTheAreas() {
+        TWorkDir dir;
+        dir.CopyFixture(QStringLiteral("node"));
+        TProgram program;
+        StartAndDismissSplash(program);
+        TArea* first = program.Data().AreaList.front().get();
+        first->Changed = 1;
+        const QByteArray settingsBefore = dir.Read(QStringLiteral("mvsetup.ini"));
+        WhenModal([](QWidget* modal) {
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(setup);
+            QVERIFY(!setup->FirstRunNote->isVisible());
+            setup->SqaFixConfigEdit->setText(QStringLiteral("sqafix.cfx"));
+            setup->OkButton->click();
+            QVERIFY(setup->isVisible());
+            setup->CancelButton->click();
+        });
+        program.MainWindow()->SetupAction->trigger();
+        QCOMPARE(TMessageBox::ShownTexts(),
+                 QStringList(QStringLiteral("SqaFix configuration \"sqafix.cfx\" (%1/sqafix.cfx) "
+                                            "does not exist. Name an existing file, or Cancel.")
+                                 .arg(QDir::currentPath())));
+        QCOMPARE(program.MainWindow()->EndCode(), std::nullopt);
+        QCOMPARE(program.Data().AreaList.front().get(), first);
+        QCOMPARE(first->Changed, 1);
+        QCOMPARE(dir.Read(QStringLiteral("mvsetup.ini")), settingsBefore);
     }
 
     void FailuresThatEndTheStartUp_data() {
@@ -157,12 +250,26 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray settings = "[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
                                     "SqaFixConfig=sqafix.cfg\r\n";
+        // %1 stands for the working folder. A missing scheme file is named in full, with what
+        // it is and how to get one.
         QTest::newRow("A missing view scheme file is named and ends the program")
             << QStringLiteral("DrawOrd.ini") << settings << 1
-            << QStringLiteral("DrawOrd.ini: not found\nMorvane cannot start.");
+            << QStringLiteral(
+                   "%1/DrawOrd.ini: not found.\n"
+                   "DrawOrd.ini is the view scheme file (the columns of the grid); Morvane looks "
+                   "for it in its working folder, %1.\n"
+                   "The first run (in a folder without mvsetup.ini) writes a default DrawOrd.ini; "
+                   "or copy DrawOrd.ini from the examples folder that comes with Morvane into "
+                   "%1.\nMorvane cannot start.");
         QTest::newRow("A missing sort scheme file is named and ends the program")
             << QStringLiteral("SortOrd.ini") << settings << 1
-            << QStringLiteral("SortOrd.ini: not found\nMorvane cannot start.");
+            << QStringLiteral(
+                   "%1/SortOrd.ini: not found.\n"
+                   "SortOrd.ini is the sort scheme file (the sort orders of the grid); Morvane "
+                   "looks for it in its working folder, %1.\n"
+                   "The first run (in a folder without mvsetup.ini) writes a default SortOrd.ini; "
+                   "or copy SortOrd.ini from the examples folder that comes with Morvane into "
+                   "%1.\nMorvane cannot start.");
         QTest::newRow("A missing Squish configuration ends the program")
             << QString() << QByteArray("[Files]\r\nSquishConfig=nowhere.cfg\r\n") << 1
             << QStringLiteral("Can't open Squish config \"nowhere.cfg\". Programm aborted.");
@@ -190,8 +297,11 @@ private slots:
         }
         TProgram program;
         QCOMPARE(program.Start(), std::optional<int>(exitCode));
+        if (message.contains(QStringLiteral("%1"))) {
+            message = message.arg(QDir::currentPath());
+        }
         QCOMPARE(TMessageBox::ShownTexts(), QStringList(message));
-        QVERIFY(!program.Form()->isVisible());
+        QVERIFY(!program.MainWindow()->isVisible());
         // Only the first run makes a missing scheme file.
         QVERIFY(removed.isEmpty() || !dir.Exists(removed));
     }
@@ -210,7 +320,7 @@ private slots:
                  qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("squish.cfg(3): Area ONE: \"-X\" names no node")),
                  qPrintable(text));
-        QCOMPARE(program.Form()->AreaGrid->Model()->rowCount(), 1);
+        QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 1);
     }
 
     void ReReadAnsweredNoKeepsEverything() {
@@ -218,11 +328,11 @@ private slots:
         dir.CopyFixture(QStringLiteral("node"));
         TProgram program;
         StartAndDismissSplash(program);
-        TForm1* form = program.Form();
+        TMainWindow* window = program.MainWindow();
         TArea* first = program.Data().AreaList.front().get();
         first->Marked = 1;
         TMessageBox::SetNextAnswer(TMessageBox::No);
-        QTest::keyClick(form->AreaGrid, Qt::Key_F3);
+        QTest::keyClick(window->AreaGrid, Qt::Key_F3);
         QCOMPARE(TMessageBox::ShownTexts(),
                  QStringList(QStringLiteral("ReRead Squish and SqaFix configs?")));
         QCOMPARE(program.Data().AreaList.front().get(), first);
@@ -234,18 +344,18 @@ private slots:
         dir.CopyFixture(QStringLiteral("node"));
         TProgram program;
         StartAndDismissSplash(program);
-        TForm1* form = program.Form();
+        TMainWindow* window = program.MainWindow();
         for (auto& area : program.Data().AreaList) {
             area->Marked = 1;
             area->Changed = 1;
         }
-        form->ShowMarked1->setChecked(true);
-        form->AreaGrid->selectRow(1);
+        window->ShowMarkedAction->setChecked(true);
+        window->AreaGrid->selectRow(1);
         dir.Write(QStringLiteral("squish.cfg"), "Address 2:5020/1000\r\n"
                                                 "EchoArea BETA.ECHO beta -$ 2:5020/77 2:5020/78\r\n"
                                                 "EchoArea ALPHA.ECHO alpha -$ 2:5020/52\r\n");
         TMessageBox::SetNextAnswer(TMessageBox::Yes);
-        form->ReRead1->trigger();
+        window->ReReadAction->trigger();
 
         QCOMPARE(TMessageBox::ShownTexts(),
                  QStringList(QStringLiteral("ReRead Squish and SqaFix configs?")));
@@ -254,14 +364,14 @@ private slots:
             QCOMPARE(area->Marked, 0);
             QCOMPARE(area->Changed, 0);
         }
-        const TAreaGridModel* model = form->AreaGrid->Model();
+        const TAreaGridModel* model = window->AreaGrid->Model();
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("BETA.ECHO"));
         // The side lists follow the current row, which stayed row 2.
-        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("BETA.ECHO"));
-        QCOMPARE(form->NodeBox->count(), 2);
+        QCOMPARE(window->StatusAreaName->text(), QStringLiteral("BETA.ECHO"));
+        QCOMPARE(window->NodeBox->count(), 2);
         // The show commands' check mark stays as it was.
-        QVERIFY(form->ShowMarked1->isChecked());
+        QVERIFY(window->ShowMarkedAction->isChecked());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
@@ -270,9 +380,9 @@ private slots:
         dir.CopyFixture(QStringLiteral("node"));
         TProgram program;
         StartAndDismissSplash(program);
-        TForm1* form = program.Form();
-        form->AreaGrid->selectRow(2);
-        const QString before = form->StatusPanel0->text();
+        TMainWindow* window = program.MainWindow();
+        window->AreaGrid->selectRow(2);
+        const QString before = window->StatusAreaName->text();
         // An include that is a folder cannot be read.
         QVERIFY(QDir(dir.Path(QString())).mkdir(QStringLiteral("inc.cfg")));
         dir.Write(QStringLiteral("squish.cfg"), "Address 2:5020/1000\r\n"
@@ -281,18 +391,18 @@ private slots:
                                                     dir.Path(QStringLiteral("inc.cfg")).toUtf8() +
                                                     "\r\n");
         TMessageBox::SetNextAnswer(TMessageBox::Yes);
-        form->ReRead1->trigger();
+        window->ReReadAction->trigger();
         QCOMPARE(TMessageBox::Shown().size(), 2);
         const QString error = TMessageBox::Shown().at(1).Text;
         QVERIFY2(error.startsWith(dir.Path(QStringLiteral("inc.cfg")) + QStringLiteral(": ")),
                  qPrintable(error));
-        QVERIFY(form->isVisible());
-        QCOMPARE(form->EndCode(), std::nullopt);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->EndCode(), std::nullopt);
         // What was read before the failure is shown, and the side lists follow it.
-        QCOMPARE(form->AreaGrid->Model()->rowCount(), 1);
+        QCOMPARE(window->AreaGrid->Model()->rowCount(), 1);
         QVERIFY(!before.isEmpty() && before != QStringLiteral("FIRST.ECHO"));
-        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("FIRST.ECHO"));
-        QCOMPARE(form->NodeBox->count(), 1);
+        QCOMPARE(window->StatusAreaName->text(), QStringLiteral("FIRST.ECHO"));
+        QCOMPARE(window->NodeBox->count(), 1);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
@@ -303,12 +413,12 @@ private slots:
         StartAndDismissSplash(program);
         QVERIFY(QFile::remove(dir.Path(QStringLiteral("squish.cfg"))));
         TMessageBox::SetNextAnswer(TMessageBox::Yes);
-        program.Form()->ReRead1->trigger();
+        program.MainWindow()->ReReadAction->trigger();
         QCOMPARE(TMessageBox::ShownTexts().last(),
                  QStringLiteral("Can't open Squish config \"squish.cfg\". Programm aborted."));
-        QCOMPARE(program.Form()->EndCode(), std::optional<int>(1));
-        QVERIFY(!program.Form()->isVisible());
-        QCOMPARE(program.Form()->AreaGrid->Model()->rowCount(), 0);
+        QCOMPARE(program.MainWindow()->EndCode(), std::optional<int>(1));
+        QVERIFY(!program.MainWindow()->isVisible());
+        QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 0);
     }
 
     void SetupConfirmedSavesTheSettingsAndReReads() {
@@ -316,15 +426,15 @@ private slots:
         dir.CopyFixture(QStringLiteral("node"));
         TProgram program;
         StartAndDismissSplash(program);
-        TForm1* form = program.Form();
+        TMainWindow* window = program.MainWindow();
         WhenModal([](QWidget* modal) {
-            auto* setup = qobject_cast<TFSetup*>(modal);
+            auto* setup = qobject_cast<TSetupDialog*>(modal);
             QVERIFY(setup);
-            setup->CheckBox7->setChecked(true); // Show Default Area Flags
-            setup->BitBtn1->click();
+            setup->ShowDefaultFlagsCheck->setChecked(true); // Show Default Area Flags
+            setup->OkButton->click();
         });
         TMessageBox::SetNextAnswer(TMessageBox::Yes);
-        QTest::keyClick(form->AreaGrid, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(window->AreaGrid, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(TMessageBox::ShownTexts(),
                  QStringList(QStringLiteral("ReRead Squish and SqaFix configs?")));
         QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("ConvertDefaultAreaFlags=1"));
@@ -339,10 +449,10 @@ private slots:
         StartAndDismissSplash(program);
         bool opened = false;
         WhenModal([&opened](QWidget* modal) {
-            opened = qobject_cast<TFSetup*>(modal) != nullptr;
+            opened = qobject_cast<TSetupDialog*>(modal) != nullptr;
             static_cast<QDialog*>(modal)->reject();
         });
-        program.Form()->Setup1->trigger();
+        program.MainWindow()->SetupAction->trigger();
         QVERIFY(opened);
         QVERIFY(TMessageBox::Shown().isEmpty());
         QCOMPARE(dir.Read(QStringLiteral("mvsetup.ini")), before);
@@ -357,8 +467,8 @@ private slots:
         // The settings file became a folder: it cannot be written.
         QVERIFY(QFile::remove(dir.Path(QStringLiteral("mvsetup.ini"))));
         QVERIFY(QDir(dir.Path(QString())).mkdir(QStringLiteral("mvsetup.ini")));
-        WhenModal([](QWidget* modal) { qobject_cast<TFSetup*>(modal)->BitBtn1->click(); });
-        program.Form()->Setup1->trigger();
+        WhenModal([](QWidget* modal) { qobject_cast<TSetupDialog*>(modal)->OkButton->click(); });
+        program.MainWindow()->SetupAction->trigger();
         QCOMPARE(TMessageBox::ShownTexts(),
                  QStringList(QStringLiteral("Unable to write to ./mvsetup.ini")));
         QCOMPARE(program.Data().AreaList.front().get(), first);
@@ -369,7 +479,7 @@ private slots:
         TWorkDir dir;
         dir.CopyFixture(QStringLiteral("node"));
         TProgram program;
-        QTimer::singleShot(50, [&program] { program.Form()->Exit1->trigger(); });
+        QTimer::singleShot(50, [&program] { program.MainWindow()->ExitAction->trigger(); });
         QCOMPARE(program.Run(), 0);
         QVERIFY(program.Data().AreaList.empty());
     }
@@ -381,7 +491,7 @@ private slots:
         QTimer::singleShot(50, [&] {
             QFile::remove(dir.Path(QStringLiteral("squish.cfg")));
             TMessageBox::SetNextAnswer(TMessageBox::Yes);
-            program.Form()->ReRead1->trigger();
+            program.MainWindow()->ReReadAction->trigger();
         });
         QCOMPARE(program.Run(), 1);
         QCOMPARE(TMessageBox::ShownTexts().last(),

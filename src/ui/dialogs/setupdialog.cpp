@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -74,222 +75,286 @@ QLineEdit* Field(const char* name, QWidget* parent) {
 
 } // namespace
 
-TFSetup::TFSetup(TSettings& settings, THost& host, QWidget* parent)
+TSetupDialog::TSetupDialog(TSettings& settings, THost& host, QWidget* parent)
     : QDialog(parent), Settings(settings), Host(host) {
-    setObjectName(QStringLiteral("FSetup"));
+    setObjectName(QStringLiteral("SetupDialog"));
     setWindowTitle(QStringLiteral("Morvane Setup"));
     setModal(true);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    FirstRunNote = new QLabel(QStringLiteral("First start: name your Squish configuration file, "
+                                             "and the SqaFix one if you use SqaFix; OK keeps "
+                                             "them in mvsetup.ini."),
+                              this);
+    FirstRunNote->setObjectName(QStringLiteral("FirstRunNote"));
+    FirstRunNote->setTextFormat(Qt::PlainText);
+    FirstRunNote->hide();
+
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
 
     // ---- Files ----
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    Label1 = BoldLabel(QStringLiteral("Squish Config"), TabSheet1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ESqshCfg = Field("ESqshCfg", TabSheet1);
-    CPTComp = CheckBox("CPTComp", QStringLiteral("Use ParmaTosser"), TabSheet1);
-    CSFCfg = CheckBox("CSFCfg", QStringLiteral("SqaFix Config"), TabSheet1);
-    QFont bold = CSFCfg->font();
+    FilesPage = new QWidget;
+    FilesPage->setObjectName(QStringLiteral("FilesPage"));
+    SquishConfigLabel = BoldLabel(QStringLiteral("Squish Config"), FilesPage);
+    SquishConfigLabel->setObjectName(QStringLiteral("SquishConfigLabel"));
+    SquishConfigEdit = Field("SquishConfigEdit", FilesPage);
+    ParmaTosserCheck = CheckBox("ParmaTosserCheck", QStringLiteral("Use ParmaTosser"), FilesPage);
+    SqaFixConfigCheck = CheckBox("SqaFixConfigCheck", QStringLiteral("SqaFix Config"), FilesPage);
+    QFont bold = SqaFixConfigCheck->font();
     bold.setBold(true);
-    CSFCfg->setFont(bold);
-    ESFCfg = Field("ESFCfg", TabSheet1);
-    Label2 = BoldLabel(QStringLiteral("External Editor"), TabSheet1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    EExtEdit = Field("EExtEdit", TabSheet1);
-    Label1->setBuddy(ESqshCfg);
-    Label2->setBuddy(EExtEdit);
+    SqaFixConfigCheck->setFont(bold);
+    SqaFixConfigEdit = Field("SqaFixConfigEdit", FilesPage);
+    ExternalEditorLabel = BoldLabel(QStringLiteral("External Editor"), FilesPage);
+    ExternalEditorLabel->setObjectName(QStringLiteral("ExternalEditorLabel"));
+    ExternalEditorEdit = Field("ExternalEditorEdit", FilesPage);
+    SquishConfigLabel->setBuddy(SquishConfigEdit);
+    ExternalEditorLabel->setBuddy(ExternalEditorEdit);
 
-    ESqshCfgBrowse = AddBrowseButton(ESqshCfg, ConfigFilters());
-    ESFCfgBrowse = AddBrowseButton(ESFCfg, ConfigFilters());
-    EExtEditBrowse = AddBrowseButton(EExtEdit, ProgramFilters());
+    SquishConfigBrowse = AddBrowseButton(SquishConfigEdit, ConfigFilters());
+    SqaFixConfigBrowse = AddBrowseButton(SqaFixConfigEdit, ConfigFilters());
+    ExternalEditorBrowse = AddBrowseButton(ExternalEditorEdit, ProgramFilters());
 
-    auto* files = new QGridLayout(TabSheet1);
-    files->addWidget(Label1, 0, 0);
-    files->addWidget(CPTComp, 0, 1, Qt::AlignRight);
-    files->addWidget(ESqshCfg, 1, 0, 1, 2);
-    files->addWidget(CSFCfg, 2, 0, 1, 2);
-    files->addWidget(ESFCfg, 3, 0, 1, 2);
-    files->addWidget(Label2, 4, 0, 1, 2);
-    files->addWidget(EExtEdit, 5, 0, 1, 2);
+    auto* files = new QGridLayout(FilesPage);
+    files->addWidget(SquishConfigLabel, 0, 0);
+    files->addWidget(ParmaTosserCheck, 0, 1, Qt::AlignRight);
+    files->addWidget(SquishConfigEdit, 1, 0, 1, 2);
+    files->addWidget(SqaFixConfigCheck, 2, 0, 1, 2);
+    files->addWidget(SqaFixConfigEdit, 3, 0, 1, 2);
+    files->addWidget(ExternalEditorLabel, 4, 0, 1, 2);
+    files->addWidget(ExternalEditorEdit, 5, 0, 1, 2);
     files->setRowStretch(6, 1);
     files->setColumnStretch(0, 1);
 
     // ---- Windows: shown, never usable, connected to nothing ----
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    auto* windows = new QVBoxLayout(TabSheet2);
-    int index = 1;
-    for (const QString& caption :
-         {QStringLiteral("Statistic"), QStringLiteral("Lniks"), QStringLiteral("Read only nodes"),
-          QStringLiteral("Update Nodes"), QStringLiteral("Seen-By Nodes"),
-          QStringLiteral("Passive Nodes")}) {
-        auto* box = new QCheckBox(caption, TabSheet2);
-        box->setObjectName(QStringLiteral("CheckBox%1").arg(index++));
+    WindowsPage = new QWidget;
+    WindowsPage->setObjectName(QStringLiteral("WindowsPage"));
+    auto* windows = new QVBoxLayout(WindowsPage);
+    // One box per panel of the main window; the page is shown but not in use.
+    const std::pair<const char*, QString> panels[] = {
+        {"ShowStatisticsCheck", QStringLiteral("Statistics")},
+        {"ShowLinksCheck", QStringLiteral("Links")},
+        {"ShowReadOnlyCheck", QStringLiteral("Read only nodes")},
+        {"ShowUpdateCheck", QStringLiteral("Update Nodes")},
+        {"ShowSeenByCheck", QStringLiteral("Seen-By Nodes")},
+        {"ShowPassiveCheck", QStringLiteral("Passive Nodes")},
+    };
+    for (const auto& [name, caption] : panels) {
+        auto* box = new QCheckBox(caption, WindowsPage);
+        box->setObjectName(QString::fromLatin1(name));
         box->setChecked(true);
         windows->addWidget(box);
     }
     windows->addStretch(1);
-    TabSheet2->setEnabled(false);
+    WindowsPage->setEnabled(false);
 
     // ---- Misc ----
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    QFont miscFont = TabSheet3->font();
+    MiscPage = new QWidget;
+    MiscPage->setObjectName(QStringLiteral("MiscPage"));
+    QFont miscFont = MiscPage->font();
     miscFont.setBold(true);
-    TabSheet3->setFont(miscFont);
-    CheckBox7 = CheckBox("CheckBox7", QStringLiteral("Show Default Area Flags"), TabSheet3);
-    CheckBox8 = CheckBox("CheckBox8", QStringLiteral("Recognize orphaned echoes"), TabSheet3);
-    CheckBox9 = CheckBox("CheckBox9", QStringLiteral("Convert Short Addresses to Full"), TabSheet3);
-    CheckBox10 =
-        CheckBox("CheckBox10", QStringLiteral("Convert Full Addresses to Short"), TabSheet3);
-    Label3 = new QLabel(QStringLiteral("Max Length of Squish Config string"), TabSheet3);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    EML = Field("EML", TabSheet3);
-    CheckBox11 =
-        CheckBox("CheckBox11", QStringLiteral("Add backup ext. instead of replace it"), TabSheet3);
-    Label4 = new QLabel(QStringLiteral("Backup extension"), TabSheet3);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    EBakExt = Field("EBakExt", TabSheet3);
-    Label3->setBuddy(EML);
-    Label4->setBuddy(EBakExt);
+    MiscPage->setFont(miscFont);
+    ShowDefaultFlagsCheck =
+        CheckBox("ShowDefaultFlagsCheck", QStringLiteral("Show Default Area Flags"), MiscPage);
+    OrphansCheck = CheckBox("OrphansCheck", QStringLiteral("Recognize orphaned echoes"), MiscPage);
+    ShortToFullCheck =
+        CheckBox("ShortToFullCheck", QStringLiteral("Convert Short Addresses to Full"), MiscPage);
+    FullToShortCheck =
+        CheckBox("FullToShortCheck", QStringLiteral("Convert Full Addresses to Short"), MiscPage);
+    MaxLineLengthLabel = new QLabel(QStringLiteral("Max Length of Squish Config string"), MiscPage);
+    MaxLineLengthLabel->setObjectName(QStringLiteral("MaxLineLengthLabel"));
+    MaxLineLengthEdit = Field("MaxLineLengthEdit", MiscPage);
+    AddBackupExtensionCheck =
+        CheckBox("AddBackupExtensionCheck", QStringLiteral("Add backup ext. instead of replace it"),
+                 MiscPage);
+    BackupExtensionLabel = new QLabel(QStringLiteral("Backup extension"), MiscPage);
+    BackupExtensionLabel->setObjectName(QStringLiteral("BackupExtensionLabel"));
+    BackupExtensionEdit = Field("BackupExtensionEdit", MiscPage);
+    MaxLineLengthLabel->setBuddy(MaxLineLengthEdit);
+    BackupExtensionLabel->setBuddy(BackupExtensionEdit);
 
-    auto* misc = new QGridLayout(TabSheet3);
-    misc->addWidget(CheckBox7, 0, 0, 1, 2);
-    misc->addWidget(CheckBox8, 1, 0, 1, 2);
-    misc->addWidget(CheckBox9, 2, 0, 1, 2);
-    misc->addWidget(CheckBox10, 3, 0, 1, 2);
-    misc->addWidget(Label3, 4, 0);
-    misc->addWidget(EML, 4, 1);
-    misc->addWidget(CheckBox11, 5, 0, 1, 2);
-    misc->addWidget(Label4, 6, 0);
-    misc->addWidget(EBakExt, 6, 1);
+    auto* misc = new QGridLayout(MiscPage);
+    misc->addWidget(ShowDefaultFlagsCheck, 0, 0, 1, 2);
+    misc->addWidget(OrphansCheck, 1, 0, 1, 2);
+    misc->addWidget(ShortToFullCheck, 2, 0, 1, 2);
+    misc->addWidget(FullToShortCheck, 3, 0, 1, 2);
+    misc->addWidget(MaxLineLengthLabel, 4, 0);
+    misc->addWidget(MaxLineLengthEdit, 4, 1);
+    misc->addWidget(AddBackupExtensionCheck, 5, 0, 1, 2);
+    misc->addWidget(BackupExtensionLabel, 6, 0);
+    misc->addWidget(BackupExtensionEdit, 6, 1);
     misc->setRowStretch(7, 1);
     misc->setColumnStretch(0, 1);
 
-    PageControl1->addTab(TabSheet1, QStringLiteral("Files"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Windows"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Misc"));
-    PageControl1->setCurrentIndex(0);
+    Pages->addTab(FilesPage, QStringLiteral("Files"));
+    Pages->addTab(WindowsPage, QStringLiteral("Windows"));
+    Pages->addTab(MiscPage, QStringLiteral("Misc"));
+    Pages->setCurrentIndex(0);
 
     // ---- buttons ----
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                               QStringLiteral("OK"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                   QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     // Enter is the key preview's (it always means OK); a focused button takes only Space.
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFSetup::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    OkButton->setAutoDefault(false);
+    CancelButton->setAutoDefault(false);
+    connect(OkButton, &QPushButton::clicked, this, &TSetupDialog::AcceptSettings);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(OkButton);
+    buttons->addWidget(CancelButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
+    layout->addWidget(FirstRunNote);
+    layout->addWidget(Pages);
     layout->addLayout(buttons);
     setMinimumWidth(460);
 
-    connect(CPTComp, &QCheckBox::clicked, this, &TFSetup::CPTCompClick);
-    connect(CSFCfg, &QCheckBox::clicked, this, &TFSetup::CSFCfgClick);
+    connect(ParmaTosserCheck, &QCheckBox::clicked, this, &TSetupDialog::ParmaTosserToggled);
+    connect(SqaFixConfigCheck, &QCheckBox::clicked, this, &TSetupDialog::SqaFixConfigToggled);
     SetSqaFixFieldEnabled(false);
 }
 
-TFSetup::~TFSetup() = default;
+TSetupDialog::~TSetupDialog() = default;
 
-QStringList TFSetup::ConfigFilters() {
+QStringList TSetupDialog::ConfigFilters() {
     return FilterList({{u"Все файлы (*.*)", u"*"}, {u"Config files (*.cfg)", u"*.cfg"}});
 }
 
-QStringList TFSetup::ProgramFilters() {
+QStringList TSetupDialog::ProgramFilters() {
     return FilterList({{u"Все файлы (*.*)", u"*"}, {u"Exec files (*.exe)", u"*.exe"}});
 }
 
-void TFSetup::FormCreate() {
+void TSetupDialog::FillFromSettings() {
     const Tconfig& config = Settings.Config;
-    ESqshCfg->setText(PathText(config.SquishConfig));
-    CSFCfg->setChecked(Settings.SqaFixPresent);
+    SquishConfigEdit->setText(PathText(config.SquishConfig));
+    SqaFixConfigCheck->setChecked(Settings.SqaFixPresent);
     // The field always shows the path the settings hold, in use or not: a path kept while
     // SqaFix is switched off is stored again on OK, not lost to a stale field.
-    ESFCfg->setText(PathText(config.SqaFixConfig));
-    CPTComp->setChecked(config.ParmaTosserCompatible);
-    if (CPTComp->isChecked()) {
-        CSFCfg->setChecked(true);
-        CSFCfg->setEnabled(false);
-        ESFCfg->clear();
+    SqaFixConfigEdit->setText(PathText(config.SqaFixConfig));
+    ParmaTosserCheck->setChecked(config.ParmaTosserCompatible);
+    if (ParmaTosserCheck->isChecked()) {
+        SqaFixConfigCheck->setChecked(true);
+        SqaFixConfigCheck->setEnabled(false);
+        SqaFixConfigEdit->clear();
         SetSqaFixFieldEnabled(false);
     } else {
-        CSFCfg->setEnabled(true);
-        SetSqaFixFieldEnabled(CSFCfg->isChecked());
+        SqaFixConfigCheck->setEnabled(true);
+        SetSqaFixFieldEnabled(SqaFixConfigCheck->isChecked());
     }
-    EExtEdit->setText(PathText(config.ExternalEditor));
-    CheckBox7->setChecked(config.ConvertDefaultAreaFlags);
-    CheckBox8->setChecked(config.CalculateOrphanedEchoes);
-    CheckBox9->setChecked(config.ConvertShortAddressesToFull);
-    CheckBox10->setChecked(config.ConvertFullAddressesToShort);
-    EML->setText(QString::number(config.SquishConfigMaxStringLength));
-    CheckBox11->setChecked(config.AddBackupExtension);
-    EBakExt->setText(PathText(config.BackupExtension));
+    ExternalEditorEdit->setText(PathText(config.ExternalEditor));
+    ShowDefaultFlagsCheck->setChecked(config.ConvertDefaultAreaFlags);
+    OrphansCheck->setChecked(config.CalculateOrphanedEchoes);
+    ShortToFullCheck->setChecked(config.ConvertShortAddressesToFull);
+    FullToShortCheck->setChecked(config.ConvertFullAddressesToShort);
+    MaxLineLengthEdit->setText(QString::number(config.SquishConfigMaxStringLength));
+    AddBackupExtensionCheck->setChecked(config.AddBackupExtension);
+    BackupExtensionEdit->setText(PathText(config.BackupExtension));
 }
 
-void TFSetup::CPTCompClick() {
-    if (CPTComp->isChecked()) {
-        CSFCfg->setChecked(true);
-        CSFCfg->setEnabled(false);
-        ESFCfg->clear();
+void TSetupDialog::ParmaTosserToggled() {
+    if (ParmaTosserCheck->isChecked()) {
+        SqaFixConfigCheck->setChecked(true);
+        SqaFixConfigCheck->setEnabled(false);
+        SqaFixConfigEdit->clear();
         SetSqaFixFieldEnabled(false);
     } else {
-        CSFCfg->setEnabled(true);
-        CSFCfg->setChecked(false);
-        CSFCfgClick();
+        SqaFixConfigCheck->setEnabled(true);
+        SqaFixConfigCheck->setChecked(false);
+        SqaFixConfigToggled();
     }
 }
 
-void TFSetup::CSFCfgClick() {
-    SetSqaFixFieldEnabled(CSFCfg->isChecked());
+void TSetupDialog::SqaFixConfigToggled() {
+    SetSqaFixFieldEnabled(SqaFixConfigCheck->isChecked());
 }
 
-void TFSetup::BitBtn1Click() {
+void TSetupDialog::SetFirstRun(bool firstRun) {
+    FirstRunNote->setVisible(firstRun);
+    // What the first run needs first: the Squish path, ready for typing.
+    if (firstRun) {
+        Pages->setCurrentWidget(FilesPage);
+        SquishConfigEdit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool TSetupDialog::ConfigFileReadable(QLineEdit* field, const QString& what) {
+    const QString path = field->text();
+    const QFileInfo file(path);
+    // A relative name is read from the working folder: the message says where that is.
+    const QString where = path.isEmpty() || file.isAbsolute()
+                              ? QString()
+                              : QStringLiteral(" (%1)").arg(file.absoluteFilePath());
+    QString problem;
+    if (path.isEmpty()) {
+        problem =
+            QStringLiteral("No %1 file is named. Name it on the Files page, or Cancel.").arg(what);
+    } else if (!file.exists()) {
+        problem = QStringLiteral("%1 \"%2\"%3 does not exist. Name an existing file, or Cancel.")
+                      .arg(what, path, where);
+    } else if (!file.isFile()) {
+        problem = QStringLiteral("%1 \"%2\"%3 is a folder, not a file.").arg(what, path, where);
+    } else if (!file.isReadable()) {
+        problem =
+            QStringLiteral("%1 \"%2\"%3 cannot be read: no permission.").arg(what, path, where);
+    } else {
+        return true;
+    }
+    Host.ShowError(problem.toStdString());
+    Pages->setCurrentWidget(FilesPage);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    return false;
+}
+
+void TSetupDialog::AcceptSettings() {
+    // Both configurations are read as soon as the dialog closes: a file that cannot be read
+    // would end the program there. Nothing is stored while one is refused.
+    if (!ConfigFileReadable(SquishConfigEdit, QStringLiteral("Squish configuration"))) {
+        return;
+    }
+    if (SqaFixConfigCheck->isChecked() && !ParmaTosserCheck->isChecked() &&
+        !ConfigFileReadable(SqaFixConfigEdit, QStringLiteral("SqaFix configuration"))) {
+        return;
+    }
     Tconfig& config = Settings.Config;
-    config.SquishConfig = PathBytes(ESqshCfg->text());
-    config.SqaFixConfig = PathBytes(ESFCfg->text());
-    config.ParmaTosserCompatible = CPTComp->isChecked();
-    config.ExternalEditor = PathBytes(EExtEdit->text());
-    config.ConvertDefaultAreaFlags = CheckBox7->isChecked();
-    config.CalculateOrphanedEchoes = CheckBox8->isChecked();
-    config.ConvertShortAddressesToFull = CheckBox9->isChecked();
-    config.ConvertFullAddressesToShort = CheckBox10->isChecked();
-    Settings.SqaFixPresent = CSFCfg->isChecked();
+    config.SquishConfig = PathBytes(SquishConfigEdit->text());
+    config.SqaFixConfig = PathBytes(SqaFixConfigEdit->text());
+    config.ParmaTosserCompatible = ParmaTosserCheck->isChecked();
+    config.ExternalEditor = PathBytes(ExternalEditorEdit->text());
+    config.ConvertDefaultAreaFlags = ShowDefaultFlagsCheck->isChecked();
+    config.CalculateOrphanedEchoes = OrphansCheck->isChecked();
+    config.ConvertShortAddressesToFull = ShortToFullCheck->isChecked();
+    config.ConvertFullAddressesToShort = FullToShortCheck->isChecked();
+    Settings.SqaFixPresent = SqaFixConfigCheck->isChecked();
 
     // A length that is no number is reported and stops the storing here: the length, the
     // backup flag and the backup extension keep their values. The dialog still closes as
     // confirmed, with everything before them stored.
-    const std::string length = EML->text().toStdString();
+    const std::string length = MaxLineLengthEdit->text().toStdString();
     int32_t value = 0;
     if (StrToInt32(length, value)) {
         config.SquishConfigMaxStringLength = value;
-        config.AddBackupExtension = CheckBox11->isChecked();
-        config.BackupExtension = PathBytes(EBakExt->text());
+        config.AddBackupExtension = AddBackupExtensionCheck->isChecked();
+        config.BackupExtension = PathBytes(BackupExtensionEdit->text());
     } else {
         Host.ShowError(InvalidIntegerMessage(length));
     }
     accept();
 }
 
-void TFSetup::SetSqaFixFieldEnabled(bool enabled) {
-    ESFCfg->setEnabled(enabled);
-    QPalette palette = ESFCfg->palette();
+void TSetupDialog::SetSqaFixFieldEnabled(bool enabled) {
+    SqaFixConfigEdit->setEnabled(enabled);
+    QPalette palette = SqaFixConfigEdit->palette();
     palette.setColor(QPalette::Base, enabled ? QColor(Qt::white) : QColor(192, 192, 192));
-    ESFCfg->setPalette(palette);
+    SqaFixConfigEdit->setPalette(palette);
 }
 
-QAction* TFSetup::AddBrowseButton(QLineEdit* field, const QStringList& filters) {
+QAction* TSetupDialog::AddBrowseButton(QLineEdit* field, const QStringList& filters) {
     QAction* browse = field->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                        QLineEdit::TrailingPosition);
     browse->setObjectName(field->objectName() + QStringLiteral("Browse"));
@@ -298,7 +363,7 @@ QAction* TFSetup::AddBrowseButton(QLineEdit* field, const QStringList& filters) 
     return browse;
 }
 
-void TFSetup::Browse(QLineEdit* field, const QStringList& filters) {
+void TSetupDialog::Browse(QLineEdit* field, const QStringList& filters) {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     // The program's own dialog: the same on every desktop, and it keeps the filter texts.
@@ -327,11 +392,11 @@ void TFSetup::Browse(QLineEdit* field, const QStringList& filters) {
     }
 }
 
-void TFSetup::showEvent(QShowEvent* event) {
+void TSetupDialog::showEvent(QShowEvent* event) {
     // Each opening refills the dialog; a window-system show (the dialog coming back from
     // being minimised) keeps what the operator has typed.
     if (!event->spontaneous()) {
-        FormCreate();
+        FillFromSettings();
     }
     if (!Previewing) {
         qApp->installEventFilter(this);
@@ -340,7 +405,7 @@ void TFSetup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TFSetup::hideEvent(QHideEvent* event) {
+void TSetupDialog::hideEvent(QHideEvent* event) {
     if (Previewing && !event->spontaneous()) {
         qApp->removeEventFilter(this);
         Previewing = false;
@@ -348,22 +413,22 @@ void TFSetup::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
-bool TFSetup::eventFilter(QObject* watched, QEvent* event) {
+bool TSetupDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && widget->window() == this &&
-            FormKeyDown(static_cast<QKeyEvent*>(event))) {
+            KeyPreview(static_cast<QKeyEvent*>(event))) {
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFSetup::FormKeyDown(QKeyEvent* key) {
+bool TSetupDialog::KeyPreview(QKeyEvent* key) {
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        BitBtn1->click();
+        OkButton->click();
         return true;
     case Qt::Key_Escape:
         reject();

@@ -14,56 +14,62 @@ class QWidget;
 class THost;
 struct TSettings;
 
-class TFSetup : public QDialog {
+class TSetupDialog : public QDialog {
     Q_OBJECT
 public:
     // settings and host are the program's and outlive the dialog.
-    TFSetup(TSettings& settings, THost& host, QWidget* parent = nullptr);
-    ~TFSetup() override;
+    TSetupDialog(TSettings& settings, THost& host, QWidget* parent = nullptr);
+    ~TSetupDialog() override;
 
     // Activation: fills every control from the settings.
-    void FormCreate();
+    void FillFromSettings();
     // "Use ParmaTosser" ticked or cleared by the operator.
-    void CPTCompClick();
+    void ParmaTosserToggled();
     // "SqaFix Config" ticked or cleared.
-    void CSFCfgClick();
-    // OK: stores the controls into the settings and closes the dialog as confirmed.
-    void BitBtn1Click();
+    void SqaFixConfigToggled();
+    // OK: stores the controls into the settings and closes the dialog as confirmed. Refused,
+    // with a message naming the path, while the Squish configuration named (and the SqaFix one,
+    // when SqaFix is used) is no file that can be read: the reading that follows would fail.
+    void AcceptSettings();
+    // The first start: a line above the pages says what the dialog needs, and the Squish path
+    // has the focus.
+    void SetFirstRun(bool firstRun);
 
     // The filter lists of the browse buttons' file dialogs, as the operator sees them; the
     // second entry is chosen when a file dialog opens. The first entry shows every file.
     static QStringList ConfigFilters();
     static QStringList ProgramFilters();
 
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1; // "Files"
-    QWidget* TabSheet2; // "Windows"
-    QWidget* TabSheet3; // "Misc"
+    QLabel* FirstRunNote; // shown on the first start only
+    QTabWidget* Pages;
+    QWidget* FilesPage;   // "Files"
+    QWidget* WindowsPage; // "Windows"
+    QWidget* MiscPage;    // "Misc"
 
-    QLabel* Label1;
-    QLineEdit* ESqshCfg;
-    QCheckBox* CPTComp;
-    QCheckBox* CSFCfg;
-    QLineEdit* ESFCfg;
-    QLabel* Label2;
-    QLineEdit* EExtEdit;
+    QLabel* SquishConfigLabel;
+    QLineEdit* SquishConfigEdit;
+    QCheckBox* ParmaTosserCheck;
+    QCheckBox* SqaFixConfigCheck;
+    QLineEdit* SqaFixConfigEdit;
+    QLabel* ExternalEditorLabel;
+    QLineEdit* ExternalEditorEdit;
     // The browse buttons inside the three file-name fields.
-    QAction* ESqshCfgBrowse;
-    QAction* ESFCfgBrowse;
-    QAction* EExtEditBrowse;
+    QAction* SquishConfigBrowse;
+    QAction* SqaFixConfigBrowse;
+    QAction* ExternalEditorBrowse;
 
-    QCheckBox* CheckBox7;
-    QCheckBox* CheckBox8;
-    QCheckBox* CheckBox9;
-    QCheckBox* CheckBox10;
-    QLabel* Label3;
-    QLineEdit* EML;
-    QCheckBox* CheckBox11;
-    QLabel* Label4;
-    QLineEdit* EBakExt;
+    QCheckBox* ShowDefaultFlagsCheck;
+    QCheckBox* OrphansCheck;
+    QCheckBox* ShortToFullCheck;
+    QCheckBox* FullToShortCheck;
+    QLabel* MaxLineLengthLabel;
+    QLineEdit* MaxLineLengthEdit;
+    QCheckBox* AddBackupExtensionCheck;
+    QLabel* BackupExtensionLabel;
+    QLineEdit* BackupExtensionEdit;
 
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QPushButton* OkButton;
+    QPushButton* CancelButton;
 
 signals:
     // F1: the help topic of the dialog.
@@ -78,10 +84,13 @@ private:
     // A file-name field with its browse button, which fills the field from a file dialog.
     QAction* AddBrowseButton(QLineEdit* field, const QStringList& filters);
     void Browse(QLineEdit* field, const QStringList& filters);
-    // ESFCfg enabled and white, or disabled and silver.
+    // SqaFixConfigEdit enabled and white, or disabled and silver.
     void SetSqaFixFieldEnabled(bool enabled);
+    // True when field names a configuration file that can be read; otherwise says why (what
+    // names the file) and gives the field the focus.
+    bool ConfigFileReadable(QLineEdit* field, const QString& what);
     // The key preview of the dialog: true when the key was used.
-    bool FormKeyDown(QKeyEvent* key);
+    bool KeyPreview(QKeyEvent* key);
 
     TSettings& Settings;
     THost& Host;

@@ -1,5 +1,5 @@
 // The main window's marks, show commands, quick search and the grid's and field's keys.
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 
 #include "areas/views.h"
 #include "schemes/schemes.h"
@@ -26,36 +26,36 @@ bool IsKeypad(const QKeyEvent* key) {
 
 } // namespace
 
-void TForm1::CreateMarkingCommands() {
-    QSEdit = new TQuickSearchEdit(AreaGrid);
-    connect(QSEdit, &QLineEdit::textChanged, this,
+void TMainWindow::CreateMarkingCommands() {
+    QuickSearchEdit = new TQuickSearchEdit(AreaGrid);
+    connect(QuickSearchEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { RunCommand([this, text] { QuickFind(text, 0); }); });
-    connect(QSEdit, &TQuickSearchEdit::FocusLost, this, [this] { CloseQuickSearch(); });
+    connect(QuickSearchEdit, &TQuickSearchEdit::FocusLost, this, [this] { CloseQuickSearch(); });
 
-    const auto command = [this](QAction* action, void (TForm1::*handler)()) {
+    const auto command = [this](QAction* action, void (TMainWindow::*handler)()) {
         action->setEnabled(true);
         connect(action, &QAction::triggered, this,
                 [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     };
-    command(QuickSearch1, &TForm1::StartQuickSearch);
-    command(ShowMarked1, &TForm1::ShowMarked);
-    command(ShowChanged1, &TForm1::ShowChanged);
-    command(PShowMarked, &TForm1::ShowMarked);
-    command(PShowChanged, &TForm1::ShowChanged);
-    command(PMarkAll, &TForm1::MarkAll);
-    command(PUnmarkAll, &TForm1::UnmarkAll);
-    command(PInvertAll, &TForm1::InvertAll);
-    command(SaveAll1, &TForm1::SaveAll1Click);
-    command(SaveSquish1, &TForm1::SaveSquish1Click);
-    command(SaveSqaFix1, &TForm1::SaveSqaFix1Click);
+    command(QuickSearchAction, &TMainWindow::StartQuickSearch);
+    command(ShowMarkedAction, &TMainWindow::ShowMarked);
+    command(ShowChangedAction, &TMainWindow::ShowChanged);
+    command(ContextShowMarkedAction, &TMainWindow::ShowMarked);
+    command(ContextShowChangedAction, &TMainWindow::ShowChanged);
+    command(ContextMarkAllAction, &TMainWindow::MarkAll);
+    command(ContextUnmarkAllAction, &TMainWindow::UnmarkAll);
+    command(ContextInvertAllAction, &TMainWindow::InvertAll);
+    command(SaveAllAction, &TMainWindow::SaveAll);
+    command(SaveSquishAction, &TMainWindow::SaveSquish);
+    command(SaveSqaFixAction, &TMainWindow::SaveSqaFix);
 
     // A radio item of the show group is checked as soon as it is chosen; a show command that
     // finds nothing to show puts the check mark back on the rows' own item. ShowAll checks
     // its item itself.
-    ShownView = ShowAll1;
-    connect(ShowAll1, &QAction::toggled, this, [this](bool on) {
+    ShownView = ShowAllAction;
+    connect(ShowAllAction, &QAction::toggled, this, [this](bool on) {
         if (on) {
-            ShownView = ShowAll1;
+            ShownView = ShowAllAction;
         }
     });
 
@@ -69,7 +69,7 @@ void TForm1::CreateMarkingCommands() {
 
 // ---- marks -----------------------------------------------------------------------------------
 
-void TForm1::ToggleMark(bool repaint) {
+void TMainWindow::ToggleMark(bool repaint) {
     const QModelIndex current = AreaGrid->currentIndex();
     if (!current.isValid() || !::ToggleMark(D, static_cast<size_t>(current.row()))) {
         return;
@@ -81,22 +81,22 @@ void TForm1::ToggleMark(bool repaint) {
     WriteStatistics();
 }
 
-void TForm1::MarkAll() {
+void TMainWindow::MarkAll() {
     ::MarkAll(D);
     RefreshGrid();
 }
 
-void TForm1::UnmarkAll() {
+void TMainWindow::UnmarkAll() {
     ::UnmarkAll(D);
     RefreshGrid();
 }
 
-void TForm1::InvertAll() {
+void TMainWindow::InvertAll() {
     ::InvertAll(D);
     RefreshGrid();
 }
 
-void TForm1::PrevMarked() {
+void TMainWindow::PrevMarked() {
     const QModelIndex current = AreaGrid->currentIndex();
     if (!current.isValid()) {
         return;
@@ -106,7 +106,7 @@ void TForm1::PrevMarked() {
     }
 }
 
-void TForm1::NextMarked() {
+void TMainWindow::NextMarked() {
     const QModelIndex current = AreaGrid->currentIndex();
     if (!current.isValid()) {
         return;
@@ -116,7 +116,7 @@ void TForm1::NextMarked() {
     }
 }
 
-void TForm1::MoveToRow(int row, bool toTop) {
+void TMainWindow::MoveToRow(int row, bool toTop) {
     TAreaGridModel* model = AreaGrid->Model();
     if (row < 0 || row >= model->rowCount() || model->columnCount() == 0) {
         return;
@@ -136,29 +136,29 @@ void TForm1::MoveToRow(int row, bool toTop) {
 
 // ---- show commands ---------------------------------------------------------------------------
 
-void TForm1::ShowMarked() {
+void TMainWindow::ShowMarked() {
     if (!::ShowMarked(D)) {
         RestoreShowCheck();
         ShowError("No Areas selected.");
         return;
     }
-    ShownView = ShowMarked1;
-    ShowMarked1->setChecked(true);
+    ShownView = ShowMarkedAction;
+    ShowMarkedAction->setChecked(true);
     RefreshGrid();
 }
 
-void TForm1::ShowChanged() {
+void TMainWindow::ShowChanged() {
     if (!::ShowChanged(D)) {
         RestoreShowCheck();
         ShowError("No Areas changed.");
         return;
     }
-    ShownView = ShowChanged1;
-    ShowChanged1->setChecked(true);
+    ShownView = ShowChangedAction;
+    ShowChangedAction->setChecked(true);
     RefreshGrid();
 }
 
-void TForm1::RestoreShowCheck() {
+void TMainWindow::RestoreShowCheck() {
     if (ShownView != nullptr) {
         ShownView->setChecked(true);
     }
@@ -166,48 +166,48 @@ void TForm1::RestoreShowCheck() {
 
 // ---- quick search ----------------------------------------------------------------------------
 
-void TForm1::StartQuickSearch() {
+void TMainWindow::StartQuickSearch() {
     const std::vector<uint8_t>& codes = D.ViewScheme.Codes;
     const auto name = std::find(codes.begin(), codes.end(), uint8_t(tcName));
-    if (name == codes.end() || QSEdit->isVisible()) {
+    if (name == codes.end() || QuickSearchEdit->isVisible()) {
         return;
     }
     const int column = static_cast<int>(name - codes.begin());
-    QuickSearch1->setEnabled(false);
+    QuickSearchAction->setEnabled(false);
 
     // Over the column's header cell, 2 pixels in from its top-left corner; kept inside the
     // grid when the column is scrolled out of sight.
     const QHeaderView* header = AreaGrid->horizontalHeader();
     QPoint at = header->pos() + QPoint(header->sectionViewportPosition(column) + 2, 2);
     at.setX(std::clamp(at.x(), 0, std::max(0, AreaGrid->width() - QSEditWidth)));
-    QSEdit->move(at);
+    QuickSearchEdit->move(at);
 
     // Emptied without a search: opening the field moves nothing.
     {
-        const QSignalBlocker quiet(QSEdit);
-        QSEdit->clear();
+        const QSignalBlocker quiet(QuickSearchEdit);
+        QuickSearchEdit->clear();
     }
-    QSEdit->SetMode(QuickSearchMode);
-    QSEdit->show();
-    QSEdit->raise();
-    QSEdit->setEnabled(true);
-    QSEdit->setModified(false);
-    QSEdit->setFocus(Qt::OtherFocusReason);
+    QuickSearchEdit->SetMode(QuickSearchMode);
+    QuickSearchEdit->show();
+    QuickSearchEdit->raise();
+    QuickSearchEdit->setEnabled(true);
+    QuickSearchEdit->setModified(false);
+    QuickSearchEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::CloseQuickSearch() {
-    if (ClosingQuickSearch || !QSEdit->isVisible()) {
+void TMainWindow::CloseQuickSearch() {
+    if (ClosingQuickSearch || !QuickSearchEdit->isVisible()) {
         return;
     }
     ClosingQuickSearch = true;
-    QSEdit->hide();
-    QSEdit->setEnabled(false);
+    QuickSearchEdit->hide();
+    QuickSearchEdit->setEnabled(false);
     AreaGrid->setFocus(Qt::OtherFocusReason);
-    QuickSearch1->setEnabled(true);
+    QuickSearchAction->setEnabled(true);
     ClosingQuickSearch = false;
 }
 
-void TForm1::QuickFind(const QString& text, int direction) {
+void TMainWindow::QuickFind(const QString& text, int direction) {
     const QModelIndex current = AreaGrid->currentIndex();
     const size_t from = current.isValid() ? static_cast<size_t>(current.row()) : 0;
     // Typed text is compared in the files' own code page, byte for byte.
@@ -221,7 +221,7 @@ void TForm1::QuickFind(const QString& text, int direction) {
 
 // ---- keys ------------------------------------------------------------------------------------
 
-bool TForm1::MarkingKeyDown(QKeyEvent* key) {
+bool TMainWindow::MarkingKeyDown(QKeyEvent* key) {
     QWidget* focus = QApplication::focusWidget();
     if (focus == AreaGrid) {
         switch (key->key()) {
@@ -253,8 +253,8 @@ bool TForm1::MarkingKeyDown(QKeyEvent* key) {
             break;
         case Qt::Key_Plus:
             if (IsKeypad(key)) {
-                if (Mask1->isEnabled()) {
-                    Mask1->trigger();
+                if (MaskAction->isEnabled()) {
+                    MaskAction->trigger();
                 }
                 return true;
             }
@@ -270,7 +270,7 @@ bool TForm1::MarkingKeyDown(QKeyEvent* key) {
         }
         return AreaGridKeyDown(key);
     }
-    if (focus == QSEdit) {
+    if (focus == QuickSearchEdit) {
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -281,19 +281,19 @@ bool TForm1::MarkingKeyDown(QKeyEvent* key) {
             if (Held(key) == Qt::AltModifier) {
                 QuickSearchMode = QuickSearchMode == QuickSearchContains ? QuickSearchStartsWith
                                                                          : QuickSearchContains;
-                QSEdit->SetMode(QuickSearchMode);
+                QuickSearchEdit->SetMode(QuickSearchMode);
                 return true;
             }
             break;
         default:
             break;
         }
-        return QSEditKeyDown(key);
+        return QuickSearchKeyDown(key);
     }
     return false;
 }
 
-bool TForm1::AreaGridKeyDown(QKeyEvent* key) {
+bool TMainWindow::AreaGridKeyDown(QKeyEvent* key) {
     if (key->key() == Qt::Key_Q && (key->modifiers() & Qt::ControlModifier)) {
         RunCommand([this] { StartQuickSearch(); });
         return true;
@@ -301,7 +301,7 @@ bool TForm1::AreaGridKeyDown(QKeyEvent* key) {
     return false;
 }
 
-bool TForm1::QSEditKeyDown(QKeyEvent* key) {
+bool TMainWindow::QuickSearchKeyDown(QKeyEvent* key) {
     if (Held(key) != Qt::ControlModifier) {
         return false;
     }
@@ -313,7 +313,7 @@ bool TForm1::QSEditKeyDown(QKeyEvent* key) {
     } else {
         return false;
     }
-    const QString text = QSEdit->text();
+    const QString text = QuickSearchEdit->text();
     RunCommand([this, text, direction] { QuickFind(text, direction); });
     return true;
 }

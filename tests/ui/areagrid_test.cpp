@@ -6,7 +6,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 
@@ -33,20 +33,20 @@ const QColor Silver(192, 192, 192);
 struct TFixture {
     Datas D;
     TSettings S;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TMainWindow> Window;
 
     explicit TFixture(std::vector<uint8_t> codes) {
         D.ViewScheme.Codes = std::move(codes);
         D.SortScheme.Codes = {tcName};
     }
     void Show() {
-        Form = std::make_unique<TForm1>(D, S);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        Form->RefreshGrid();
+        Window = std::make_unique<TMainWindow>(D, S);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Window->RefreshGrid();
     }
-    TAreaGrid* Grid() const { return Form->AreaGrid; }
-    const TAreaGridModel* Model() const { return Form->AreaGrid->Model(); }
+    TAreaGrid* Grid() const { return Window->AreaGrid; }
+    const TAreaGridModel* Model() const { return Window->AreaGrid->Model(); }
     QString Text(int row, int column) const {
         return Model()->data(Model()->index(row, column)).toString();
     }
@@ -54,7 +54,7 @@ struct TFixture {
         return Grid()->visualRect(Model()->index(row, column));
     }
     QImage Picture() const { return Grid()->viewport()->grab().toImage(); }
-    ~TFixture() { Form.reset(); }
+    ~TFixture() { Window.reset(); }
 };
 
 std::vector<uint8_t> AllCodes() {
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(!f.Grid()->horizontalScrollBar()->isVisible());
 
         // A wider window widens the last column again.
-        f.Form->resize(1000, f.Form->height());
+        f.Window->resize(1000, f.Window->height());
         QTRY_COMPARE(f.Grid()->width(), 1000);
         QCOMPARE(header->sectionSize(2), 105 + f.Grid()->ClientWidth() - (230 + 50 + 105) - 17);
     }
@@ -340,7 +340,8 @@ private slots:
         QTest::keyClicks(f.Grid(), QStringLiteral("b"));
         QTest::keyClick(f.Grid(), Qt::Key_B, Qt::ShiftModifier);
         QCOMPARE(f.Grid()->currentIndex().row(), 0);
-        QCOMPARE(f.Form->NodeBox->count(), 0);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("AAA"));
+        QCOMPARE(f.Window->NodeBox->count(), 1);
     }
 
     void TheHeaderRowIsSilverWithBlackText() {
@@ -365,7 +366,7 @@ private slots:
         f.Grid()->viewport()->repaint();
         QCOMPARE(f.Picture().pixelColor(f.Cell(1, 2).center()), Yellow);
         QCOMPARE(f.Text(1, 1), QString());
-        f.Form->RefreshGrid();
+        f.Window->RefreshGrid();
         QCOMPARE(f.Text(1, 1), QStringLiteral("%+"));
     }
 
@@ -379,22 +380,23 @@ private slots:
         f.Grid()->setFocus();
         QTest::keyClick(f.Grid(), Qt::Key_End);
         QCOMPARE(f.Grid()->currentIndex().row(), 3);
-        QCOMPARE(f.Form->StatusPanel0->text(), QStringLiteral("D"));
-        QCOMPARE(f.Form->NodeBox->count(), 2);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("D"));
+        QCOMPARE(f.Window->NodeBox->count(), 2);
 
-        // Re-sorted so that another area is on row 4: the row stays, the lists keep D.
+        // Re-sorted so that another area is on row 4: the row stays, the lists follow it to A.
         f.D.SortScheme.Codes = {tcLinks, tcName};
         f.D.AreaList[0]->Links = {"2:5020/1", "2:5020/2", "2:5020/3"};
-        f.Form->RefreshGrid();
+        f.Window->RefreshGrid();
         QCOMPARE(f.Grid()->currentIndex().row(), 3);
         QCOMPARE(f.Text(3, 0), QStringLiteral("A"));
-        QCOMPARE(f.Form->StatusPanel0->text(), QStringLiteral("D"));
-        QCOMPARE(f.Form->NodeBox->count(), 2);
+        QCOMPARE(f.Window->StatusAreaName->text(), QStringLiteral("A"));
+        QCOMPARE(f.Window->NodeBox->count(), 3);
 
-        // Rows disappear: the current row comes back within them.
+        // Rows disappear: the current row comes back within them, and the lists with it.
         f.D.ViewList.resize(2);
-        f.Form->RefreshGrid();
+        f.Window->RefreshGrid();
         QCOMPARE(f.Grid()->currentIndex().row(), 1);
+        QCOMPARE(f.Window->StatusAreaName->text(), QString::fromStdString(f.D.ViewList[1]->Name));
     }
 
     void RowsWhoseAreasAreGonePaintBlankInsteadOfReadingThem() {
@@ -406,9 +408,9 @@ private slots:
         FreeAreas(f.D);
         f.Grid()->viewport()->repaint();
         QCOMPARE(f.Picture().pixelColor(f.Cell(0, 1).center()), White);
-        f.Form->FillSideLists(0, 0);
-        QCOMPARE(f.Form->NodeBox->count(), 0);
-        f.Form->RefreshGrid();
+        f.Window->FillSideLists(0, 0);
+        QCOMPARE(f.Window->NodeBox->count(), 0);
+        f.Window->RefreshGrid();
         QCOMPARE(f.Model()->rowCount(), 0);
     }
 
@@ -424,11 +426,11 @@ private slots:
             QTest::keyClick(f.Grid(), key);
         }
         QTest::mouseClick(f.Grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-        f.Form->FillSideLists(-1, -1);
-        f.Form->ShowAll1->trigger();
-        QCOMPARE(f.Form->NodeBox->count(), 0);
-        QVERIFY(f.Form->StatusPanel0->text().isEmpty());
-        QVERIFY(f.Form->Memo1->toPlainText().contains(QStringLiteral(" Total \t\t: 0")));
+        f.Window->FillSideLists(-1, -1);
+        f.Window->ShowAllAction->trigger();
+        QCOMPARE(f.Window->NodeBox->count(), 0);
+        QVERIFY(f.Window->StatusAreaName->text().isEmpty());
+        QVERIFY(f.Window->StatisticsBox->toPlainText().contains(QStringLiteral(" Total \t\t: 0")));
         const QImage header = f.Grid()->horizontalHeader()->viewport()->grab().toImage();
         QCOMPARE(header.pixelColor(header.width() - 5, 10), Silver);
     }
@@ -442,12 +444,12 @@ private slots:
         QCOMPARE(f.Grid()->horizontalHeader()->height(), 24);
         const QImage header = f.Grid()->horizontalHeader()->viewport()->grab().toImage();
         QCOMPARE(header.pixelColor(header.width() / 2, 10), Silver);
-        f.Form->FillSideLists(-1, -1);
-        QCOMPARE(f.Form->NodeBox->count(), 0);
-        f.Form->ShowAll1->trigger();
+        f.Window->FillSideLists(-1, -1);
+        QCOMPARE(f.Window->NodeBox->count(), 0);
+        f.Window->ShowAllAction->trigger();
         QCOMPARE(f.Model()->rowCount(), 1);
     }
 };
 
 QTEST_MAIN(TGridTest)
-#include "grid_test.moc"
+#include "areagrid_test.moc"

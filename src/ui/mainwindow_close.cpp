@@ -1,5 +1,5 @@
 // Closing the main window with its offer to save, and the save commands of the File menu.
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 
 #include "config/sqafixsave.h"
 #include "config/squishsave.h"
@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <memory>
 
-int TForm1::ChangedAreaCount() const {
+int TMainWindow::ChangedAreaCount() const {
     return static_cast<int>(
         std::count_if(D.AreaList.begin(), D.AreaList.end(),
                       [](const std::unique_ptr<TArea>& area) { return area->Changed != 0; }));
 }
 
-bool TForm1::SaveConfigs() {
+bool TMainWindow::SaveConfigs() {
     // A writer that fails has shown its error; the next one is not asked, so that the two
     // configurations are never saved from different states of the areas.
     const TSaveResult squish = SaveSquishConfig(D, Config, *this);
@@ -39,7 +39,7 @@ bool TForm1::SaveConfigs() {
     return declined || ChangedAreaCount() == 0;
 }
 
-void TForm1::FormClose(QCloseEvent* event) {
+void TMainWindow::OfferSaveAndClose(QCloseEvent* event) {
     // The info popup of a save lets the window system's events through; a close request
     // among them must not free the areas under the running writer.
     if (InFormClose || Saving) {
@@ -50,16 +50,16 @@ void TForm1::FormClose(QCloseEvent* event) {
     bool closing = true;
     const int changed = ChangedAreaCount();
     if (changed > 0) {
-        TFSaveChanges::TAnswer answer = TFSaveChanges::Cancel;
-        if (FSaveChanges != nullptr) {
-            answer = FSaveChanges->Ask(changed);
+        TSaveChangesPrompt::TAnswer answer = TSaveChangesPrompt::Cancel;
+        if (SaveChangesPrompt != nullptr) {
+            answer = SaveChangesPrompt->Ask(changed);
         } else {
-            TFSaveChanges prompt(this);
+            TSaveChangesPrompt prompt(this);
             answer = prompt.Ask(changed);
         }
-        if (answer == TFSaveChanges::Cancel) {
+        if (answer == TSaveChangesPrompt::Cancel) {
             closing = false;
-        } else if (answer == TFSaveChanges::Yes) {
+        } else if (answer == TSaveChangesPrompt::Yes) {
             try {
                 closing = SaveConfigs();
             } catch (const std::exception& error) {
@@ -78,17 +78,17 @@ void TForm1::FormClose(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::SaveAll1Click() {
+void TMainWindow::SaveAll() {
     const QScopedValueRollback<bool> saving(Saving, true);
     SaveConfigs();
 }
 
-void TForm1::SaveSquish1Click() {
+void TMainWindow::SaveSquish() {
     const QScopedValueRollback<bool> saving(Saving, true);
     SaveSquishConfig(D, Config, *this);
 }
 
-void TForm1::SaveSqaFix1Click() {
+void TMainWindow::SaveSqaFix() {
     const QScopedValueRollback<bool> saving(Saving, true);
     if (Config.SqaFixPresent) {
         SaveSqaFixConfig(D, Config, *this);

@@ -1,11 +1,11 @@
 // The main window: the area grid, the statistics panel and the link lists below it, the
 // status bar, the menus, and the window's side of the host interface the core calls.
 //
-// Each menu item is a QAction member named after it; its command is a method named after the
-// item (ReRead1Click) and runs through RunCommand, which reports a failed file operation in
-// the general error box. Every key meant for this window passes FormKeyDown before the focused
-// control (an application event filter set up by the constructor); menu shortcuts come first.
-// A command that frees areas calls FreeAllAreas, never FreeAreas alone.
+// Each menu item is a QAction member named after it (ReReadAction); its command is a method
+// named for what it does (ReRead, SaveAll, OpenSetup) and runs through RunCommand, which reports a
+// failed file operation in the general error box. Every key meant for this window passes KeyPreview
+// before the focused control (an application event filter set up by the constructor); menu
+// shortcuts come first. A command that frees areas calls FreeAllAreas, never FreeAreas alone.
 #pragma once
 
 #include "areas/datas.h"
@@ -28,31 +28,31 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class TAreaGrid;
-class TFAbout;
-class TFInfo;
-class TFSaveChanges;
+class TAboutBox;
+class TInfoPopup;
+class TSaveChangesPrompt;
 class TListBox;
 class TQuickSearchEdit;
 class TShadow;
 struct TSettings;
 
-inline constexpr int FormWidth = 805;
-inline constexpr int FormHeight = 575;
+inline constexpr int MainWindowWidth = 805;
+inline constexpr int MainWindowHeight = 575;
 
-class TForm1 : public QMainWindow, public THost {
+class TMainWindow : public QMainWindow, public THost {
     Q_OBJECT
 public:
-    // FormCreate: places the window at 0, 0 with its size, builds its controls and menus.
+    // Places the window at 0, 0 with its size, builds its controls and menus.
     // d and settings are the program's, and outlive the window.
-    TForm1(Datas& d, TSettings& settings, QWidget* parent = nullptr);
-    ~TForm1() override;
+    TMainWindow(Datas& d, TSettings& settings, QWidget* parent = nullptr);
+    ~TMainWindow() override;
 
     // The windows of the program entry that this one uses; none of them is owned here.
     void SetSetupDialog(QDialog* setup);
-    void SetInfoPopup(TFInfo* info) { FInfo = info; }
+    void SetInfoPopup(TInfoPopup* info) { InfoPopup = info; }
     void SetShadow(TShadow* shadow) { Shadow = shadow; }
-    void SetAboutBox(TFAbout* about);
-    void SetSaveChangesPrompt(TFSaveChanges* prompt) { FSaveChanges = prompt; }
+    void SetAboutBox(TAboutBox* about);
+    void SetSaveChangesPrompt(TSaveChangesPrompt* prompt) { SaveChangesPrompt = prompt; }
 
     // ---- THost ----
     bool Ask(const std::string& text) override;
@@ -83,13 +83,14 @@ public:
     // Runs a command of the window: an input/output failure (or any other) is shown in the
     // general error box and the window stays usable; TProgramEnd ends the program.
     void RunCommand(const std::function<void()>& command);
-    void ReRead1Click();
-    void Exit1Click();
-    void ShowAll1Click();
-    void Setup1Click();
-    void About1Click();
+    // File "Exit": closes the window (the offer to save comes first).
+    void ExitProgram();
+    // Options "Setup...": the setup dialog; on OK the settings are saved and both
+    // configurations read again.
+    void OpenSetup();
+    void ShowAbout();
 
-    // ---- marks, show commands and quick search (form_marking.cpp) ----
+    // ---- marks, show commands and quick search (mainwindow_marking.cpp) ----
     // Flips the mark of the current row's area; repaints the grid when asked to or on the
     // last row (elsewhere the move to the next row repaints).
     void ToggleMark(bool repaint);
@@ -109,19 +110,19 @@ public:
     // direction 0 from the first row, -1 upwards, +1 downwards from the current one.
     void QuickFind(const QString& text, int direction);
 
-    // ---- closing and saving (form_close.cpp) ----
+    // ---- closing and saving (mainwindow_close.cpp) ----
     // The close of the window: offers to save changed areas (Yes, No, Cancel); a Cancel or
     // a failed save keeps the window open with every area.
-    void FormClose(QCloseEvent* event);
-    void SaveAll1Click();
-    void SaveSquish1Click();
-    void SaveSqaFix1Click();
+    void OfferSaveAndClose(QCloseEvent* event);
+    void SaveAll();
+    void SaveSquish();
+    void SaveSqaFix();
     // The areas of AreaList with Changed set, shown or not.
     int ChangedAreaCount() const;
 
     // Key preview: every key meant for a control of this window passes here first; true when
     // the key is consumed.
-    bool FormKeyDown(QKeyEvent* key);
+    bool KeyPreview(QKeyEvent* key);
 
     // The exit code when a command has ended the program.
     std::optional<int> EndCode() const { return Ended; }
@@ -130,64 +131,64 @@ public:
     Datas& Data() { return D; }
     TSettings& Settings() { return Config; }
 
-    // ---- controls, named as in the form ----
+    // ---- controls ----
     TAreaGrid* AreaGrid;
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* StatisticsBox;
     TListBox* NodeBox;
     TListBox* ROBox;
     TListBox* UpdateBox;
     TListBox* SeenByBox;
     TListBox* PassiveBox;
     QSplitter* LowerPanel;
-    QLabel* StatusPanel0; // the area's name
-    QLabel* StatusPanel1; // its description
+    QLabel* StatusAreaName; // the area's name
+    QLabel* StatusAreaDesc; // its description
 
-    QMenuBar* MainMenu1;
-    QMenu* File1;
-    QAction* ReRead1;
-    QAction* SaveAll1;
-    QAction* SaveSquish1;
-    QAction* SaveSqaFix1;
-    QAction* Report1;
-    QAction* Exit1;
-    QAction* QuickSearch1;
-    QMenu* Edit1;
-    QAction* SetFlags1;
-    QAction* EditLinks1;
-    QMenu* CurrentArea1;
-    QAction* CurSetFlags1;
-    QAction* CurEditLinks1;
-    QAction* SquishConfig1;
-    QAction* SqaFixConfig1;
-    QAction* Mask1;
-    QAction* Sort1;
-    QMenu* View1;
-    QAction* ViewSchemes1;
+    QMenuBar* MainMenuBar;
+    QMenu* FileMenu;
+    QAction* ReReadAction;
+    QAction* SaveAllAction;
+    QAction* SaveSquishAction;
+    QAction* SaveSqaFixAction;
+    QAction* ReportAction;
+    QAction* ExitAction;
+    QAction* QuickSearchAction;
+    QMenu* EditMenu;
+    QAction* SetFlagsAction;
+    QAction* EditLinksAction;
+    QMenu* CurrentAreaMenu;
+    QAction* CurrentSetFlagsAction;
+    QAction* CurrentEditLinksAction;
+    QAction* EditSquishConfigAction;
+    QAction* EditSqaFixConfigAction;
+    QAction* MaskAction;
+    QAction* SortAction;
+    QMenu* ViewMenu;
+    QAction* ViewSchemesAction;
     QActionGroup* ShowGroup; // "Show all", "Show marked", "Show changed": one is checked
-    QAction* ShowAll1;
-    QAction* ShowMarked1;
-    QAction* ShowChanged1;
-    QMenu* Options1;
-    QAction* Setup1;
-    QAction* Components1;
-    QMenu* Help1;
-    QAction* Contents1;
-    QAction* About1;
+    QAction* ShowAllAction;
+    QAction* ShowMarkedAction;
+    QAction* ShowChangedAction;
+    QMenu* OptionsMenu;
+    QAction* SetupAction;
+    QAction* ComponentsAction;
+    QMenu* HelpMenu;
+    QAction* ContentsAction;
+    QAction* AboutAction;
 
-    QMenu* PopupMenu1;
-    QAction* PMarkAll;
-    QAction* PUnmarkAll;
-    QAction* PInvertAll;
-    QAction* PSelectionMask;
-    QAction* PSetFlags;
-    QAction* PEditLinks;
-    QAction* PSortSchemes;
-    QAction* PViewSchemes;
-    QAction* PShowAll;
-    QAction* PShowMarked;
-    QAction* PShowChanged;
+    QMenu* GridContextMenu;
+    QAction* ContextMarkAllAction;
+    QAction* ContextUnmarkAllAction;
+    QAction* ContextInvertAllAction;
+    QAction* ContextSelectionMaskAction;
+    QAction* ContextSetFlagsAction;
+    QAction* ContextEditLinksAction;
+    QAction* ContextSortSchemesAction;
+    QAction* ContextViewSchemesAction;
+    QAction* ContextShowAllAction;
+    QAction* ContextShowMarkedAction;
+    QAction* ContextShowChangedAction;
 
-    TQuickSearchEdit* QSEdit;
+    TQuickSearchEdit* QuickSearchEdit;
     // 1: names that start with the text match; 0: names that contain it. Kept for the run.
     uint8_t QuickSearchMode = 1;
 
@@ -202,32 +203,40 @@ private:
     // keep their widths and move, and the last box takes up the difference.
     void LowerPanelSplitterMoved(int index);
     QList<int> PanelSizes;
-    // The grid moved to another row (AreaGridSelectCell).
-    void AreaGridSelectCell(int column, int row);
     // Reads the Squish configuration and, with SqaFix in use, the SqaFix one into the empty
     // AreaList; then ViewList, orphans, grid. Notices of the schemes come along at start-up.
     void ReadConfigs(std::vector<TNotice> notices);
     // The reading notices, once, in one box.
     void ShowNotices(const std::vector<TNotice>& notices);
     void EndProgram(int code);
-    // Marks, show commands and the quick search (form_marking.cpp).
+    // Marks, show commands and the quick search (mainwindow_marking.cpp).
     void CreateMarkingCommands();
     bool MarkingKeyDown(QKeyEvent* key);
     bool AreaGridKeyDown(QKeyEvent* key);
-    bool QSEditKeyDown(QKeyEvent* key);
+    bool QuickSearchKeyDown(QKeyEvent* key);
     void MoveToRow(int row, bool toTop);
     void RestoreShowCheck();
     // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed.
     bool SaveConfigs();
 
+    // ---- the panels in step with the current row; the window's place (mainwindow_state.cpp) ----
+    // Connects the panels to the grid and gives the window the size and place it had when it
+    // last closed.
+    void ConnectWindowState();
+    // The link lists and the status bar from the current row's area, empty without one. Runs
+    // whenever the grid's rows or its current row change (after a refresh, once it is done).
+    void ShowCurrentArea();
+    // Stores the window's size and place for the next run.
+    void RememberWindowState() const;
+
     Datas& D;
     TSettings& Config;
     TScreenText ScreenText;
-    QDialog* FSetup = nullptr; // TFSetup
-    TFInfo* FInfo = nullptr;
+    QDialog* SetupDialog = nullptr; // TSetupDialog
+    TInfoPopup* InfoPopup = nullptr;
     TShadow* Shadow = nullptr;
-    TFAbout* FAbout = nullptr;
-    TFSaveChanges* FSaveChanges = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    TSaveChangesPrompt* SaveChangesPrompt = nullptr;
     bool Refreshing = false; // the grid's own row changes during a refresh fill nothing
     // Where the grid stood when its rows were dropped (areas freed), for the next refresh.
     struct TGridPosition {

@@ -1,4 +1,4 @@
-#include "ui/form.h"
+#include "ui/mainwindow.h"
 
 #include "areas/views.h"
 #include "config/sqafix.h"
@@ -9,6 +9,7 @@
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 #include "ui/areagrid.h"
+#include "ui/dialogs/setupdialog.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 #include "ui/quicksearch.h"
@@ -98,9 +99,9 @@ constexpr size_t MaxNoticesShown = 30;
 
 } // namespace
 
-TForm1::TForm1(Datas& d, TSettings& settings, QWidget* parent)
+TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     : QMainWindow(parent), D(d), Config(settings) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Morvane"));
     // The window's font: 8 points at 96 dots an inch, whatever the desktop's default.
     QFont windowFont = font();
@@ -126,44 +127,30 @@ TForm1::TForm1(Datas& d, TSettings& settings, QWidget* parent)
     CreateMenus();
     CreateMarkingCommands();
 
-    connect(AreaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                // A grid that merely takes its first current row (on getting the focus) has
-                // not moved to another row.
-                if (!Refreshing && current.isValid() && previous.isValid()) {
-                    AreaGridSelectCell(current.column(), current.row());
-                }
-            });
-    // A click on the row that is already current shows its links as well.
-    connect(AreaGrid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
-        if (!Refreshing && index.isValid()) {
-            FillSideLists(index.column(), index.row());
-        }
-    });
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1->popup(AreaGrid->viewport()->mapToGlobal(pos));
+        GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));
     });
 
-    // FormCreate.
     move(0, 0);
-    resize(FormWidth, FormHeight);
+    resize(MainWindowWidth, MainWindowHeight);
     AreaGrid->SetGridHeight(GridHeightFits);
     D.AddressList.clear();
     AreaGrid->Model()->Fill(D, Config, ScreenText);
     WriteStatistics();
+    ConnectWindowState();
 
     qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1() {
+TMainWindow::~TMainWindow() {
     // The grid must not outlive the areas it points at, nor the areas the grid.
     AreaGrid->Model()->Clear();
     // A window destroyed while shown loses its focus on the way: the quick search field must
     // not call back into a window that is no longer there.
-    QSEdit->disconnect(this);
+    QuickSearchEdit->disconnect(this);
 }
 
-void TForm1::LowerPanelSplitterMoved(int index) {
+void TMainWindow::LowerPanelSplitterMoved(int index) {
     QList<int> moved = LowerPanel->sizes();
     const int last = static_cast<int>(moved.size()) - 1;
     const int left = index - 1;
@@ -192,28 +179,28 @@ void TForm1::LowerPanelSplitterMoved(int index) {
     PanelSizes = LowerPanel->sizes();
 }
 
-void TForm1::CreatePanels() {
+void TMainWindow::CreatePanels() {
     LowerPanel = new QSplitter(Qt::Horizontal, centralWidget());
     LowerPanel->setObjectName(QStringLiteral("LowerPanel"));
     LowerPanel->setOpaqueResize(false);
     LowerPanel->setHandleWidth(1);
     LowerPanel->setChildrenCollapsible(false);
 
-    Memo1 = new QPlainTextEdit;
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    StatisticsBox = new QPlainTextEdit;
+    StatisticsBox->setObjectName(QStringLiteral("StatisticsBox"));
+    StatisticsBox->setReadOnly(true);
+    StatisticsBox->setFocusPolicy(Qt::NoFocus);
+    StatisticsBox->setFrameShape(QFrame::NoFrame);
+    StatisticsBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    StatisticsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont memoFont = font();
     memoFont.setPixelSize(13);
     memoFont.setBold(true);
-    Memo1->setFont(memoFont);
-    QPalette memoPal = Memo1->palette();
+    StatisticsBox->setFont(memoFont);
+    QPalette memoPal = StatisticsBox->palette();
     memoPal.setColor(QPalette::Base, Qt::white);
     memoPal.setColor(QPalette::Text, Qt::black);
-    Memo1->setPalette(memoPal);
+    StatisticsBox->setPalette(memoPal);
     {
         // Tab stops where the colons of the six lines meet: " Total " takes two tabs, the
         // longer names one.
@@ -230,7 +217,7 @@ void TForm1::CreatePanels() {
         if (stop > shortest) {
             stop = 8 * fm.averageCharWidth();
         }
-        Memo1->setTabStopDistance(stop);
+        StatisticsBox->setTabStopDistance(stop);
     }
 
     NodeBox = new TListBox(QStringLiteral("NodeBox"), 2, nullptr);
@@ -245,8 +232,9 @@ void TForm1::CreatePanels() {
         int Width;
     };
     const TBoxDef boxes[] = {
-        {"Statistic", Memo1, 185},  {"Links", NodeBox, 201},        {"Read Only", ROBox, 100},
-        {"Update", UpdateBox, 100}, {"Add SeenBy", SeenByBox, 100}, {"Passive", PassiveBox, 100},
+        {"Statistics", StatisticsBox, 185}, {"Links", NodeBox, 201},
+        {"Read Only", ROBox, 100},          {"Update", UpdateBox, 100},
+        {"Add SeenBy", SeenByBox, 100},     {"Passive", PassiveBox, 100},
     };
     QList<int> sizes;
     for (const TBoxDef& box : boxes) {
@@ -271,13 +259,13 @@ void TForm1::CreatePanels() {
     QFont barFont = font();
     barFont.setBold(true);
     bar->setFont(barFont);
-    StatusPanel0 = new QLabel(bar);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(250);
-    StatusPanel1 = new QLabel(bar);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setFixedWidth(450);
-    for (QLabel* panel : {StatusPanel0, StatusPanel1}) {
+    StatusAreaName = new QLabel(bar);
+    StatusAreaName->setObjectName(QStringLiteral("StatusAreaName"));
+    StatusAreaName->setFixedWidth(250);
+    StatusAreaDesc = new QLabel(bar);
+    StatusAreaDesc->setObjectName(QStringLiteral("StatusAreaDesc"));
+    StatusAreaDesc->setFixedWidth(450);
+    for (QLabel* panel : {StatusAreaName, StatusAreaDesc}) {
         panel->setFont(barFont);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -286,9 +274,9 @@ void TForm1::CreatePanels() {
     }
 }
 
-void TForm1::CreateMenus() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+void TMainWindow::CreateMenus() {
+    MainMenuBar = menuBar();
+    MainMenuBar->setObjectName(QStringLiteral("MainMenuBar"));
 
     const auto item = [this](QWidget* menu, const char* text, const char* name,
                              const QKeySequence& shortcut = QKeySequence(), bool enabled = true) {
@@ -301,137 +289,151 @@ void TForm1::CreateMenus() {
     };
     const auto submenu = [this](QMenu* into, const char* text, const char* name) {
         QMenu* menu = into ? into->addMenu(QString::fromLatin1(text))
-                           : MainMenu1->addMenu(QString::fromLatin1(text));
+                           : MainMenuBar->addMenu(QString::fromLatin1(text));
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
 
-    File1 = submenu(nullptr, "&File", "File1");
-    ReRead1 = item(File1, "ReRead", "ReRead1", QKeySequence(Qt::Key_F3));
-    File1->addSeparator();
-    SaveAll1 = item(File1, "Save All", "SaveAll1", QKeySequence(Qt::Key_F2), false);
-    SaveSquish1 = item(File1, "Save Squish", "SaveSquish1", {}, false);
-    SaveSqaFix1 = item(File1, "Save SqaFix", "SaveSqaFix1", {}, false);
-    File1->addSeparator();
-    Report1 = item(File1, "Report", "Report1", {}, false); // never enabled
-    File1->addSeparator();
-    Exit1 = item(File1, "Exit", "Exit1", QKeySequence(Qt::ALT | Qt::Key_X));
+    FileMenu = submenu(nullptr, "&File", "FileMenu");
+    ReReadAction = item(FileMenu, "ReRead", "ReReadAction", QKeySequence(Qt::Key_F3));
+    FileMenu->addSeparator();
+    SaveAllAction = item(FileMenu, "Save All", "SaveAllAction", QKeySequence(Qt::Key_F2), false);
+    SaveSquishAction = item(FileMenu, "Save Squish", "SaveSquishAction", {}, false);
+    SaveSqaFixAction = item(FileMenu, "Save SqaFix", "SaveSqaFixAction", {}, false);
+    FileMenu->addSeparator();
+    ReportAction = item(FileMenu, "Report", "ReportAction", {}, false); // never enabled
+    FileMenu->addSeparator();
+    ExitAction = item(FileMenu, "Exit", "ExitAction", QKeySequence(Qt::ALT | Qt::Key_X));
 
-    QuickSearch1 = item(MainMenu1, "&Quick search", "QuickSearch1", {}, false);
+    QuickSearchAction = item(MainMenuBar, "&Quick search", "QuickSearchAction", {}, false);
 
-    Edit1 = submenu(nullptr, "&Edit", "Edit1");
-    SetFlags1 = item(Edit1, "Set &Flags..", "SetFlags1", QKeySequence(Qt::CTRL | Qt::Key_F), false);
-    EditLinks1 =
-        item(Edit1, "Edit &Links...", "EditLinks1", QKeySequence(Qt::CTRL | Qt::Key_L), false);
-    Edit1->addSeparator();
-    CurrentArea1 = submenu(Edit1, "Current Area", "CurrentArea1");
-    CurSetFlags1 = item(CurrentArea1, "Set Flags...", "CurSetFlags1",
-                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), false);
-    CurEditLinks1 = item(CurrentArea1, "Edit Links...", "CurEditLinks1",
-                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), false);
-    Edit1->addSeparator();
-    SquishConfig1 = item(Edit1, "S&quish config...", "SquishConfig1", {}, false);
-    SqaFixConfig1 = item(Edit1, "SqaFi&x config...", "SqaFixConfig1", {}, false);
+    EditMenu = submenu(nullptr, "&Edit", "EditMenu");
+    SetFlagsAction =
+        item(EditMenu, "Set &Flags..", "SetFlagsAction", QKeySequence(Qt::CTRL | Qt::Key_F), false);
+    EditLinksAction = item(EditMenu, "Edit &Links...", "EditLinksAction",
+                           QKeySequence(Qt::CTRL | Qt::Key_L), false);
+    EditMenu->addSeparator();
+    CurrentAreaMenu = submenu(EditMenu, "Current Area", "CurrentAreaMenu");
+    CurrentSetFlagsAction = item(CurrentAreaMenu, "Set Flags...", "CurrentSetFlagsAction",
+                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), false);
+    CurrentEditLinksAction = item(CurrentAreaMenu, "Edit Links...", "CurrentEditLinksAction",
+                                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), false);
+    EditMenu->addSeparator();
+    EditSquishConfigAction =
+        item(EditMenu, "S&quish config...", "EditSquishConfigAction", {}, false);
+    EditSqaFixConfigAction =
+        item(EditMenu, "SqaFi&x config...", "EditSqaFixConfigAction", {}, false);
 
-    Mask1 = item(MainMenu1, "&Mask", "Mask1", {}, false);
-    Sort1 = item(MainMenu1, "&Sort", "Sort1", {}, false);
+    MaskAction = item(MainMenuBar, "&Mask", "MaskAction", {}, false);
+    SortAction = item(MainMenuBar, "&Sort", "SortAction", {}, false);
 
-    View1 = submenu(nullptr, "&View", "View1");
-    ViewSchemes1 =
-        item(View1, "View Schemes...", "ViewSchemes1", QKeySequence(Qt::CTRL | Qt::Key_V), false);
+    ViewMenu = submenu(nullptr, "&View", "ViewMenu");
+    ViewSchemesAction = item(ViewMenu, "View Schemes...", "ViewSchemesAction",
+                             QKeySequence(Qt::CTRL | Qt::Key_V), false);
     ShowGroup = new QActionGroup(this);
     ShowGroup->setExclusive(true);
-    ShowAll1 = item(View1, "Show all", "ShowAll1", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ShowMarked1 =
-        item(View1, "Show marked", "ShowMarked1", QKeySequence(Qt::CTRL | Qt::Key_M), false);
-    ShowChanged1 =
-        item(View1, "Show changed", "ShowChanged1", QKeySequence(Qt::CTRL | Qt::Key_C), false);
-    for (QAction* show : {ShowAll1, ShowMarked1, ShowChanged1}) {
+    ShowAllAction = item(ViewMenu, "Show all", "ShowAllAction", QKeySequence(Qt::CTRL | Qt::Key_A));
+    ShowMarkedAction = item(ViewMenu, "Show marked", "ShowMarkedAction",
+                            QKeySequence(Qt::CTRL | Qt::Key_M), false);
+    ShowChangedAction = item(ViewMenu, "Show changed", "ShowChangedAction",
+                             QKeySequence(Qt::CTRL | Qt::Key_C), false);
+    for (QAction* show : {ShowAllAction, ShowMarkedAction, ShowChangedAction}) {
         show->setCheckable(true);
         ShowGroup->addAction(show);
     }
-    ShowAll1->setChecked(true);
+    ShowAllAction->setChecked(true);
 
-    Options1 = submenu(nullptr, "&Options", "Options1");
-    Setup1 = item(Options1, "Setup...", "Setup1", QKeySequence(Qt::CTRL | Qt::Key_S), false);
-    Components1 = item(Options1, "Components...", "Components1", {}, false); // never enabled
+    OptionsMenu = submenu(nullptr, "&Options", "OptionsMenu");
+    SetupAction =
+        item(OptionsMenu, "Setup...", "SetupAction", QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    ComponentsAction =
+        item(OptionsMenu, "Components...", "ComponentsAction", {}, false); // never enabled
 
-    Help1 = submenu(nullptr, "&Help", "Help1");
-    Contents1 = item(Help1, "Contents", "Contents1", {}, false);
-    About1 = item(Help1, "About...", "About1", {}, false);
+    HelpMenu = submenu(nullptr, "&Help", "HelpMenu");
+    ContentsAction = item(HelpMenu, "Contents", "ContentsAction", {}, false);
+    AboutAction = item(HelpMenu, "About...", "AboutAction", {}, false);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PMarkAll = item(PopupMenu1, "Mark All", "PMarkAll", {}, false);
-    PUnmarkAll = item(PopupMenu1, "Unmark All", "PUnmarkAll", {}, false);
-    PInvertAll = item(PopupMenu1, "Invert All", "PInvertAll", {}, false);
-    PopupMenu1->addSeparator();
-    PSelectionMask = item(PopupMenu1, "Selection Mask...", "PSelectionMask", {}, false);
-    PopupMenu1->addSeparator();
-    PSetFlags = item(PopupMenu1, "Set Flags...", "PSetFlags", {}, false);
-    PEditLinks = item(PopupMenu1, "Edit Links...", "PEditLinks", {}, false);
-    PopupMenu1->addSeparator();
-    PSortSchemes = item(PopupMenu1, "Sort Schemes...", "PSortSchemes", {}, false);
-    PViewSchemes = item(PopupMenu1, "View Schemes...", "PViewSchemes", {}, false);
-    PopupMenu1->addSeparator();
-    PShowAll = item(PopupMenu1, "Show all", "PShowAll");
-    PShowMarked = item(PopupMenu1, "Show Marked", "PShowMarked", {}, false);
-    PShowChanged = item(PopupMenu1, "Show changed", "PShowChanged", {}, false);
+    GridContextMenu = new QMenu(this);
+    GridContextMenu->setObjectName(QStringLiteral("GridContextMenu"));
+    ContextMarkAllAction = item(GridContextMenu, "Mark All", "ContextMarkAllAction", {}, false);
+    ContextUnmarkAllAction =
+        item(GridContextMenu, "Unmark All", "ContextUnmarkAllAction", {}, false);
+    ContextInvertAllAction =
+        item(GridContextMenu, "Invert All", "ContextInvertAllAction", {}, false);
+    GridContextMenu->addSeparator();
+    ContextSelectionMaskAction =
+        item(GridContextMenu, "Selection Mask...", "ContextSelectionMaskAction", {}, false);
+    GridContextMenu->addSeparator();
+    ContextSetFlagsAction =
+        item(GridContextMenu, "Set Flags...", "ContextSetFlagsAction", {}, false);
+    ContextEditLinksAction =
+        item(GridContextMenu, "Edit Links...", "ContextEditLinksAction", {}, false);
+    GridContextMenu->addSeparator();
+    ContextSortSchemesAction =
+        item(GridContextMenu, "Sort Schemes...", "ContextSortSchemesAction", {}, false);
+    ContextViewSchemesAction =
+        item(GridContextMenu, "View Schemes...", "ContextViewSchemesAction", {}, false);
+    GridContextMenu->addSeparator();
+    ContextShowAllAction = item(GridContextMenu, "Show all", "ContextShowAllAction");
+    ContextShowMarkedAction =
+        item(GridContextMenu, "Show Marked", "ContextShowMarkedAction", {}, false);
+    ContextShowChangedAction =
+        item(GridContextMenu, "Show changed", "ContextShowChangedAction", {}, false);
 
-    const auto command = [this](QAction* action, void (TForm1::*handler)()) {
+    const auto command = [this](QAction* action, void (TMainWindow::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     };
-    command(ReRead1, &TForm1::ReRead1Click);
-    command(Exit1, &TForm1::Exit1Click);
-    command(ShowAll1, &TForm1::ShowAll1Click);
-    command(PShowAll, &TForm1::ShowAll1Click);
-    command(Setup1, &TForm1::Setup1Click);
-    command(About1, &TForm1::About1Click);
+    command(ReReadAction, &TMainWindow::ReRead);
+    command(ExitAction, &TMainWindow::ExitProgram);
+    command(ShowAllAction, &TMainWindow::ShowAll);
+    command(ContextShowAllAction, &TMainWindow::ShowAll);
+    command(SetupAction, &TMainWindow::OpenSetup);
+    command(AboutAction, &TMainWindow::ShowAbout);
 }
 
-void TForm1::SetSetupDialog(QDialog* setup) {
-    FSetup = setup;
-    Setup1->setEnabled(FSetup != nullptr);
+void TMainWindow::SetSetupDialog(QDialog* setup) {
+    SetupDialog = setup;
+    SetupAction->setEnabled(SetupDialog != nullptr);
 }
 
-void TForm1::SetAboutBox(TFAbout* about) {
-    FAbout = about;
-    About1->setEnabled(FAbout != nullptr);
+void TMainWindow::SetAboutBox(TAboutBox* about) {
+    AboutBox = about;
+    AboutAction->setEnabled(AboutBox != nullptr);
 }
 
 // ---- THost ---------------------------------------------------------------------------------
 
-bool TForm1::Ask(const std::string& text) {
+bool TMainWindow::Ask(const std::string& text) {
     TBoxCursor cursor;
     return TMessageBox::Ask(this, ScreenText.Message(text));
 }
 
-void TForm1::ShowError(const std::string& text) {
+void TMainWindow::ShowError(const std::string& text) {
     TBoxCursor cursor;
     TMessageBox::Error(this, ScreenText.Message(text));
 }
 
-void TForm1::ShowInfo(const std::string& text) {
-    if (FInfo) {
-        FInfo->ShowInfo(ScreenText.Message(text));
+void TMainWindow::ShowInfo(const std::string& text) {
+    if (InfoPopup) {
+        InfoPopup->ShowInfo(ScreenText.Message(text));
     }
     AreaGrid->viewport()->repaint();
 }
 
-void TForm1::HideInfo() {
-    if (FInfo) {
-        FInfo->HideInfo();
+void TMainWindow::HideInfo() {
+    if (InfoPopup) {
+        InfoPopup->HideInfo();
     }
 }
 
-void TForm1::ShowAll() {
+void TMainWindow::ShowAll() {
     ::ShowAll(D);
     RefreshGrid();
-    ShowAll1->setChecked(true);
+    ShowAllAction->setChecked(true);
 }
 
-void TForm1::RefreshGrid() {
+void TMainWindow::RefreshGrid() {
     SortViewList(D);
     CountAreas(D);
     WriteStatistics();
@@ -458,15 +460,24 @@ void TForm1::RefreshGrid() {
     AreaGrid->horizontalScrollBar()->setValue(at.Left);
     Refreshing = false;
     AreaGrid->viewport()->update();
+    ShowCurrentArea();
 }
 
 // ---- life cycle ----------------------------------------------------------------------------
 
-void TForm1::StartUp() {
+void TMainWindow::StartUp() {
     std::error_code ec;
     if (!std::filesystem::exists("mvsetup.ini", ec)) {
         // First run. (No help viewer is reached for topic 9.)
-        if (!FSetup || FSetup->exec() != QDialog::Accepted) {
+        auto* setup = qobject_cast<TSetupDialog*>(SetupDialog);
+        if (setup) {
+            setup->SetFirstRun(true);
+        }
+        const bool confirmed = SetupDialog && SetupDialog->exec() == QDialog::Accepted;
+        if (setup) {
+            setup->SetFirstRun(false);
+        }
+        if (!confirmed) {
             throw TProgramEnd(255);
         }
         if (!SaveSettings(Config, *this)) {
@@ -488,7 +499,7 @@ void TForm1::StartUp() {
     ReadConfigs(std::move(notices));
 }
 
-void TForm1::ReadConfigs(std::vector<TNotice> notices) {
+void TMainWindow::ReadConfigs(std::vector<TNotice> notices) {
     const auto show = [this] {
         ::ShowAll(D); // ViewList: the same records as AreaList, in the same order
         UpdateOrphans(D, Config);
@@ -509,7 +520,7 @@ void TForm1::ReadConfigs(std::vector<TNotice> notices) {
     ShowNotices(notices);
 }
 
-void TForm1::ShowNotices(const std::vector<TNotice>& notices) {
+void TMainWindow::ShowNotices(const std::vector<TNotice>& notices) {
     if (notices.empty()) {
         return;
     }
@@ -530,7 +541,7 @@ void TForm1::ShowNotices(const std::vector<TNotice>& notices) {
     TMessageBox::Error(this, text.trimmed());
 }
 
-void TForm1::ReRead() {
+void TMainWindow::ReRead() {
     if (!Ask("ReRead Squish and SqaFix configs?")) {
         return;
     }
@@ -549,7 +560,7 @@ void TForm1::ReRead() {
     FillSideLists(-1, -1);
 }
 
-TForm1::TGridPosition TForm1::GridPosition() const {
+TMainWindow::TGridPosition TMainWindow::GridPosition() const {
     const QModelIndex current = AreaGrid->currentIndex();
     TGridPosition at;
     at.Row = current.isValid() ? current.row() : 0;
@@ -559,7 +570,7 @@ TForm1::TGridPosition TForm1::GridPosition() const {
     return at;
 }
 
-void TForm1::FreeAllAreas() {
+void TMainWindow::FreeAllAreas() {
     if (!KeptPosition && AreaGrid->Model()->rowCount() > 0) {
         KeptPosition = GridPosition();
     }
@@ -567,7 +578,7 @@ void TForm1::FreeAllAreas() {
     FreeAreas(D);
 }
 
-void TForm1::EndProgram(int code) {
+void TMainWindow::EndProgram(int code) {
     Ended = code;
     FreeAllAreas();
     hide();
@@ -580,15 +591,11 @@ void TForm1::EndProgram(int code) {
 
 // ---- panels --------------------------------------------------------------------------------
 
-void TForm1::WriteStatistics() {
-    Memo1->setPlainText(QString::fromStdString(StatisticsText(D.AreaCounters)));
+void TMainWindow::WriteStatistics() {
+    StatisticsBox->setPlainText(QString::fromStdString(StatisticsText(D.AreaCounters)));
 }
 
-void TForm1::AreaGridSelectCell(int column, int row) {
-    FillSideLists(column, row);
-}
-
-void TForm1::FillSideLists(int column, int row) {
+void TMainWindow::FillSideLists(int column, int row) {
     if (column == -1) {
         const QModelIndex current = AreaGrid->currentIndex();
         row = current.isValid() ? current.row() : -1;
@@ -599,8 +606,8 @@ void TForm1::FillSideLists(int column, int row) {
         for (TListBox* box : {NodeBox, ROBox, UpdateBox, SeenByBox, PassiveBox}) {
             box->clear();
         }
-        StatusPanel0->clear();
-        StatusPanel1->clear();
+        StatusAreaName->clear();
+        StatusAreaDesc->clear();
         return;
     }
     const TArea& area = *shown;
@@ -617,13 +624,13 @@ void TForm1::FillSideLists(int column, int row) {
     SeenByBox->SetItems(texts(area.SeenBy));
     UpdateBox->SetItems(texts(area.Update));
     PassiveBox->SetItems(texts(area.Passive));
-    StatusPanel0->setText(ScreenText.Oem(area.Name));
-    StatusPanel1->setText(ScreenText.Ansi(area.Desc));
+    StatusAreaName->setText(ScreenText.Oem(area.Name));
+    StatusAreaDesc->setText(ScreenText.Ansi(area.Desc));
 }
 
 // ---- commands ------------------------------------------------------------------------------
 
-void TForm1::RunCommand(const std::function<void()>& command) {
+void TMainWindow::RunCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (const TProgramEnd& end) {
@@ -635,20 +642,12 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     }
 }
 
-void TForm1::ReRead1Click() {
-    ReRead();
-}
-
-void TForm1::Exit1Click() {
+void TMainWindow::ExitProgram() {
     close();
 }
 
-void TForm1::ShowAll1Click() {
-    ShowAll();
-}
-
-void TForm1::Setup1Click() {
-    if (!FSetup || FSetup->exec() != QDialog::Accepted) {
+void TMainWindow::OpenSetup() {
+    if (!SetupDialog || SetupDialog->exec() != QDialog::Accepted) {
         return;
     }
     if (!SaveSettings(Config, *this)) {
@@ -657,35 +656,38 @@ void TForm1::Setup1Click() {
     ReRead();
 }
 
-void TForm1::About1Click() {
-    if (FAbout) {
-        FAbout->ShowModal();
+void TMainWindow::ShowAbout() {
+    if (AboutBox) {
+        AboutBox->ShowModal();
     }
 }
 
-bool TForm1::FormKeyDown(QKeyEvent* key) {
+bool TMainWindow::KeyPreview(QKeyEvent* key) {
     // The splash closes on the first key that reaches the window; the key then goes on.
-    if (FAbout && FAbout->isVisible() && !FAbout->isModal()) {
-        FAbout->close();
+    if (AboutBox && AboutBox->isVisible() && !AboutBox->isModal()) {
+        AboutBox->close();
     }
-    // The grid's and the quick search field's keys (form_marking.cpp).
+    // The grid's and the quick search field's keys (mainwindow_marking.cpp).
     return MarkingKeyDown(key);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         // Only the first delivery of a key (to the focused control, or to the window itself
         // when nothing has the focus), not its way up to the parents.
         if (widget->window() == this && widget == (focus ? focus : this)) {
-            return FormKeyDown(static_cast<QKeyEvent*>(event));
+            return KeyPreview(static_cast<QKeyEvent*>(event));
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    // FormClose (form_close.cpp): the offer to save, then every area is released.
-    FormClose(event);
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    // OfferSaveAndClose (mainwindow_close.cpp): the offer to save, then every area is released.
+    OfferSaveAndClose(event);
+    if (event->isAccepted()) {
+        RememberWindowState();
+    }
 }
