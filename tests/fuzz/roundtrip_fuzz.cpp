@@ -14,6 +14,7 @@
 // whatever the settings: the reader then stores every node in the full form it stands for.
 #include "fuzzutil.h"
 
+#include "areas/addrutil.h"
 #include "areas/views.h"
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
@@ -206,107 +207,69 @@ std::map<std::string, std::string> FilesByName(const TFuzzInput& input) {
 }
 
 #if MORVANE_FUZZ_SKIP_KNOWN
-// Off by default. Differences known to be open, each skipped by the input that shows it, so
+// Off by default. Differences known to be open, each skipped by the inputs that show it, so
 // that a long run can look past them for others. Remove an entry once its mend has landed.
-bool WellFormedPart(std::string_view part) {
-    if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != part.npos) {
-        return false;
-    }
-    return std::stoul(std::string(part)) <= 65535;
-}
-// An address word in full or short form: [[zone:]net/]node[.point], or .point.
-bool WellFormedAddress(std::string_view w) {
-    const size_t colon = w.find(':');
-    if (colon != w.npos) {
-        if (!WellFormedPart(w.substr(0, colon)) || w.find('/') == w.npos) {
-            return false;
-        }
-        w.remove_prefix(colon + 1);
-    }
-    const size_t slash = w.find('/');
-    if (slash != w.npos) {
-        if (!WellFormedPart(w.substr(0, slash))) {
-            return false;
-        }
-        w.remove_prefix(slash + 1);
-    }
-    const size_t dot = w.find('.');
-    const std::string_view node = w.substr(0, dot);
-    if (dot != w.npos && !WellFormedPart(w.substr(dot + 1))) {
-        return false;
-    }
-    return node.empty() ? dot == 0 && slash == w.npos && colon == w.npos : WellFormedPart(node);
-}
-
 bool ShowsKnownDifference(const TFuzzInput& input) {
     const bool parma = input.Settings.Config.ParmaTosserCompatible;
     TLineWords words;
-    bool fido = false, squishBase = false, addressSeen = false;
+    bool fido = false, squishBase = false, fullAddress = false;
     for (const auto& [name, content] : input.Files) {
         const bool squish = std::find(SquishSet.begin(), SquishSet.end(), name) != SquishSet.end();
         for (std::string_view line : Lines(content)) {
-            if (squish) {
-                if (SplitConfigLine(line, TLineCase::Squish, words) >= 1 &&
-                    words.Words[0] == "ADDRESS") {
-                    // An address that is none, or not in full form, makes the nodes expanded
-                    // against it none, or leaves them short.
-                    for (int i = 1; i <= words.Last(); ++i) {
-                        const std::string_view w = words.Words[static_cast<size_t>(i)];
-                        if (!WellFormedAddress(w) || w.find(':') == w.npos) {
-                            return true;
-                        }
-                    }
-                    addressSeen = true;
-                }
-                if (words.Last() < 1 || AreaTypeOf(words.Words[0]) < 0) {
-                    continue;
-                }
-                // Found by this target: an area before the first ADDRESS line has no full
-                // address to complete its node words against; a short word the writer then
-                // writes after another changes what it means.
-                if (!addressSeen) {
-                    return true;
-                }
-                for (int i = 3; i <= words.Last(); ++i) {
-                    const std::string_view w = words.Words[static_cast<size_t>(i)];
-                    const std::string_view flag = w.substr(0, 2);
-                    // "-$g", "-$n" and "-y" outside ParmaTosser mode are lost on saving.
-                    if (!parma &&
-                        (w.substr(0, 3) == "-$G" || w.substr(0, 3) == "-$N" || flag == "-Y")) {
-                        return true;
-                    }
-                    fido = fido || flag == "-F";
-                    squishBase = squishBase || flag == "-$";
-                    // A node word that is no address is changed when expanded or shortened.
-                    const bool node = w.empty() || w[0] != '-';
-                    const bool status = flag == "-X" || flag == "-U" || flag == "-+" ||
-                                        flag == "-Y" || flag == "-P";
-                    if ((node && !WellFormedAddress(w)) ||
-                        (status && !WellFormedAddress(w.substr(2)))) {
+            if (!squish) {
+                // 1. A lower-case flag as the fourth word of a SqaFix statement is kept as an
+                //    unknown word, written further on and read back as the flag.
+                if (SplitConfigLine(line, TLineCase::SqaFix, words) >= 3 &&
+                    words.Words[0] == "ECHOAREA") {
+                    const std::string_view w = words.Words[3];
+                    if (!w.empty() && (w[0] == '+' || w[0] == '-') &&
+                        w.find_first_of("abcdefghijklmnopqrstuvwxyz") != w.npos) {
                         return true;
                     }
                 }
-                // "-$" and "-f" in one area (its lines may be apart): the tosser takes the
-                // later one, the writer writes "-$".
-                if (fido && squishBase) {
+                continue;
+            }
+            if (SplitConfigLine(line, TLineCase::Squish, words) < 1) {
+                continue;
+            }
+            if (words.Words[0] == "ADDRESS") {
+                for (int i = 1; i <= words.Last(); ++i) {
+                    if (!IsFullAddress(words.Words[static_cast<size_t>(i)])) {
+                        return true; // see 4.
+                    }
+                }
+                fullAddress = fullAddress || words.Last() >= 1;
+            }
+            if (words.Last() < 1 || AreaTypeOf(words.Words[0]) < 0) {
+                continue;
+            }
+            // 4. Found by this target: an area with no full address to complete its node words
+            //    against (no ADDRESS line before it, or one that is not in full form): a short
+            //    word that the writer puts after another on one line changes what it means.
+            if (!fullAddress) {
+                return true;
+            }
+            for (int i = 3; i <= words.Last(); ++i) {
+                const std::string_view w = words.Words[static_cast<size_t>(i)];
+                // 2. "-$g", "-$n" and "-y" outside ParmaTosser mode are lost on saving.
+                if (!parma && (w.substr(0, 3) == "-$G" || w.substr(0, 3) == "-$N" ||
+                               w.substr(0, 2) == "-Y")) {
                     return true;
                 }
-            } else if (SplitConfigLine(line, TLineCase::SqaFix, words) >= 3 &&
-                       words.Words[0] == "ECHOAREA") {
-                // A lower-case fourth word (a flag, a node) keeps its case when read, and is
-                // read otherwise once written further on.
-                const std::string_view fourth = words.Words[3];
-                if (!fourth.empty() && fourth[0] != '"' &&
-                    fourth.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
-                    return true;
-                }
+                fido = fido || w.substr(0, 2) == "-F";
+                squishBase = squishBase || w.substr(0, 2) == "-$";
+            }
+            // 3. "-$" and "-f" in one area (its lines may stand apart): the tosser takes the
+            //    later one, the writer writes "-$".
+            if (fido && squishBase) {
+                return true;
             }
         }
     }
     return false;
 }
 
-// Found by this target: in a file whose lines end in more than one way, a save that drops the
+// 5. Found by this target: in a file whose lines end in more than one way, a save that drops the
 // file's first line (a statement written where an earlier one of its area stood) makes the
 // next line's end the file's, and the next save writes the other line end.
 bool MixedLineEnds(const TFuzzInput& input) {
