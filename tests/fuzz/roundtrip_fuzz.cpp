@@ -256,6 +256,13 @@ bool ShowsKnownDifference(const TFuzzInput& input) {
                                w.substr(0, 2) == "-Y")) {
                     return true;
                 }
+                // 6. Found by this target: with ConvertShortAddressesToFull off, a plain word
+                //    that is no address first on a continuation line leaves the short address
+                //    after it short; joined to the line before, that one means another node.
+                if (!input.Settings.Config.ConvertShortAddressesToFull && w[0] != '-' &&
+                    !IsWellFormedAddress(w)) {
+                    return true;
+                }
                 fido = fido || w.substr(0, 2) == "-F";
                 squishBase = squishBase || w.substr(0, 2) == "-$";
             }
