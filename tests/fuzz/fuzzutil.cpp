@@ -491,6 +491,8 @@ std::string TableDifference(const Datas& x, const Datas& y, bool nodeForms) {
         diff.Int("AccessLevel", a.AccessLevel, b.AccessLevel);
         diff("SquishExtra", a.SquishExtra, b.SquishExtra);
         diff("SqaFixExtra", a.SqaFixExtra, b.SqaFixExtra);
+        diff("SquishComment", a.SquishComment, b.SquishComment);
+        diff("SqaFixComment", a.SqaFixComment, b.SqaFixComment);
         diff("SourceFile", a.SourceFile, b.SourceFile);
         diff.Int("SourceLine", a.SourceLine, b.SourceLine);
         if (!diff.Text.empty()) {

@@ -3,8 +3,8 @@
 //
 // Properties:
 // - every area means the same after the save: type, tag, path, base type, flags, keep numbers,
-//   AKA, every node list in full form, group, description, the SqaFix flags and the words
-//   kept unrecognised; the node's addresses stay;
+//   AKA, every node list in full form, group, description, the SqaFix flags, the words kept
+//   unrecognised and the comments at the ends of the statements; the node's addresses stay;
 // - every line that is no area statement stays, with its line end, in the same order;
 // - a save writes what its preview showed; a file it changes keeps its old content as its
 //   backup; no other file is left in the folder; a failed save leaves every file as it was;
@@ -71,6 +71,7 @@ struct TMeaning {
     std::string Group, Desc, DescOem;
     int32_t Visible = 0, Rescan = 0, AccessLevel = 0;
     TStringList SquishExtra, SqaFixExtra;
+    std::string SquishComment, SqaFixComment;
 };
 
 TMeaning MeaningOf(const TArea& a, bool parma) {
@@ -111,6 +112,8 @@ TMeaning MeaningOf(const TArea& a, bool parma) {
     m.AccessLevel = a.AccessLevel;
     m.SquishExtra = a.SquishExtra;
     m.SqaFixExtra = a.SqaFixExtra;
+    m.SquishComment = a.SquishComment;
+    m.SqaFixComment = a.SqaFixComment;
     return m;
 }
 
@@ -160,6 +163,8 @@ std::string MeaningDifference(const TMeaning& a, const TMeaning& b) {
     d("AccessLevel", a.AccessLevel, b.AccessLevel);
     d("SquishExtra", a.SquishExtra, b.SquishExtra);
     d("SqaFixExtra", a.SqaFixExtra, b.SqaFixExtra);
+    d("SquishComment", a.SquishComment, b.SquishComment);
+    d("SqaFixComment", a.SqaFixComment, b.SqaFixComment);
     return d.Text;
 }
 
@@ -261,6 +266,12 @@ bool ShowsKnownDifference(const TFuzzInput& input) {
                 //    after it short; joined to the line before, that one means another node.
                 if (!input.Settings.Config.ConvertShortAddressesToFull && w[0] != '-' &&
                     !IsWellFormedAddress(w)) {
+                    return true;
+                }
+                // 7. Found by this target: a "-p" word that is no address leaves the short
+                //    links after it short; written after the links before it, they mean
+                //    other nodes.
+                if (w.substr(0, 2) == "-P" && !IsWellFormedAddress(w.substr(2))) {
                     return true;
                 }
                 fido = fido || w.substr(0, 2) == "-F";
