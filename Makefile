@@ -3,12 +3,18 @@
 # `make sanitize` runs every test built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-sanitize/); `make fuzz` builds the fuzz targets with clang (build-fuzz/) and runs each
 # for FUZZ_SECONDS.
+# `make install` installs under PREFIX (default /usr/local), below DESTDIR when given;
+# `make uninstall` removes what the last install put there; `make package` builds the
+# Debian package morvane_<version>-1_<arch>.deb in this folder.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= 0
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build test sanitize fuzz bench demo format clean
+.PHONY: all deps configure build test sanitize fuzz bench demo format clean install uninstall \
+	package
 
 all: build
 
@@ -55,6 +61,19 @@ bench: deps build
 demo: deps
 	@$(MAKE) --no-print-directory build
 	@bash scripts/demo.sh $(BUILD_DIR)
+
+# CMake's own list of installed files is rewritten by every install from the build folder
+# (the tests install into a scratch folder too), so uninstall works from a copy of it.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@cp $(BUILD_DIR)/install_manifest.txt $(BUILD_DIR)/installed-files.txt
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD_DIR)
+
+package: deps
+	@$(MAKE) --no-print-directory build
+	@bash scripts/package.sh $(BUILD_DIR)
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -9,6 +9,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     xvfb xauth
+    # make package (CPack DEB: dependencies read from the binaries)
+    dpkg-dev file
+    # the checks of the installed tree: man pages, desktop entry, AppStream metainfo
+    man-db groff-base desktop-file-utils appstream
     # the fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for
     # readable reports
     clang libclang-rt-14-dev llvm

@@ -296,3 +296,21 @@ std::string ToShortAddress(TFtnAddr& ref, std::string_view text) {
     // ".0" with nothing before it would vanish.
     return shortForm.empty() ? std::string(text) : shortForm;
 }
+
+std::optional<std::string> CompleteAddress(std::string_view text, std::string_view reference) {
+    if (!IsWellFormedAddress(text)) {
+        return std::nullopt;
+    }
+    TFtnAddr ref;
+    if (!IsFullAddress(text)) {
+        if (!IsFullAddress(reference)) {
+            return std::nullopt; // a short form needs a full address to complete it
+        }
+        SetAddress(ref, reference);
+    }
+    std::string full = ToFullAddress(ref, text);
+    if (!IsFullAddress(full)) {
+        return std::nullopt;
+    }
+    return full;
+}

@@ -2,6 +2,7 @@
 // running reference address.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,3 +54,8 @@ std::string ToFullAddress(TFtnAddrView& ref, std::string_view text);
 // The short form of text against ref; ref moves along. A text that is not well formed comes
 // back as written and leaves ref alone.
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text);
+
+// The full form of an address a person typed, or nothing when the text is no well-formed
+// address (IsWellFormedAddress) or a short form that reference, itself a full address, cannot
+// complete. A point 0 is dropped; blanks are not trimmed (a text with one is no address).
+std::optional<std::string> CompleteAddress(std::string_view text, std::string_view reference);

@@ -2,9 +2,12 @@
 
 #include "settings/settings.h"
 
+#include <algorithm>
+
 TArea* NewArea(Datas& d) {
     auto area = std::make_unique<TArea>();
     area->Flags.Aka = d.MainAddress;
+    area->ReadOrder = static_cast<uint32_t>(d.AreaList.size() + d.DeletedAreas.size());
     SetAddress(d.CurrentAddress, d.MainAddress);
     d.AreaList.push_back(std::move(area));
     return d.AreaList.back().get();
@@ -13,6 +16,25 @@ TArea* NewArea(Datas& d) {
 void FreeAreas(Datas& d) {
     d.ViewList.clear();
     d.AreaList.clear();
+    d.DeletedAreas.clear();
+}
+
+size_t ChangedAreaCount(const Datas& d) {
+    size_t count = d.DeletedAreas.size();
+    for (const auto& area : d.AreaList) {
+        count += area->Changed != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void ForgetDeletedAreas(Datas& d) {
+    if (d.DeletedAreas.empty()) {
+        return;
+    }
+    d.ViewList.erase(std::remove_if(d.ViewList.begin(), d.ViewList.end(),
+                                    [](const TArea* area) { return area->Deleted != 0; }),
+                     d.ViewList.end());
+    d.DeletedAreas.clear();
 }
 
 void UpdateOrphans(Datas& d, const TSettings& settings) {
@@ -28,4 +50,20 @@ void UpdateOrphans(Datas& d, const TSettings& settings) {
                       (area->Passive.empty() && area->Links.size() == 1 && area->Flags.PassThru);
         area->Orphan = orphan ? 1 : 0;
     }
+}
+
+bool SameAreaValues(const TArea& a, const TArea& b) {
+    const TFlagsRec& f = a.Flags;
+    const TFlagsRec& g = b.Flags;
+    return a.AreaType == b.AreaType && a.Name == b.Name && a.Path == b.Path &&
+           f.FidoFormat == g.FidoFormat && f.Aka == g.Aka && f.StripPvt == g.StripPvt &&
+           f.HideMsgs == g.HideMsgs && f.PassThru == g.PassThru && f.SquishBase == g.SquishBase &&
+           f.KeepMsgs == g.KeepMsgs && f.SkipMsgs == g.SkipMsgs && f.KeepDays == g.KeepDays &&
+           a.Links == b.Links && a.ReadOnly == b.ReadOnly && a.Update == b.Update &&
+           a.SeenBy == b.SeenBy && a.Group == b.Group && a.Desc == b.Desc &&
+           a.DescOem == b.DescOem && a.Passive == b.Passive && a.Visible == b.Visible &&
+           a.Rescan == b.Rescan && a.AccessLevel == b.AccessLevel &&
+           a.SquishExtra == b.SquishExtra && a.SqaFixExtra == b.SqaFixExtra &&
+           a.SquishComment == b.SquishComment && a.SqaFixComment == b.SqaFixComment &&
+           a.ParmaWords == b.ParmaWords;
 }

@@ -57,10 +57,35 @@ struct TArea {
     // blank when the area has several lines. Written back at the end of its new statement.
     std::string SquishComment;
     std::string SqaFixComment;
+    // Outside ParmaTosser mode: the "-$g", "-$n" and "-y" words of the Squish statement as
+    // read, and the group, description and passive links they gave. An area without a SqaFix
+    // statement keeps them there: they are written back as read.
+    TStringList ParmaWords;
+    std::string ParmaGroup;
+    std::string ParmaDesc;
+    TStringList ParmaPassive;
+    // A statement of the SqaFix configuration was read into the area.
+    uint8_t HasSqaFixStatement = 0;
 
     // Where the area's first Squish statement stands (for reports); not written anywhere.
     std::string SourceFile;
     int SourceLine = 0;
+
+    // ---- new and deleted areas (edits/newarea.h); none of this is written anywhere ----
+    // Place in the order of reading (NewArea counts): the writers tell apart areas of one tag.
+    uint32_t ReadOrder = 0;
+    // 1 in a record of Datas::DeletedAreas: the area is gone from the table and its
+    // statements are left out when the configurations are saved.
+    uint8_t Deleted = 0;
+    // Set while the Squish statement of a new area is still to be appended (at the end of
+    // NewFile), or a deleted area's statements are still to be left out of the Squish set;
+    // cleared by the Squish save that does it.
+    uint8_t SquishPending = 0;
+    // The same for the SqaFix statement (appended to the SqaFix configuration, or left out).
+    uint8_t SqaFixPending = 0;
+    // The file of the Squish configuration set a new area is appended to, named as the set's
+    // reader names it.
+    std::string NewFile;
 };
 
 // SqaFix's DEFAULTAREAFLAGS, coded like the area fields of the same names.
@@ -172,13 +197,24 @@ struct Datas {
     bool SortMode = false;
     TMask CurrentMask;
     std::vector<TNotice> Notices; // of the last reading
+    // Areas deleted since the last save, as they were (Deleted set, Changed set): they count
+    // as changed until both configurations are saved. ViewList may show them (Show changed).
+    std::vector<std::unique_ptr<TArea>> DeletedAreas;
 };
 
 // A new area with the values of a fresh record, appended to AreaList; CurrentAddress is
 // loaded from MainAddress.
 TArea* NewArea(Datas& d);
-// Releases every area; both lists end empty.
+// True when two records hold the same values: everything but the marks (Marked, Orphan,
+// Changed) and where the area was read from.
+bool SameAreaValues(const TArea& a, const TArea& b);
+
+// Releases every area, the deleted ones too; the lists end empty.
 void FreeAreas(Datas& d);
+// The areas that count as changed: those of AreaList with Changed set and every deleted one.
+size_t ChangedAreaCount(const Datas& d);
+// Releases the deleted areas once their deletion has been saved; ViewList drops them first.
+void ForgetDeletedAreas(Datas& d);
 // Recomputes Orphan for the echo areas of ViewList (nothing when CalculateOrphanedEchoes is off).
 void UpdateOrphans(Datas& d, const TSettings& settings);
 // The description of area in the OEM code page, for writing: the text as read when Desc is

@@ -375,3 +375,61 @@ bool ExpandShortNodes(TArea& area, const TFullLists& full, const TNodeContext& c
     }
     return changed;
 }
+
+TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::string& primary,
+                               const std::string& mainAddress) {
+    TLineReadings out;
+    TFtnAddr primaryRef;
+    SetAddress(primaryRef, primary);
+    TFtnAddr tosser = primaryRef;
+    TFtnAddr manager;
+    SetAddress(manager, mainAddress);
+    bool linkSeen = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string_view w = words[i];
+        if (w.empty()) {
+            continue;
+        }
+        if (w[0] == '-') {
+            if (linkSeen && out.StopsAt < 0) {
+                out.StopsAt = static_cast<int>(i);
+            }
+            const char flag = w.size() > 1 ? Upper(w[1]) : '\0';
+            const std::string_view value = w.size() > 2 ? w.substr(2) : std::string_view();
+            if (value.empty()) {
+                continue;
+            }
+            if (flag == 'P') {
+                TFtnAddr from = primaryRef;
+                primary = ToFullAddress(from, value);
+                SetAddress(primaryRef, primary);
+                tosser = primaryRef;
+            }
+            if (flag == 'X' || flag == '+') {
+                TLineReadings::TLink status;
+                status.Index = i;
+                status.Plain = false;
+                status.Word.assign(value);
+                TFtnAddr from = primaryRef;
+                status.Tosser = ToFullAddress(from, value);
+                if (out.StopsAt < 0) {
+                    status.Manager = ToFullAddress(manager, value);
+                }
+                out.Links.push_back(std::move(status));
+            } else if (flag == 'P' && out.StopsAt < 0) {
+                ToFullAddress(manager, value);
+            }
+            continue;
+        }
+        TLineReadings::TLink link;
+        link.Index = i;
+        link.Word.assign(w);
+        link.Tosser = ToFullAddress(tosser, w);
+        if (out.StopsAt < 0) {
+            link.Manager = ToFullAddress(manager, w);
+        }
+        linkSeen = true;
+        out.Links.push_back(std::move(link));
+    }
+    return out;
+}

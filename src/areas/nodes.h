@@ -1,4 +1,5 @@
-// Node words of an area as the tosser reads them. Kept as written, a word written short ("11"
+// Node words of an area as the tosser reads them (and, for the checks, as the area manager
+// reads the same statement). Kept as written, a word written short ("11"
 // after 2:5030/10) means something only next to the words before it: the links are one chain
 // from the area's primary address, every "-x", "-u", "-+" and "-y" node is read against the
 // primary address alone. These functions give each word its meaning, compare addresses by
@@ -9,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TSettings;
 
@@ -86,3 +88,26 @@ bool HasShortStatusNodes(const TArea& area, const TNodeContext& ctx);
 bool ExpandShortNodes(TArea& area, const TNodeContext& ctx);
 // The same, with the area's full forms already at hand (FullLists of the area as it is).
 bool ExpandShortNodes(TArea& area, const TFullLists& full, const TNodeContext& ctx);
+
+// The two readers of an area statement line of squish.cfg. The tosser starts the line's running
+// reference at the area's primary address; "-p" is read against the primary address and sets
+// both; "-x", "-u", "-+" and "-y" are read against the primary address alone; plain node words
+// move the reference. The area manager starts every line at the node's main address, moves its
+// reference with "-p", "-x" and "-+" words as well as with the plain ones, and stops reading the
+// file at an option word that follows a plain node word.
+struct TLineReadings {
+    struct TLink {
+        size_t Index = 0;  // among the words given
+        bool Plain = true; // a plain node word; else a "-x" or "-+" word (Word without it)
+        std::string Word;
+        std::string Tosser;  // its full form as the tosser reads it
+        std::string Manager; // as the area manager reads it (empty once it has stopped)
+    };
+    std::vector<TLink> Links; // the plain node words and the "-x" and "-+" words, in order
+    // The index of the option word after a link where the area manager stops, or -1.
+    int StopsAt = -1;
+};
+// words: the line's words after the path (the flags and nodes, comment cut off). primary: the
+// area's primary address as the line begins; left as the line leaves it (a "-p" word sets it).
+TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::string& primary,
+                               const std::string& mainAddress);

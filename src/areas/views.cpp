@@ -2,11 +2,17 @@
 
 namespace {
 
-// ViewList := the areas of AreaList for which keep is true; false (nothing changed) for none.
-template <typename Pred> bool ShowWhere(Datas& d, Pred keep) {
+// ViewList := the areas of AreaList for which keep is true, and the deleted areas when
+// withDeleted; false (nothing changed) for none.
+template <typename Pred> bool ShowWhere(Datas& d, Pred keep, bool withDeleted = false) {
     std::vector<TArea*> rows;
     for (const auto& area : d.AreaList) {
         if (keep(*area)) {
+            rows.push_back(area.get());
+        }
+    }
+    if (withDeleted) {
+        for (const auto& area : d.DeletedAreas) {
             rows.push_back(area.get());
         }
     }
@@ -39,7 +45,8 @@ bool ShowMarked(Datas& d) {
 }
 
 bool ShowChanged(Datas& d) {
-    return ShowWhere(d, [](const TArea& a) { return a.Changed != 0; });
+    return ShowWhere(
+        d, [](const TArea& a) { return a.Changed != 0; }, true);
 }
 
 void MarkAll(Datas& d) {

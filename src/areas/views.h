@@ -19,8 +19,9 @@ void ShowAll(Datas& d);
 // was, when no area of AreaList is marked (the caller shows "No Areas selected.").
 bool ShowMarked(Datas& d);
 
-// ViewList := the changed areas of AreaList, in AreaList order. False, with ViewList left as it
-// was, when no area of AreaList is changed (the caller shows "No Areas changed.").
+// ViewList := the changed areas of AreaList, in AreaList order, then the deleted areas not
+// saved yet. False, with ViewList left as it was, when there is none (the caller shows
+// "No Areas changed.").
 bool ShowChanged(Datas& d);
 
 // Marks, unmarks or flips every area of ViewList; areas that are not rows are untouched.

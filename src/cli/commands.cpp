@@ -13,12 +13,15 @@
 #include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "edits/echolist.h"
 #include "edits/flags.h"
 #include "edits/links.h"
+#include "edits/newarea.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "schemes/mask.h"
 #include "schemes/schemes.h"
+#include "settings/location.h"
 #include "settings/settings.h"
 
 #include <algorithm>
@@ -292,6 +295,7 @@ TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
             NeedPassiveLinks("link status --passive on", settings);
         }
         p.Op = TGroupLinkOp::ChangeStatus;
+        p.OnlyWhereMarksChange = true; // a status already set changes no area
         p.Items = {Item(o.StatusPassive), Item(o.StatusReadOnly), Item(o.StatusUpdate),
                    Item(o.StatusSeenBy)};
         break;
@@ -299,8 +303,8 @@ TGroupLinkParams BuildLinkParams(const TCliOptions& o, const TCodePages& pages,
     return p;
 }
 
-// A scheme file of the working directory, when it is there.
-void LoadSchemeIfPresent(TScheme& scheme, const char* fileName) {
+// A scheme file beside the settings file, when it is there.
+void LoadSchemeIfPresent(TScheme& scheme, const std::string& fileName) {
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) {
         return;
@@ -341,48 +345,76 @@ public:
             return Check();
         }
         PrintNotices();
+        switch (O.Command) {
+        case TCommand::AreaAdd:
+            return AreaAdd();
+        case TCommand::AreaDelete:
+            return AreaDelete();
+        case TCommand::AreaImport:
+            return AreaImport();
+        default:
+            break;
+        }
         SelectAreas(mask);
         if (O.Command != TCommand::List &&
             std::none_of(D.ViewList.begin(), D.ViewList.end(),
                          [](const TArea* a) { return a->Marked != 0; })) {
-            std::cerr << "morvane-cli: no area selected\n";
+            std::cerr << "morvane-cli: no area selected: the selection criteria match no area; "
+                         "nothing changed, nothing written\n";
+            return ExitNothingSelected;
         }
-        switch (O.Command) {
-        case TCommand::List:
+        if (O.Command == TCommand::List) {
             return List();
-        case TCommand::Set: {
+        }
+        // An area the operation leaves with the values it had is not changed by it.
+        std::vector<std::pair<TArea*, TArea>> before;
+        for (TArea* area : D.ViewList) {
+            if (area->Marked) {
+                before.emplace_back(area, *area);
+            }
+        }
+        if (O.Command == TCommand::Set) {
             CheckAka(*setValues, D);
             const TEditResult r = ApplySetFlags(D, Settings, *setValues, true, 0);
             if (!r.Ok()) {
                 throw TUsageError("set: " + r.Error);
             }
-            return SaveAll();
-        }
-        default: {
+        } else {
             // The core compares links by meaning and stores the short node words of the
             // areas it changes in full form.
             const TEditResult r = ApplyGroupLinks(D, Settings, *linkParams);
             if (!r.Ok()) {
                 throw TUsageError("link: " + r.Error);
             }
-            return SaveAll();
         }
+        for (auto& [area, old] : before) {
+            if (SameAreaValues(*area, old)) {
+                area->Changed = old.Changed;
+            }
         }
+        return SaveAll();
     }
 
 private:
     void LoadSettingsFile() {
+        Where = FindSettings(O.SettingsFile, ProcessUserFolders());
+        const std::string& file = Where.File;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(O.SettingsFile, ec)) {
-            throw TConfigError(O.SettingsFile + ": settings file not found");
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            if (Where.Origin == TSettingsOrigin::Given) {
+                throw TConfigError(file + ": settings file not found");
+            }
+            throw TConfigError("no settings file: neither ./mvsetup.ini nor " + file +
+                               " exists (start morvane once to write one, or give "
+                               "--settings FILE)");
         }
         try {
-            if (!LoadSettings(Settings, Host, O.SettingsFile)) {
-                throw TConfigError(O.SettingsFile + ": settings file not found");
+            if (!LoadSettings(Settings, Host, file)) {
+                throw TConfigError(file + ": settings file not found");
             }
         } catch (const TProgramEnd&) {
             // The reason has been shown; say where it stands.
-            throw TConfigError(O.SettingsFile + ": the settings cannot be used");
+            throw TConfigError(file + ": the settings cannot be used");
         }
         if (O.SquishFile) {
             Settings.Config.SquishConfig = *O.SquishFile;
@@ -395,15 +427,14 @@ private:
             Settings.SqaFixPresent = false;
         }
         if (Settings.Config.SquishConfig.empty()) {
-            throw TConfigError(O.SettingsFile +
+            throw TConfigError(file +
                                ": no Squish configuration named (SquishConfig in [Files], or "
                                "--squish FILE)");
         }
         if (Settings.SqaFixPresent && Settings.Config.SqaFixConfig.empty() &&
             !Settings.Config.ParmaTosserCompatible) {
-            throw TConfigError(O.SettingsFile +
-                               ": SqaFix is in use but no SqaFix configuration is named "
-                               "(SqaFixConfig in [Files], or --sqafix FILE)");
+            throw TConfigError(file + ": SqaFix is in use but no SqaFix configuration is named "
+                                      "(SqaFixConfig in [Files], or --sqafix FILE)");
         }
     }
 
@@ -426,13 +457,14 @@ private:
     void PrintNotices() const {
         for (const TNotice& n : D.Notices) {
             std::cerr << "morvane-cli: warning: "
-                      << FindingLine(TFinding{n.FileName, n.Line, n.Text}) << '\n';
+                      << FindingLine(TFinding{n.FileName, n.Line, n.Text, {}}) << '\n';
         }
     }
 
     int List() {
-        LoadSchemeIfPresent(D.SortScheme, SortSchemeFileName);
-        LoadSchemeIfPresent(D.ViewScheme, ViewSchemeFileName);
+        const std::string viewFile = Where.Beside(ViewSchemeFileName);
+        LoadSchemeIfPresent(D.SortScheme, Where.Beside(SortSchemeFileName));
+        LoadSchemeIfPresent(D.ViewScheme, viewFile);
         const TStringList sort = O.Sort ? *O.Sort : D.SortScheme.Order;
         BuildTagCodes(D.SortScheme, sort);
         TStringList view = O.Columns ? *O.Columns : D.ViewScheme.Order;
@@ -442,7 +474,7 @@ private:
         std::vector<uint8_t> columns;
         for (const std::string& tag : view) {
             if (TagCode(tag) == tcNone) {
-                std::cerr << "morvane-cli: warning: " << ViewSchemeFileName << ": '" << tag
+                std::cerr << "morvane-cli: warning: " << viewFile << ": '" << tag
                           << "' is no column tag; the column is left out\n";
             } else {
                 columns.push_back(TagCode(tag));
@@ -464,9 +496,114 @@ private:
         return findings.empty() ? ExitDone : ExitFindings;
     }
 
-    static size_t ChangedCount(const Datas& d) {
-        return static_cast<size_t>(std::count_if(d.AreaList.begin(), d.AreaList.end(),
-                                                 [](const auto& a) { return a->Changed != 0; }));
+    static size_t ChangedCount(const Datas& d) { return ChangedAreaCount(d); }
+
+    // A text of the command line in the OEM code page (the ANSI page for a description).
+    std::string Oem(const std::string& option, const std::optional<std::string>& text) const {
+        return text ? ToPage(option, *text, false, *Pages, Settings) : std::string();
+    }
+
+    // The path template of the command line, else of the settings.
+    std::string PathTemplate(const std::optional<std::string>& given, const char* option) const {
+        if (given) {
+            return Oem(option, given);
+        }
+        if (Settings.Config.AreaPathTemplate.empty()) {
+            throw TUsageError(std::string(option) +
+                              " is needed: the settings hold no AreaPathTemplate");
+        }
+        return Settings.Config.AreaPathTemplate;
+    }
+
+    TStringList Links() const {
+        TStringList links;
+        for (const std::string& link : O.Area.Links) {
+            links.push_back(ToPage("--link", link, false, *Pages, Settings));
+        }
+        return links;
+    }
+
+    int AreaAdd() {
+        const TAreaArgs& a = O.Area;
+        TNewAreaParams p;
+        p.AreaType = a.Type;
+        p.Tag = ToPage("TAG", a.Tags.at(0), false, *Pages, Settings);
+        if (a.Path) {
+            p.Path = Oem("--path", a.Path);
+        } else {
+            const std::string tmpl = PathTemplate(std::nullopt, "--path");
+            const std::string problem = PathTemplateProblem(tmpl);
+            if (!problem.empty()) {
+                throw TUsageError("--path is needed: " + problem);
+            }
+            p.Path = ExpandPathTemplate(tmpl, p.Tag);
+        }
+        p.OptionWords = Oem("--flags", a.Flags);
+        p.Links = Links();
+        p.Group = Oem("--group", a.Group);
+        if (a.Desc) {
+            p.Desc = ToPage("--desc", *a.Desc, true, *Pages, Settings);
+        }
+        p.File = a.File.value_or(std::string());
+        const TAddAreaResult r = AddNewArea(D, Settings, p, SquishSetFiles(Settings));
+        if (!r.Error.empty()) {
+            throw TUsageError("area add: " + r.Error);
+        }
+        std::cout << "new area " << Pages->OemToUtf8(r.Area->Name) << " ("
+                  << Pages->OemToUtf8(r.Area->Path) << ") at the end of " << r.Area->NewFile
+                  << '\n';
+        return SaveAll();
+    }
+
+    int AreaDelete() {
+        std::vector<TArea*> areas;
+        for (const std::string& tag : O.Area.Tags) {
+            const std::vector<TArea*> found =
+                AreasOfTag(D, ToPage("TAG", tag, false, *Pages, Settings));
+            if (found.empty()) {
+                throw TUsageError("area delete: there is no area " + tag);
+            }
+            for (TArea* area : found) {
+                if (std::find(areas.begin(), areas.end(), area) == areas.end()) {
+                    areas.push_back(area);
+                }
+            }
+        }
+        std::vector<std::string> shown;
+        for (const TArea* area : areas) {
+            shown.push_back("area " + Pages->OemToUtf8(area->Name) + " deleted (message base " +
+                            Pages->OemToUtf8(area->Path) + ")");
+        }
+        const TEditResult r = DeleteAreas(D, Settings, areas);
+        if (!r.Ok()) {
+            throw TUsageError("area delete: " + r.Error);
+        }
+        for (const std::string& line : shown) {
+            std::cout << line << '\n';
+        }
+        std::cout << "The message bases on disk are not touched.\n";
+        return SaveAll();
+    }
+
+    int AreaImport() {
+        const TAreaArgs& a = O.Area;
+        TImportParams p;
+        p.PathTemplate = PathTemplate(a.PathTemplate, "--path-template");
+        p.Links = Links();
+        p.Group = Oem("--group", a.Group);
+        p.OptionWords = Oem("--flags", a.Flags);
+        p.File = a.File.value_or(std::string());
+        p.UpdateDesc = a.UpdateDesc;
+        const TEchoList list = ReadEchoList(a.ListFile);
+        const TImportResult r = ImportEchoList(D, Settings, list, p, SquishSetFiles(Settings));
+        if (!r.Error.empty()) {
+            throw TUsageError("area import: " + Pages->OemToUtf8(r.Error));
+        }
+        for (const std::string& note : r.Notes) {
+            std::cerr << "morvane-cli: note: " << Pages->OemToUtf8(note) << '\n';
+        }
+        std::cout << r.Summary() << '\n';
+        return SaveAll();
     }
 
     static std::string AreasText(size_t n) {
@@ -491,10 +628,16 @@ private:
         }
         bool lost = false;
         for (const auto& area : D.AreaList) {
-            if (!area->Changed ||
+            // A new area's SqaFix statement is written with it.
+            if (!area->Changed || area->SqaFixPending ||
                 std::any_of(statements.begin(), statements.end(), [&](const TSqaFixStatement& st) {
                     return SameTag(st.Tag, area->Name);
                 })) {
+                continue;
+            }
+            // What the "-$g", "-$n" and "-y" words read say is written back with them.
+            if (area->Group == area->ParmaGroup && area->Desc == area->ParmaDesc &&
+                area->Passive == area->ParmaPassive) {
                 continue;
             }
             std::string what;
@@ -517,7 +660,7 @@ private:
             if (!what.empty()) {
                 std::cerr << "morvane-cli: "
                           << FindingLine(TFinding{area->SourceFile, area->SourceLine,
-                                                  area->Name + ": " + what})
+                                                  area->Name + ": " + what, area->Name})
                           << " would be lost: outside ParmaTosser mode only a SqaFix statement "
                              "keeps them\n";
                 lost = true;
@@ -538,16 +681,11 @@ private:
         CheckNothingLost();
         // The previews read every file first: a file that cannot be read, or a statement that
         // cannot be written as held, stops the run before anything is written.
-        std::vector<std::pair<std::string, TSavePreview>> previews;
-        previews.emplace_back("Squish Config", PreviewSquishConfig(D, Settings));
-        if (Settings.SqaFixInUse()) {
-            previews.emplace_back("SqaFix Config", PreviewSqaFixConfig(D, Settings));
-        }
+        const std::vector<TSetPreview> previews = PreviewSaveAll(D, Settings);
         bool refused = false;
-        for (const auto& [what, preview] : previews) {
-            for (const TSaveRefusal& r : preview.Refusals) {
-                std::cerr << "morvane-cli: " << r.FileName << ":" << r.Line << ": " << r.Tag << ": "
-                          << r.Reason << '\n';
+        for (const TSetPreview& set : previews) {
+            for (const TSaveRefusal& r : set.Preview.Refusals) {
+                std::cerr << "morvane-cli: " << RefusalLine(r) << '\n';
                 refused = true;
             }
         }
@@ -558,15 +696,15 @@ private:
         // the answer can rest on it; else only for the sets that were written.
         const bool asking = !O.Yes && !O.DryRun && StdinIsTerminal();
         if (O.Diff && (O.DryRun || asking)) {
-            for (const auto& entry : previews) {
-                std::cout << DiffOutputs(entry.second.Outputs);
-            }
+            std::cout << SaveAllDiff(previews);
         }
         if (O.DryRun) {
-            for (const auto& entry : previews) {
-                for (const TCfgFiles::TOutput& out : entry.second.Outputs) {
-                    std::cout << "would write " << out.FileName << " (backup "
-                              << BackupOf(out.FileName) << ")\n";
+            for (const TSetPreview& set : previews) {
+                for (const TCfgFiles::TOutput& out : set.Preview.Outputs) {
+                    if (out.Rewritten()) {
+                        std::cout << "would write " << out.FileName << " (backup "
+                                  << BackupOf(out.FileName) << ")\n";
+                    }
                 }
             }
             std::cout << AreasText(changed) << " (dry run: nothing written)\n";
@@ -589,7 +727,7 @@ private:
         if (O.Diff && !asking) {
             for (size_t i = 0; i < results.size(); ++i) {
                 if (results[i] == TSaveResult::Saved) {
-                    std::cout << DiffOutputs(previews[i].second.Outputs);
+                    std::cout << DiffOutputs(previews[i].Preview.Outputs);
                 }
             }
         }
@@ -597,16 +735,17 @@ private:
         for (size_t i = 0; i < results.size(); ++i) {
             if (results[i] == TSaveResult::Saved) {
                 written = true;
-                for (const TCfgFiles::TOutput& out : previews[i].second.Outputs) {
-                    std::cout << "wrote " << out.FileName << " (backup " << BackupOf(out.FileName)
-                              << ")\n";
+                for (const TCfgFiles::TOutput& out : previews[i].Preview.Outputs) {
+                    if (out.Rewritten()) {
+                        std::cout << "wrote " << out.FileName << " (backup "
+                                  << BackupOf(out.FileName) << ")\n";
+                    }
                 }
             } else if (results[i] == TSaveResult::Failed) {
-                failed = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written\n";
+                failed = true; // the save has said so, with the file and the reason
             } else if (results[i] == TSaveResult::Declined) {
                 notWritten = true;
-                std::cerr << "morvane-cli: " << previews[i].first << " not written (answered No)\n";
+                std::cerr << "morvane-cli: " << previews[i].What << " not written (answered No)\n";
             }
         }
         if (written) {
@@ -620,6 +759,7 @@ private:
 
     TCliOptions O;
     TSettings Settings;
+    TSettingsLocation Where; // the settings file in use and the folder of its scheme files
     Datas D;
     TTerminalHost Host;
     std::unique_ptr<TCodePages> Pages;

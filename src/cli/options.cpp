@@ -22,11 +22,15 @@ Commands:
   list    the selected areas, in the order of the sort
   set     sets flags and SqaFix values on every selected area, then saves
   link    adds, deletes or re-marks a link in every selected area, then saves
+  area    adds an area, deletes areas or imports an echolist, then saves
   check   reports what would break mail: exit 4 when it finds anything
 Run "morvane-cli COMMAND --help" for the options of a command.
 
-Settings: the settings file (default ./mvsetup.ini) is read with the same keys and rules
-as the window; it must exist. --squish and --sqafix name other configurations for this run
+Settings: the settings file is read with the same keys and rules as the window; it must
+exist. Without --settings it is ./mvsetup.ini when the working folder holds one, else
+mvsetup.ini in $XDG_CONFIG_HOME/morvane (by default ~/.config/morvane), where the window's
+first start writes it. The scheme files SortOrd.ini and DrawOrd.ini are read from the folder
+of the settings file in use. --squish and --sqafix name other configurations for this run
 (--sqafix also switches SqaFix on), --no-sqafix switches SqaFix off. Nothing is written to the
 settings file.
 
@@ -51,14 +55,15 @@ Selection (list, set, link): every criterion given must hold; none given selects
   In link, criteria come before the operation (add, delete, status), or after it when that
   operation has no option of the same name (see "link --help").
 
-Saving (set, link): the changed areas are written as "Save All" writes them: the Squish
+Saving (set, link, area): the changed areas are written as "Save All" writes them: the Squish
 configuration, then the SqaFix configuration when in use, every file of a set kept as a
 backup first. Before writing, each save is asked on the terminal when standard input is
 one; otherwise nothing is written unless --yes is given. --dry-run does everything but
 write; --diff prints what each rewritten file would change (unified diff).
 
 Exit codes: 0 done; 1 usage error; 2 configuration or input/output error (nothing written);
-3 nothing written for want of --yes (or a save answered No); 4 check found something.)";
+3 nothing written for want of --yes (or a save answered No); 4 check found something;
+5 set or link selected no area (nothing changed, nothing written).)";
 
 constexpr const char* SetFooter = R"(
 The options named like values are the values to set, each one a ticked box of the
@@ -98,6 +103,33 @@ are written in full form in every area this changes, so that removing or moving 
 cannot change what the words after it mean.
 The criteria --passive, --read-only, --update and --seen-by OP N of the selection go before
 the operation word; after "add" or "status" those names are the link's marks.)";
+
+constexpr const char* AreaFooter = R"(
+Operations:
+  area add TAG --path PATH [--type echo|mail|bad|dupe] [--link ADDR]... [--flags WORDS]
+                           [--group G] [--desc TEXT] [--file FILE]
+      a new area (an echo area unless --type says otherwise), appended at the end of FILE,
+      a file of the Squish configuration (default: the main one); with SqaFix in use an echo
+      area's SqaFix statement (--group is needed then) goes at the end of the SqaFix
+      configuration. Without --path the path comes from AreaPathTemplate of the settings.
+  area delete TAG...
+      every area of each tag is left out of both configurations. The message bases on disk
+      are not touched.
+  area import FILE.na --path-template TEMPLATE [--link ADDR]... [--group G] [--flags WORDS]
+                      [--file FILE] [--update-desc]
+      a new area for every tag of the echolist (one echo a line: its tag, then its
+      description; ';' begins a comment line) that has none yet, its description from the
+      list. Tags already present are counted and left alone, their descriptions too unless
+      --update-desc. Without --path-template, AreaPathTemplate of the settings is used.
+TAG is compared without regard to letter case, as the area manager compares tags; a tag is
+written in upper case. --flags takes Squish option words as one argument, e.g.
+--flags="-$ -$m500 -h" (links go with --link: full addresses, zone:net/node[.point]).
+TEMPLATE: %t is the tag in lower case with every character a file name cannot hold turned
+into '_', %T the tag as written, %% a percent sign.
+Refused, with the reason and nothing written: a tag that exists, a tag, path, group or word
+the readers could not read back (blank, double quote, ';'), a path another area uses, a link
+that is no full address, a group or description that would be written nowhere, a deletion
+that would join two areas of one tag. An import is refused as a whole.)";
 
 struct TNamedCount {
     const char* Name;
@@ -223,7 +255,7 @@ public:
     CLI::Option* Add(CLI::App* app, const std::string& name, const std::string& typeName,
                      const std::string& help, std::function<void(const std::string&)> store) {
         TRaw& raw = Raws.emplace_back();
-        raw.Name = name;
+        raw.Name = name.substr(name.find_last_of(',') + 1); // "-s,--settings": --settings
         // A vector option would otherwise take the words after its value as more values.
         raw.Opt = app->add_option(name, raw.Values, help)
                       ->type_name(typeName)
@@ -271,6 +303,13 @@ public:
                 continue;
             }
             if (raw.Arity != 0 && raw.Values.size() != raw.Arity) {
+                if (raw.Values.size() % raw.Arity != 0) {
+                    throw TUsageError(raw.Name + " takes " +
+                                      (raw.Arity == 2 ? std::string("two values, OP N (such as "
+                                                                    "gt 1)")
+                                                      : std::to_string(raw.Arity) + " values") +
+                                      "; it is given " + std::to_string(raw.Values.size()));
+                }
                 throw TUsageError(raw.Name + " is given more than once");
             }
             raw.Store(raw.Values);
@@ -447,9 +486,14 @@ TParseResult ParseCommandLine(int argc, char** argv) {
     // Global options may also stand after the command.
     app.fallthrough();
 
-    app.add_option("-s,--settings", o.SettingsFile, "settings file")
-        ->type_name("FILE")
-        ->capture_default_str();
+    table.Add(&app, "-s,--settings", "FILE",
+              "settings file (default: see Settings below)",
+              [&o](const std::string& v) {
+                  if (v.empty()) {
+                      throw TUsageError("--settings: the file name is empty");
+                  }
+                  o.SettingsFile = v;
+              });
     table.Add(&app, "--squish", "FILE", "Squish configuration (instead of SquishConfig)",
               [&o](const std::string& v) { o.SquishFile = v; });
     auto* sqafix = table.Add(&app, "--sqafix", "FILE",
@@ -527,6 +571,52 @@ TParseResult ParseCommandLine(int argc, char** argv) {
             ->allow_extra_args(true);
     }
 
+    CLI::App* area =
+        app.add_subcommand("area", "adds an area, deletes areas or imports an echolist");
+    area->require_subcommand(1);
+    area->footer(AreaFooter);
+    TAreaArgs& areaArgs = o.Area;
+    const auto areaType = [&areaArgs](const std::string& v) {
+        areaArgs.Type = ParseAreaType("--type", v);
+    };
+    const auto links = [&areaArgs](CLI::App* op) {
+        op->add_option("--link", areaArgs.Links, "a link, a full address (repeatable)")
+            ->type_name("ADDR")
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    CLI::App* areaAdd = area->add_subcommand("add", "adds an area");
+    areaAdd->add_option("TAG", areaArgs.Tags, "the area tag")->required()->expected(1);
+    table.Add(areaAdd, "--path", "PATH", "message base (default: from AreaPathTemplate)",
+              [&areaArgs](const std::string& v) { areaArgs.Path = v; });
+    table.Add(areaAdd, "--type", "echo|mail|bad|dupe", "area type (default echo)", areaType);
+    links(areaAdd);
+    table.Add(areaAdd, "--flags", "WORDS", "Squish option words (\"-$ -$m500\")",
+              [&areaArgs](const std::string& v) { areaArgs.Flags = v; });
+    table.Add(areaAdd, "--group", "G", "SqaFix group",
+              [&areaArgs](const std::string& v) { areaArgs.Group = v; });
+    table.Add(areaAdd, "--desc", "TEXT", "description",
+              [&areaArgs](const std::string& v) { areaArgs.Desc = v; });
+    table.Add(areaAdd, "--file", "FILE", "file of the Squish configuration to append to",
+              [&areaArgs](const std::string& v) { areaArgs.File = v; });
+    CLI::App* areaDelete = area->add_subcommand("delete", "deletes every area of each tag");
+    areaDelete->add_option("TAG", areaArgs.Tags, "area tags")->required();
+    CLI::App* areaImport = area->add_subcommand("import", "imports an echolist (.NA file)");
+    areaImport->add_option("FILE", areaArgs.ListFile, "the echolist")->required();
+    table.Add(areaImport, "--path-template", "TEMPLATE",
+              "message base of each new area (default: AreaPathTemplate)",
+              [&areaArgs](const std::string& v) { areaArgs.PathTemplate = v; });
+    links(areaImport);
+    table.Add(areaImport, "--group", "G", "SqaFix group of every new area",
+              [&areaArgs](const std::string& v) { areaArgs.Group = v; });
+    table.Add(areaImport, "--flags", "WORDS", "Squish option words of every new area",
+              [&areaArgs](const std::string& v) { areaArgs.Flags = v; });
+    table.Add(areaImport, "--file", "FILE", "file of the Squish configuration to append to",
+              [&areaArgs](const std::string& v) { areaArgs.File = v; });
+    areaImport->add_flag("--update-desc", areaArgs.UpdateDesc,
+                         "a tag already present takes the list's description");
+
     CLI::App* check = app.add_subcommand("check", "reports what would break mail");
     check->footer(
         "Reports, one line each, with the file and line where known: orphaned echoes; "
@@ -535,7 +625,10 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         "statements that name no Squish area; echo areas\nwithout a SqaFix statement "
         "(SqaFix in use); the notices of the readers; and lines the\ntosser's own "
         "parser cannot take (over 4095 characters, over 127 words, or a word of 64\n"
-        "characters or more). Orphans are reported whatever CalculateOrphanedEchoes says.\n"
+        "characters or more); words among the nodes that are no addresses; and, with SqaFix in\n"
+        "use, each area statement SqaFix reads otherwise than Squish (the word and both\n"
+        "readings) and each option word after a link, where SqaFix stops reading the file.\n"
+        "Orphans are reported whatever CalculateOrphanedEchoes says.\n"
         "Exit 0 when there is nothing to report, 4 when there is.");
 
     try {
@@ -551,6 +644,17 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         if (!app.get_subcommands().empty() && !link->get_subcommands().empty()) {
             throw TUsageError(e.what());
         }
+        if (area->parsed()) {
+            std::vector<std::string> words = area->remaining();
+            for (const std::string& w : app.remaining()) {
+                words.push_back(w);
+            }
+            if (!area->get_subcommands().empty() || words.empty()) {
+                throw TUsageError(e.what());
+            }
+            throw TUsageError("'" + words.front() +
+                              "' is no area operation (add, delete or import)");
+        }
         std::vector<std::string> words = link->remaining();
         for (const std::string& w : app.remaining()) {
             words.push_back(w);
@@ -560,12 +664,26 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         }
         if (!words.front().empty() && words.front()[0] == '-') {
             throw TUsageError(words.front() + ": no such option before the command (list, set, "
-                                              "link or check)");
+                                              "link, area or check)");
         }
         throw TUsageError("'" + words.front() + "' is no " +
                           (app.get_subcommands().empty()
-                               ? std::string("command (list, set, link or check)")
+                               ? std::string("command (list, set, link, area or check)")
                                : std::string("link operation (add, delete or status)")));
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--passive: At Most 1 required but received 2": a mark of link status took a
+        // word after its value, most often the link mask written after the options.
+        const std::string text = e.what();
+        const std::string option = text.substr(0, text.find(':'));
+        if (status->parsed() && option.rfind("--", 0) == 0) {
+            throw TUsageError("link status: " + option +
+                              " is a mark here and takes one value, on or off, but a word after "
+                              "it was taken for a second: the link mask goes right after "
+                              "\"status\", selection criteria before it (link [selection] status "
+                              "MASK " +
+                              option + " on)");
+        }
+        throw TUsageError(option.rfind("--", 0) == 0 ? option + " is given too many values" : text);
     } catch (const CLI::ParseError& e) {
         throw TUsageError(e.what());
     }
@@ -582,6 +700,12 @@ TParseResult ParseCommandLine(int argc, char** argv) {
         o.Command = TCommand::LinkDelete;
     } else if (status->parsed()) {
         o.Command = TCommand::LinkStatus;
+    } else if (areaAdd->parsed()) {
+        o.Command = TCommand::AreaAdd;
+    } else if (areaDelete->parsed()) {
+        o.Command = TCommand::AreaDelete;
+    } else if (areaImport->parsed()) {
+        o.Command = TCommand::AreaImport;
     } else {
         o.Command = TCommand::Check;
     }

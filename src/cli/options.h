@@ -16,7 +16,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCommand { List, Set, LinkAdd, LinkDelete, LinkStatus, Check };
+enum class TCommand {
+    List,
+    Set,
+    LinkAdd,
+    LinkDelete,
+    LinkStatus,
+    Check,
+    AreaAdd,
+    AreaDelete,
+    AreaImport
+};
 
 // A count criterion: the operator code (as TCountMask::Op) and the number.
 struct TCountArg {
@@ -47,8 +57,22 @@ struct TSetArgs {
 
 enum class TListFormat { Text, Tsv, Json };
 
+// The values of area add, delete and import, as written.
+struct TAreaArgs {
+    std::vector<std::string> Tags; // add: the one tag; delete: every tag
+    std::optional<std::string> Path;
+    uint8_t Type = 1; // EchoArea
+    std::vector<std::string> Links;
+    std::optional<std::string> Flags;
+    std::optional<std::string> Group, Desc, File;
+    std::string ListFile; // import
+    std::optional<std::string> PathTemplate;
+    bool UpdateDesc = false;
+};
+
 struct TCliOptions {
-    std::string SettingsFile = "./mvsetup.ini";
+    // --settings FILE; else the settings file is looked for (FindSettings).
+    std::optional<std::string> SettingsFile;
     std::optional<std::string> SquishFile;
     std::optional<std::string> SqaFixFile;
     bool NoSqaFix = false;
@@ -71,6 +95,9 @@ struct TCliOptions {
     std::string LinkText;
     bool AddPassive = false, AddReadOnly = false, AddUpdate = false, AddSeenBy = false;
     std::optional<bool> StatusPassive, StatusReadOnly, StatusUpdate, StatusSeenBy;
+
+    // area
+    TAreaArgs Area;
 };
 
 // The outcome of reading the command line: the options, or an exit with text already printed

@@ -61,7 +61,12 @@ struct TCfgFiles::TImpl {
     uint8_t BackupMode = 1;
     std::string BackupExt;
 
-    std::deque<std::string> Queue;
+    // A file to read, and the Include line that named it ("file:line").
+    struct TQueued {
+        std::string Name;
+        std::string NamedAt;
+    };
+    std::deque<TQueued> Queue;
     std::vector<std::pair<uint64_t, uint64_t>> Seen; // device and inode of every file opened
     std::vector<TSetFile> Files;                     // rewrite mode: the set in reading order
     std::vector<TOutput> Outputs;                    // index for index with Files
@@ -280,6 +285,9 @@ struct TCfgFiles::TImpl {
         try {
             for (; i < Files.size(); ++i) {
                 TSetFile& f = Files[i];
+                if (!Outputs[i].Rewritten()) {
+                    continue; // left alone, its backup too
+                }
                 MakeBackup(f, Outputs[i].OldContent);
                 int e = Ops->Rename(f.Temp, f.Target);
                 if (e != 0) {
@@ -430,26 +438,32 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
 }
 
 void TCfgFiles::QueueInclude(const std::string& fileName) {
+    std::string namedAt = CurrentFile + ":" + std::to_string(Impl->LineNo);
     if (IncludeRelative && fileName.find_first_of(FolderSeparators) == std::string::npos) {
-        Impl->Queue.push_back(FolderOf(MainFile) + fileName);
+        Impl->Queue.push_back({FolderOf(MainFile) + fileName, std::move(namedAt)});
     } else {
-        Impl->Queue.push_back(fileName);
+        Impl->Queue.push_back({fileName, std::move(namedAt)});
     }
 }
 
 bool TCfgFiles::NextFile() {
-    std::deque<std::string>& q = Impl->Queue;
+    std::deque<TImpl::TQueued>& q = Impl->Queue;
     while (!q.empty()) {
-        std::string name;
+        TImpl::TQueued next;
         if (IncludeFifo) {
-            name = std::move(q.front());
+            next = std::move(q.front());
             q.pop_front();
         } else {
-            name = std::move(q.back());
+            next = std::move(q.back());
             q.pop_back();
         }
-        if (OpenFile(name)) {
-            return true;
+        try {
+            if (OpenFile(next.Name)) {
+                return true;
+            }
+        } catch (const TIoError& e) {
+            throw TIoError(e.FileName,
+                           e.Reason + " (named by the Include line at " + next.NamedAt + ")");
         }
     }
     return false;
@@ -468,7 +482,7 @@ void TCfgFiles::CloseFile() {
     }
     m.Outputs.back().OldContent = std::move(m.Buffer);
     m.Buffer = std::string();
-    if (!Preview) {
+    if (!Preview && m.Outputs.back().Rewritten()) {
         TImpl::TSetFile& f = m.Files.back();
         f.Temp =
             m.WriteNewFile(f.Name, f.Dir, BaseOf(f.Target), m.Outputs.back().NewContent, f.Stat);
@@ -516,6 +530,10 @@ bool TCfgFiles::ReadLine(std::string& line) {
     try {
         for (;;) {
             if (!m.InputOpen || m.Pos >= m.Buffer.size()) {
+                if (m.InputOpen && AtFileEnd) {
+                    m.HaveLast = false;
+                    AtFileEnd();
+                }
                 CloseFile();
                 if (!NextFile()) {
                     Finished = true;

@@ -8,6 +8,7 @@
 #include "config/ewords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ public:
         std::string FileName;   // the file's own name, as opened
         std::string OldContent; // its bytes when read
         std::string NewContent; // its bytes as rewritten
+
+        // The file gets new bytes. A file whose new bytes equal its old ones is neither
+        // written nor backed up: its backup, if any, stays as it was.
+        bool Rewritten() const { return NewContent != OldContent; }
     };
 
     // Opens fileName (read whole into memory). rewrite 1: every file of the set is written
@@ -34,14 +39,14 @@ public:
     //
     // Rewrite mode on disk: a file reached through a symbolic link is written at the link's
     // target, its backup beside the target. Each file's new content goes to a temporary file
-    // beside it when its last line has been read. When the last file ends, every file gets
-    // its backup (an older backup replaced; a hard link where the file system allows, else a
-    // copy) and its new content, keeping its permissions and, where allowed, its owner. A
-    // failure before that (a missing include, a full disk, a file changed by another program
-    // since it was read, two files of the set with one backup name) leaves every original
-    // and backup as it was; a failure during it puts back the files already replaced. Either
-    // way no temporary file stays, and TIoError names the file and the reason. Destroying an
-    // unfinished rewrite removes its temporary files and changes nothing.
+    // beside it when its last line has been read. When the last file ends, every file whose
+    // bytes change (TOutput::Rewritten; the others are left alone) gets its backup (an older backup
+    // replaced; a hard link where the file system allows, else a copy) and its new content, keeping
+    // its permissions and, where allowed, its owner. A failure before that (a missing include, a
+    // full disk, a file changed by another program since it was read, two files of the set with one
+    // backup name) leaves every original and backup as it was; a failure during it puts back the
+    // files already replaced. Either way no temporary file stays, and TIoError names the file and
+    // the reason. Destroying an unfinished rewrite removes its temporary files and changes nothing.
     TCfgFiles(const std::string& fileName, uint8_t rewrite, uint8_t backupMode,
               const std::string& backupExt, TFileOps* ops = nullptr);
     ~TCfgFiles();
@@ -94,6 +99,10 @@ public:
     bool CopyEmptyLines = true;  // rewrite mode: skipped lines copied byte for byte
     bool CopyCommentLines = true;
     bool Preview = false; // rewrite mode that writes nothing to disk: see Outputs()
+    // Called once for every file of the set when its last line has been read, before the
+    // next file is opened, with CurrentFile still naming it: in rewrite mode, lines written
+    // then go at the end of that file.
+    std::function<void()> AtFileEnd;
 
     // Backup name of fileName under the given mode and extension. "/", "\" and ":" count as
     // folder separators.

@@ -10,8 +10,13 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -63,15 +68,24 @@ public:
         if (Settings.SqaFixInUse()) {
             CheckSqaFix();
         }
+        // A finding at a line of an area statement is about that area.
+        for (TFinding& f : Findings) {
+            if (f.Area.empty()) {
+                const auto tag = TagAtLine.find({f.FileName, f.Line});
+                if (tag != TagAtLine.end()) {
+                    f.Area = tag->second;
+                }
+            }
+        }
         return std::move(Findings);
     }
 
 private:
-    void Add(const std::string& file, int line, std::string text) {
-        Findings.push_back(TFinding{file, line, std::move(text)});
+    void Add(const std::string& file, int line, std::string text, std::string area = {}) {
+        Findings.push_back(TFinding{file, line, std::move(text), std::move(area)});
     }
     void Add(const TArea& area, std::string text) {
-        Add(area.SourceFile, area.SourceLine, std::move(text));
+        Add(area.SourceFile, area.SourceLine, std::move(text), area.Name);
     }
 
     void CheckArea(const TArea& area) {
@@ -148,6 +162,7 @@ private:
             line.resize(std::min(line.size(), SquishCommentStart(line)));
             size_t words = 0;
             size_t pos = 0;
+            std::string keyword;
             std::set<std::string> reported;
             while (true) {
                 const size_t start = line.find_first_not_of(" \t", pos);
@@ -160,6 +175,12 @@ private:
                 }
                 ++words;
                 const std::string word = line.substr(start, end - start);
+                if (words == 1) {
+                    keyword = Upper(word);
+                } else if (words == 2 && AreaKeyword(keyword)) {
+                    // As the reader holds it in the area's Name.
+                    TagAtLine[{cfg.CurrentFile, cfg.CurrentLine}] = Upper(word);
+                }
                 if (word.size() > MaxWordLength && reported.insert(word).second) {
                     Add(cfg.CurrentFile, cfg.CurrentLine,
                         "word of " + std::to_string(word.size()) +
@@ -173,25 +194,82 @@ private:
                     "line of " + std::to_string(words) + " words (the tosser takes " +
                         std::to_string(MaxWords) + ")");
             }
+            if (Settings.SqaFixInUse()) {
+                CompareReaders(line, cfg.CurrentFile, cfg.CurrentLine);
+            }
         }
     }
 
+    // The area manager reads squish.cfg too, by its own rule for short node words: a
+    // statement line it reads otherwise than the tosser is named with the first word that
+    // differs and both readings; an option word after a link is named where it stops.
+    void CompareReaders(const std::string& line, const std::string& file, int lineNo) {
+        TLineWords words;
+        if (SplitConfigLine(line, TLineCase::Squish, words) < 0) {
+            return;
+        }
+        const std::string_view keyword = words.Words[0];
+        if (keyword == "ADDRESS") {
+            if (ReadersMain.empty()) {
+                ReadersMain.assign(words.RawWord(1));
+            }
+            return;
+        }
+        if (AreaTypeOf(keyword) < 0 || words.Last() < 1) {
+            return;
+        }
+        const std::string tag(words.Words[1]);
+        if (tag != ReadersTag) {
+            ReadersPrimary = ReadersMain;
+            ReadersTag = tag;
+        }
+        std::vector<std::string_view> rest;
+        for (int i = 3; i <= words.Last(); ++i) {
+            rest.push_back(words.RawWord(i));
+        }
+        const TLineReadings r = ReadLineBothWays(rest, ReadersPrimary, ReadersMain);
+        for (const TLineReadings::TLink& link : r.Links) {
+            if (link.Plain && !link.Manager.empty() && !SameAddress(link.Tosser, link.Manager)) {
+                Add(file, lineNo,
+                    "area " + tag + ": " + link.Word + ": Squish " + link.Tosser + ", SqaFix " +
+                        link.Manager);
+                break;
+            }
+        }
+        if (r.StopsAt >= 0) {
+            Add(file, lineNo,
+                "area " + tag + ": " + std::string(rest[static_cast<size_t>(r.StopsAt)]) +
+                    ": an option word after a link; SqaFix stops reading the file here");
+        }
+    }
+
+    std::string ReadersMain;    // the first ADDRESS as read so far
+    std::string ReadersTag;     // the tag of the last area statement
+    std::string ReadersPrimary; // its primary address as its lines leave it
+
     // SqaFix statements against the Squish areas, both ways, matched as the reader matches.
     void CheckSqaFix() {
+        // The areas by tag, letter case of a to z ignored as SameTag ignores it.
+        std::unordered_map<std::string, std::vector<const TArea*>> byTag;
+        byTag.reserve(D.AreaList.size());
+        for (const auto& area : D.AreaList) {
+            byTag[Upper(area->Name)].push_back(area.get());
+        }
         std::set<const TArea*> named;
         for (const TSqaFixStatement& st : SqaFixStatements(Settings)) {
-            bool found = false;
-            for (const auto& area : D.AreaList) {
-                if (SameTag(area->Name, st.Tag)) {
-                    named.insert(area.get());
-                    found = true;
-                }
+            if (!st.Tag.empty()) {
+                TagAtLine[{st.FileName, st.Line}] = st.Tag;
+            }
+            const auto areas = byTag.find(Upper(st.Tag));
+            const bool found = areas != byTag.end();
+            if (found) {
+                named.insert(areas->second.begin(), areas->second.end());
             }
             if (st.Tag.empty()) {
                 Add(st.FileName, st.Line, "SqaFix statement names no area");
             } else if (!found) {
                 Add(st.FileName, st.Line,
-                    "SqaFix statement for " + st.Tag + " names no Squish area");
+                    "SqaFix statement for " + st.Tag + " names no Squish area", st.Tag);
             }
         }
         for (const auto& area : D.AreaList) {
@@ -201,9 +279,17 @@ private:
         }
     }
 
+    static bool AreaKeyword(const std::string& keyword) {
+        return keyword == "ECHOAREA" || keyword == "NETAREA" || keyword == "BADAREA" ||
+               keyword == "DUPEAREA";
+    }
+
     Datas& D;
     const TSettings& Settings;
     std::vector<TFinding> Findings;
+    // The tag of the area statement at each line of both sets (file, line): a Squish tag as
+    // the area's Name holds it, a SqaFix tag as written.
+    std::map<std::pair<std::string, int>, std::string> TagAtLine;
 };
 
 } // namespace
@@ -227,7 +313,25 @@ std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
 }
 
 std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings) {
-    return TChecker(d, settings).Run();
+    std::vector<TFinding> findings = TChecker(d, settings).Run();
+    // Every file in one form, the form the Squish configuration is named in: absolute, or
+    // relative to the working folder (include names may be either as written).
+    std::error_code ec;
+    const bool absolute = std::filesystem::path(settings.Config.SquishConfig).is_absolute();
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    for (TFinding& f : findings) {
+        if (f.FileName.empty() || ec) {
+            continue;
+        }
+        std::filesystem::path p(f.FileName);
+        if (absolute && !p.is_absolute()) {
+            p = cwd / p;
+        } else if (!absolute && p.is_absolute()) {
+            p = p.lexically_relative(cwd);
+        }
+        f.FileName = p.lexically_normal().string();
+    }
+    return findings;
 }
 
 std::string FindingLine(const TFinding& finding) {

@@ -11,6 +11,9 @@ struct TFinding {
     std::string FileName; // empty when not known
     int Line = 0;         // 0 when not known
     std::string Text;
+    // The tag of the area the finding is about, as its statement writes it; empty when the
+    // finding is about no area statement.
+    std::string Area;
 };
 
 // One EchoArea statement of the SqaFix configuration set.
@@ -25,8 +28,9 @@ struct TSqaFixStatement {
 std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings);
 
 // The findings over the areas read into d (every area a row, the orphan marks computed) and
-// over the configuration files themselves, which are read again here. Throws TIoError when a
-// file cannot be read.
+// over the configuration files themselves, which are read again here. Every file is named in
+// the form SquishConfig has: absolute, or relative to the working folder. Throws TIoError when
+// a file cannot be read.
 std::vector<TFinding> CheckConfiguration(Datas& d, const TSettings& settings);
 
 // "file:line: text", "file: text" or "text".

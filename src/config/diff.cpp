@@ -1,5 +1,8 @@
 #include "config/diff.h"
 
+#include "config/sqafixsave.h"
+#include "settings/settings.h"
+
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
@@ -205,15 +208,53 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText,
     for (std::string_view line : b) {
         nb.push_back(number(line));
     }
-    const TMyers script(na, nb);
+    // A line that the other text lacks is part of no common subsequence: it is deleted (or
+    // inserted) whatever the script, so the search runs on the other lines alone. A save that
+    // rewrites many statements changes many lines, each new one unique, and the search is
+    // then left with little more than the unchanged lines.
+    std::vector<uint8_t> inA(numbers.size(), 0);
+    std::vector<uint8_t> inB(numbers.size(), 0);
+    for (int n : na) {
+        inA[n] = 1;
+    }
+    for (int n : nb) {
+        inB[n] = 1;
+    }
+    std::vector<size_t> keptA;
+    std::vector<size_t> keptB;
+    std::vector<int> ka;
+    std::vector<int> kb;
+    for (size_t i = 0; i < na.size(); ++i) {
+        if (inB[na[i]]) {
+            keptA.push_back(i);
+            ka.push_back(na[i]);
+        }
+    }
+    for (size_t j = 0; j < nb.size(); ++j) {
+        if (inA[nb[j]]) {
+            keptB.push_back(j);
+            kb.push_back(nb[j]);
+        }
+    }
+    std::vector<bool> deleted(a.size(), true);
+    std::vector<bool> inserted(b.size(), true);
+    {
+        const TMyers script(ka, kb);
+        for (size_t k = 0; k < keptA.size(); ++k) {
+            deleted[keptA[k]] = script.Deleted[k];
+        }
+        for (size_t k = 0; k < keptB.size(); ++k) {
+            inserted[keptB[k]] = script.Inserted[k];
+        }
+    }
 
     // The script as one sequence; within a change, deletions come before insertions.
     std::vector<TOp> ops;
     ops.reserve(a.size() + b.size());
     for (size_t i = 0, j = 0; i < a.size() || j < b.size();) {
-        if (i < a.size() && script.Deleted[i]) {
+        if (i < a.size() && deleted[i]) {
             ops.push_back({'-', i++, j});
-        } else if (j < b.size() && script.Inserted[j]) {
+        } else if (j < b.size() && inserted[j]) {
             ops.push_back({'+', i, j++});
         } else {
             ops.push_back({' ', i++, j++});
@@ -276,4 +317,26 @@ std::string DiffOutputs(const std::vector<TCfgFiles::TOutput>& outputs, int cont
         out += UnifiedDiff(file.OldContent, file.NewContent, file.FileName, file.FileName, context);
     }
     return out;
+}
+
+std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings) {
+    std::vector<TSetPreview> sets;
+    sets.push_back({"Squish Config", PreviewSquishConfig(d, settings)});
+    if (settings.SqaFixInUse()) {
+        sets.push_back({"SqaFix Config", PreviewSqaFixConfig(d, settings)});
+    }
+    return sets;
+}
+
+std::string SaveAllDiff(const std::vector<TSetPreview>& sets, int context) {
+    std::string out;
+    for (const TSetPreview& set : sets) {
+        out += DiffOutputs(set.Preview.Outputs, context);
+    }
+    return out;
+}
+
+std::string RefusalLine(const TSaveRefusal& refusal) {
+    return refusal.FileName + ":" + std::to_string(refusal.Line) + ": " + refusal.Tag + ": " +
+           refusal.Reason;
 }

@@ -1,7 +1,9 @@
-// Line differences in the unified format of "diff -u": what a save will change in each file.
+// Line differences in the unified format of "diff -u": what a save will change in each file,
+// and the preview of "Save All" that the window and the batch tool both show.
 #pragma once
 
 #include "config/cfgfiles.h"
+#include "config/squishsave.h"
 
 #include <string>
 #include <string_view>
@@ -19,3 +21,24 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText,
 // the other in the order of outputs, each labelled with the file's name on both sides.
 // Empty when no file changes.
 std::string DiffOutputs(const std::vector<TCfgFiles::TOutput>& outputs, int context = 3);
+
+struct Datas;
+struct TSettings;
+
+// One configuration set as the next save would write it.
+struct TSetPreview {
+    std::string What; // "Squish Config", "SqaFix Config": the set as the save names it
+    TSavePreview Preview;
+};
+
+// What "Save All" would write now: the Squish set, then the SqaFix set when a SqaFix
+// configuration is in use. Every file is read, none is touched; throws as the previews do
+// (TIoError for a file that cannot be read).
+std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings);
+
+// The unified differences of every file the sets would rewrite, set after set, file after
+// file. Empty when no file would change.
+std::string SaveAllDiff(const std::vector<TSetPreview>& sets, int context = 3);
+
+// A statement the save would keep as it stands, for a report: "file:line: tag: reason".
+std::string RefusalLine(const TSaveRefusal& refusal);

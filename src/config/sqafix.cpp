@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/fileops.h"
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -78,7 +79,7 @@ TDefaultFlags ParseSqaFixFlags(const TLineWords& words, int first, const TSqaFix
             continue;
         }
         const int32_t sign = word[0] == '+' ? 1 : -1;
-        switch (word[1]) {
+        switch (UpperAscii(word[1])) {
         case 'V':
             flags.Visible = sign;
             break;
@@ -101,6 +102,7 @@ TDefaultFlags ParseSqaFixFlags(const TLineWords& words, int first, const TSqaFix
 }
 
 void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixContext& ctx) {
+    area.HasSqaFixStatement = 1;
     area.Group.assign(words.Word(2));
     for (int i = 3; i <= words.Last(); ++i) {
         const std::string_view word = words.Words[static_cast<size_t>(i)];
@@ -108,12 +110,18 @@ void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixCon
             area.Desc = ctx.CodePages.OemToAnsi(word);
             area.DescOem = word;
         } else if (IsFlagWord(word)) {
-            const char flag = word.size() > 1 ? word[1] : '\0';
+            // Flag letters are read without regard to case, as the area manager reads them
+            // (the fourth word is not upper-cased by the split).
+            const char flag = word.size() > 1 ? UpperAscii(word[1]) : '\0';
             int32_t level = 0;
             bool known = flag == 'V' || flag == 'R' ||
                          (flag == 'L' && ParseConfigCount(word.substr(2), level));
             if (!known) {
-                area.SqaFixExtra.emplace_back(word);
+                std::string upper(word);
+                for (char& c : upper) {
+                    c = UpperAscii(c);
+                }
+                area.SqaFixExtra.push_back(std::move(upper));
             }
         } else {
             // A linked node, as written: a word that is no address keeps its letter case.
@@ -141,9 +149,10 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     }
     d.DefaultFlags = TDefaultFlags{};
     const std::string& fileName = settings.Config.SqaFixConfig;
-    std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) {
-        host.ShowError("Can't open Sqafix config \"" + fileName + "\". Programm aborted.");
+    const std::string reason = OpenProblem(fileName);
+    if (!reason.empty()) {
+        host.ShowError("Can't open SqaFix config \"" + fileName + "\": " + reason +
+                       ".\nCheck SqaFixConfig in the settings. Program aborted.");
         throw TProgramEnd(1);
     }
 

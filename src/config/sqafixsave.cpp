@@ -104,6 +104,7 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
 struct TSqaFixRun {
     TSavePreview Preview;
     std::vector<const TArea*> Refused;
+    std::vector<const TArea*> Done; // new areas whose statements are in the set now
 };
 
 // The SqaFix writer's pass over the set. A statement belongs to the first area whose tag is
@@ -122,7 +123,25 @@ public:
         ByTag.reserve(d.AreaList.size());
         for (const auto& area : d.AreaList) {
             ByTag.emplace(area->Name, area.get()); // the first area of each tag
+            if (area->SqaFixPending) {
+                NewAreas.push_back(area.get());
+            }
         }
+        // The statements of a deleted area's tag go with it, unless an area of that tag is
+        // left, to which they then apply.
+        for (const auto& area : d.DeletedAreas) {
+            if (area->SqaFixPending && ByTag.count(area->Name) == 0) {
+                DeletedTags.insert(area->Name);
+            }
+        }
+        // A new area's statement goes at the end of the main configuration (or, where a
+        // statement of its tag stands already, in its place).
+        Cfg.AtFileEnd = [this] {
+            if (!MainEnded) {
+                MainEnded = true;
+                AppendNewAreas();
+            }
+        };
     }
 
     TSqaFixRun Run() {
@@ -141,6 +160,11 @@ public:
                 Cfg.CopyLine();
             }
         }
+        for (const TArea* area : NewAreas) {
+            if (Written.count(area) != 0) {
+                Result.Done.push_back(area);
+            }
+        }
         if (Cfg.Preview) {
             Result.Preview.Outputs = Cfg.Outputs();
         }
@@ -148,10 +172,31 @@ public:
     }
 
 private:
+    void AppendNewAreas() {
+        for (const TArea* area : NewAreas) {
+            if (Written.count(area) != 0 || Refused.count(area) != 0) {
+                continue;
+            }
+            std::string problem;
+            std::optional<std::string> statement = SqaFixStatement(*area, CodePages, problem);
+            if (!statement) {
+                Result.Preview.Refusals.push_back({area->Name, problem, Cfg.CurrentFile, 0});
+                Result.Refused.push_back(area);
+                Refused.insert(area);
+                continue;
+            }
+            Cfg.WriteLine(*statement);
+            Written.insert(area);
+        }
+    }
+
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
         auto found = ByTag.find(tag);
         const TArea* area = found == ByTag.end() ? nullptr : found->second;
+        if (!area && DeletedTags.count(tag) != 0) {
+            return; // the statement of a deleted area
+        }
         if (!area || !area->Changed || Refused.count(area) != 0) {
             Cfg.CopyLine();
             return;
@@ -178,6 +223,9 @@ private:
     std::unordered_map<std::string_view, const TArea*, TTagHash, TTagEqual> ByTag;
     std::unordered_set<const TArea*> Written;
     std::unordered_set<const TArea*> Refused;
+    std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
+    std::vector<const TArea*> NewAreas; // whose statements are still to be written
+    bool MainEnded = false;
     TSqaFixRun Result;
 };
 
@@ -199,8 +247,7 @@ TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host, T
     if (!settings.SqaFixInUse()) {
         return TSaveResult::NothingToSave;
     }
-    if (std::none_of(d.AreaList.begin(), d.AreaList.end(),
-                     [](const auto& area) { return area->Changed != 0; })) {
+    if (ChangedAreaCount(d) == 0) {
         return TSaveResult::NothingToSave;
     }
     if (!host.Ask("Save SqaFix Config with all changes?")) {
@@ -218,6 +265,12 @@ TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host, T
         return TSaveResult::Failed;
     }
     host.HideInfo();
+    for (const TArea* area : run.Done) {
+        const_cast<TArea*>(area)->SqaFixPending = 0;
+    }
+    for (const auto& area : d.DeletedAreas) {
+        area->SqaFixPending = 0;
+    }
     d.SqaFixSaved = true;
     ClearChanged(d, settings, host);
     if (!run.Refused.empty()) {

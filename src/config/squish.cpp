@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/fileops.h"
 #include "settings/settings.h"
 
 #include <array>
@@ -275,7 +276,9 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         const std::string_view node = raw.substr(word.size() > 1 ? 2 : 1);
         switch (flag) {
         case 'F':
+            // The later of "-f" and "-$" decides the base, as the tosser reads them.
             area.Flags.FidoFormat = 1;
+            area.Flags.SquishBase = 0;
             break;
         case 'S':
             area.Flags.StripPvt = 1;
@@ -311,19 +314,26 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 break;
             case 'G':
                 area.Group.assign(rest);
+                if (!parma) {
+                    area.ParmaWords.emplace_back(raw);
+                }
                 break;
             case 'N':
                 area.Desc = ctx.CodePages.OemToAnsi(rest);
                 area.DescOem = rest;
+                if (!parma) {
+                    area.ParmaWords.emplace_back(raw);
+                }
                 break;
             default:
                 area.SquishExtra.emplace_back(word);
                 break;
             }
             if (count && !ParseConfigCount(rest, *count)) {
-                area.SquishExtra.emplace_back(word);
+                // Kept as written, its letter case too, as the notice says.
+                area.SquishExtra.emplace_back(raw);
                 Notice(d, ctx,
-                       "Area " + area.Name + ": \"" + std::string(word) + "\": the " + what +
+                       "Area " + area.Name + ": \"" + std::string(raw) + "\": the " + what +
                            " is not a decimal number; the word is kept as written");
             }
             break;
@@ -334,7 +344,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 area.SquishExtra.emplace_back(word);
                 Notice(d, ctx,
                        "Area " + area.Name + ": \"" + std::string(word) +
-                           "\" names no address; the word is kept as written");
+                           "\" names no address; the word is kept");
                 break;
             }
             checkNode(node, raw);
@@ -362,7 +372,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 area.SquishExtra.emplace_back(word);
                 Notice(d, ctx,
                        "Area " + area.Name + ": \"" + std::string(word) +
-                           "\" names no node; the word is kept as written");
+                           "\" names no node; the word is kept");
                 break;
             }
             checkNode(node, raw);
@@ -382,6 +392,9 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 area.SeenBy.push_back(std::move(stored));
             } else {
                 area.Passive.push_back(std::move(stored));
+                if (!parma) {
+                    area.ParmaWords.emplace_back(raw);
+                }
             }
             break;
         }
@@ -393,6 +406,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     if (parmaAsWritten) {
         StoreParmaLinks(area, primary, parmaLinks);
     }
+    if (!parma && !area.ParmaWords.empty()) {
+        area.ParmaGroup = area.Group;
+        area.ParmaDesc = area.Desc;
+        area.ParmaPassive = area.Passive;
+    }
     // The reference as the line leaves it.
     d.CurrentAddress.Zone.assign(ref.Zone);
     d.CurrentAddress.Net.assign(ref.Net);
@@ -403,9 +421,10 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
 void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     const std::string& fileName = settings.Config.SquishConfig;
     d.Notices.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) {
-        host.ShowError("Can't open Squish config \"" + fileName + "\". Programm aborted.");
+    const std::string reason = OpenProblem(fileName);
+    if (!reason.empty()) {
+        host.ShowError("Can't open Squish config \"" + fileName + "\": " + reason +
+                       ".\nCheck SquishConfig in the settings. Program aborted.");
         throw TProgramEnd(1);
     }
 

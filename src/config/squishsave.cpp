@@ -2,6 +2,7 @@
 
 #include "areas/datas.h"
 #include "areas/host.h"
+#include "areas/nodes.h"
 #include "config/ewords.h"
 #include "config/squish.h"
 #include "platform/codepage.h"
@@ -118,6 +119,11 @@ public:
             }
             Out.AppendWord("-p", f.Aka);
         }
+        ManagerLine = Out.LineIndex();
+        SetAddress(Manager, MainAddress);
+        if (writeAka) {
+            ToFullAddress(Manager, f.Aka);
+        }
         if (f.StripPvt) {
             Out.AppendWord("-s");
         }
@@ -127,7 +133,7 @@ public:
         if (f.PassThru) {
             Out.AppendWord("-0");
         }
-        if (f.SquishBase) {
+        {
             bool any = false;
             auto count = [&](const char* flag, int32_t value) {
                 if (value >= 0) {
@@ -138,9 +144,12 @@ public:
             count("-$m", f.KeepMsgs);
             count("-$s", f.SkipMsgs);
             count("-$d", f.KeepDays);
-            if (!any) {
+            if (f.SquishBase && !any) {
                 Out.AppendWord("-$");
             }
+            // Numbers of a *.MSG area (read from "-$m..." before a "-f") are kept: a "-f"
+            // after every "-$" word keeps the base a *.MSG one.
+            NeedFidoWord = !f.SquishBase && any;
         }
         const bool parma = Config.ParmaTosserCompatible;
         if (parma && !f.SquishBase && (!Area.Desc.empty() || !Area.Group.empty())) {
@@ -172,21 +181,39 @@ public:
             }
             Out.AppendWord("-$g", Area.Group);
         }
+        auto isSquishWord = [](const std::string& word) { return word.rfind("-$", 0) == 0; };
         for (const std::string& word : Area.SquishExtra) {
             if (!CheckWord(word, "a flag word")) {
                 return std::nullopt;
             }
             Out.AppendWord(word);
+            NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
+        }
+        if (!parma && !Area.HasSqaFixStatement) {
+            // Without a SqaFix statement the group, description and passive links read from
+            // "-$g", "-$n" and "-y" words live only there: the words are written back as read.
+            for (const std::string& word : Area.ParmaWords) {
+                if (!CheckWord(word, "a flag word")) {
+                    return std::nullopt;
+                }
+                Out.AppendWord(word);
+                NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
+            }
+        }
+        if (NeedFidoWord) {
+            Out.AppendWord("-f");
         }
 
         if (!AppendStatusNodes("-x", Area.ReadOnly) || !AppendStatusNodes("-u", Area.Update) ||
             !AppendStatusNodes("-+", Area.SeenBy)) {
             return std::nullopt;
         }
-        if (!AppendLinks(parma)) {
+        // Every status word before the links: the area manager stops at an option word
+        // after a link.
+        if (parma && !AppendStatusNodes("-y", Area.Passive)) {
             return std::nullopt;
         }
-        if (parma && !AppendStatusNodes("-y", Area.Passive)) {
+        if (!AppendLinks(parma)) {
             return std::nullopt;
         }
         if (Area.Path.empty() && !(Out.AtLineStart() && !Out.IsContinuation())) {
@@ -254,11 +281,44 @@ private:
                 word = form(ref);
             }
         }
+        StartManagerLine();
+        // The area manager reads the line by its own rule: the first link after a status word
+        // and the first link of a continuation line are written in full form, and so is any
+        // word that it would complete otherwise than the tosser.
+        const bool mustBeFull = link && !LinkOnLine && (Out.IsContinuation() || StatusOnLine);
+        const bool managerReads = link || prefix == "-x" || prefix == "-+";
+        TFtnAddr manager = Manager;
+        if (word != full &&
+            (mustBeFull || (managerReads && !SameAddress(ToFullAddress(manager, word), full)))) {
+            word = full;
+            if (link) {
+                ref = Chain;
+                ToShortAddress(ref, full);
+            }
+        }
+        if (managerReads) {
+            ToFullAddress(Manager, word);
+        }
         Out.AppendWord(prefix, word);
         if (link) {
             Chain = ref;
             InStep = true; // a word as held in step, or one in full form: in step from here
+            LinkOnLine = true;
+        } else {
+            StatusOnLine = true;
         }
+    }
+
+    // The area manager starts every line at the main address (the first line at the "-p"
+    // address, which stands first).
+    void StartManagerLine() {
+        if (Out.LineIndex() == ManagerLine) {
+            return;
+        }
+        ManagerLine = Out.LineIndex();
+        SetAddress(Manager, MainAddress);
+        LinkOnLine = false;
+        StatusOnLine = false;
     }
 
     bool AppendStatusNodes(const char* prefix, const TStringList& nodes) {
@@ -267,8 +327,7 @@ private:
                 return false;
             }
             TFtnAddr ref = Primary;
-            AppendNode(prefix, node,
-                       Config.ConvertFullAddressesToShort ? ToFullAddress(ref, node) : node);
+            AppendNode(prefix, node, ToFullAddress(ref, node));
         }
         return true;
     }
@@ -312,6 +371,7 @@ private:
         return true;
     }
 
+    bool NeedFidoWord = false; // a "-$" word stands in the statement of a *.MSG area
     const TArea& Area;
     const std::string& MainAddress;
     const Tconfig& Config;
@@ -321,12 +381,17 @@ private:
     TFtnAddr Chain;       // where the links of the current line leave the reference
     size_t ChainLine = 0; // the line Chain belongs to
     bool InStep = true;   // words as held still mean on this line what they meant
+    TFtnAddr Manager;     // the area manager's running reference on the current line
+    size_t ManagerLine = SIZE_MAX;
+    bool LinkOnLine = false;   // a link stands on the current line
+    bool StatusOnLine = false; // a "-x", "-u", "-+" or "-y" word stands on the current line
 };
 
 struct TSquishRun {
     TSavePreview Preview;
     std::vector<const TArea*> Refused;
     std::string LastAreaName;
+    std::vector<const TArea*> Appended; // new areas whose statements were appended
 };
 
 // The Squish writer's pass over the set: the reader's grouping of area statements is
@@ -348,6 +413,12 @@ public:
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
         IndexTags();
+        for (const auto& area : D.AreaList) {
+            if (area->SquishPending) {
+                NewAreas.push_back(area.get());
+            }
+        }
+        Cfg.AtFileEnd = [this] { AppendNewAreas(); };
     }
 
     TSquishRun Run() {
@@ -375,6 +446,7 @@ public:
                 Cfg.CopyLine();
             }
         }
+        ReportNewAreasLeftOut();
         if (Cfg.Preview) {
             Result.Preview.Outputs = Cfg.Outputs();
         }
@@ -382,19 +454,100 @@ public:
     }
 
 private:
-    // The areas of each tag in table order: the first, and from each the next of its tag.
+    // The areas of each tag in the order of their statements: the first, and from each the
+    // next of its tag. A new area no save has written has no statement yet; a deleted area
+    // whose statements are still in the set keeps its place among the others of its tag.
     void IndexTags() {
-        FirstOfTag.reserve(D.AreaList.size());
-        NextOfTag.assign(D.AreaList.size(), SIZE_MAX);
+        Statements.reserve(D.AreaList.size());
+        for (const auto& area : D.AreaList) {
+            if (!area->SquishPending) {
+                Statements.push_back(area.get());
+            }
+        }
+        bool deleted = false;
+        for (const auto& area : D.DeletedAreas) {
+            if (area->SquishPending) {
+                Statements.push_back(area.get());
+                deleted = true;
+            }
+        }
+        if (deleted) {
+            std::stable_sort(
+                Statements.begin(), Statements.end(),
+                [](const TArea* a, const TArea* b) { return a->ReadOrder < b->ReadOrder; });
+        }
+        FirstOfTag.reserve(Statements.size());
+        NextOfTag.assign(Statements.size(), SIZE_MAX);
         std::unordered_map<std::string_view, size_t> lastOfTag;
-        lastOfTag.reserve(D.AreaList.size());
-        for (size_t i = 0; i < D.AreaList.size(); ++i) {
-            auto [last, isNew] = lastOfTag.emplace(D.AreaList[i]->Name, i);
+        lastOfTag.reserve(Statements.size());
+        for (size_t i = 0; i < Statements.size(); ++i) {
+            auto [last, isNew] = lastOfTag.emplace(Statements[i]->Name, i);
             if (isNew) {
-                FirstOfTag.emplace(D.AreaList[i]->Name, i);
+                FirstOfTag.emplace(Statements[i]->Name, i);
             } else {
                 NextOfTag[last->second] = i;
                 last->second = i;
+            }
+        }
+    }
+
+    // An area statement line goes to the new file: the tosser reads it as part of the area
+    // of the line before when the tags are the same, so two areas of one tag must never come
+    // to stand next to each other (a new area between the lines of one, lines left out
+    // between two).
+    void Emit(std::string_view tag, uint64_t group) {
+        if (OutAny && (group == OutGroup) != (tag == OutTag)) {
+            throw std::runtime_error(
+                Cfg.CurrentFile + ": the area " + std::string(tag) +
+                (OutNew ? " continues the statement before the end of the file before, where "
+                          "the new area " +
+                              OutNewTag + " would be appended; choose another file for the new area"
+                        : " would be read as one area with the area of the same tag before it, "
+                          "now that the areas between them are left out"));
+        }
+        OutAny = true;
+        OutGroup = group;
+        OutTag.assign(tag);
+        OutNew = false;
+    }
+
+    // The end of a file: the new areas that belong to it are appended.
+    void AppendNewAreas() {
+        for (const TArea* area : NewAreas) {
+            if (area->NewFile != Cfg.CurrentFile ||
+                std::find(Result.Appended.begin(), Result.Appended.end(), area) !=
+                    Result.Appended.end()) {
+                continue;
+            }
+            TSquishStatement statement(*area, MainAddress, Config, CodePages.get());
+            std::optional<std::vector<std::string>> lines = statement.Build();
+            if (!lines) {
+                Result.Preview.Refusals.push_back(
+                    {area->Name, statement.Problem, Cfg.CurrentFile, 0});
+                Result.Refused.push_back(area);
+                continue;
+            }
+            Emit(area->Name, ++Groups);
+            OutNew = true;
+            OutNewTag = area->Name;
+            for (const std::string& out : *lines) {
+                Cfg.WriteLine(out);
+            }
+            Result.Appended.push_back(area);
+        }
+    }
+
+    // A new area whose file is no longer part of the set is not saved, and says so.
+    void ReportNewAreasLeftOut() {
+        for (const TArea* area : NewAreas) {
+            if (std::find(Result.Appended.begin(), Result.Appended.end(), area) ==
+                    Result.Appended.end() &&
+                std::find(Result.Refused.begin(), Result.Refused.end(), area) ==
+                    Result.Refused.end()) {
+                Result.Preview.Refusals.push_back(
+                    {area->Name, "its file " + area->NewFile + " is no longer part of the set",
+                     area->NewFile, 0});
+                Result.Refused.push_back(area);
             }
         }
     }
@@ -403,22 +556,26 @@ private:
     void WriteAreaStatement(std::string_view tag) {
         if (!AnyArea || tag != LastTag) {
             Current = nullptr;
+            ++Groups;
             auto found = FirstOfTag.find(tag);
             if (found != FirstOfTag.end() && found->second != SIZE_MAX) {
-                Current = D.AreaList[found->second].get();
+                Current = Statements[found->second];
                 found->second = NextOfTag[found->second];
             }
-            State = Current && Current->Changed ? TState::Pending : TState::Copy;
+            State = Current && Current->Deleted   ? TState::Drop
+                    : Current && Current->Changed ? TState::Pending
+                                                  : TState::Copy;
         }
         AnyArea = true;
         LastTag.assign(tag);
 
         if (State == TState::Copy) {
+            Emit(tag, Groups);
             Cfg.CopyLine();
             return;
         }
-        if (State == TState::Written) {
-            return; // the area's statement stands at its first line
+        if (State == TState::Written || State == TState::Drop) {
+            return; // the area's statement stands at its first line, or the area is deleted
         }
         TSquishStatement statement(*Current, MainAddress, Config, CodePages.get());
         std::optional<std::vector<std::string>> lines = statement.Build();
@@ -427,9 +584,11 @@ private:
                 {Current->Name, statement.Problem, Cfg.CurrentFile, Cfg.CurrentLine});
             Result.Refused.push_back(Current);
             State = TState::Copy;
+            Emit(tag, Groups);
             Cfg.CopyLine();
             return;
         }
+        Emit(tag, Groups);
         for (const std::string& out : *lines) {
             Cfg.WriteLine(out);
         }
@@ -437,14 +596,22 @@ private:
         State = TState::Written;
     }
 
-    enum class TState { Copy, Pending, Written };
+    enum class TState { Copy, Pending, Written, Drop };
 
     const Datas& D;
     const Tconfig& Config;
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
+    std::vector<const TArea*> Statements; // the areas with statements in the set, in order
     std::unordered_map<std::string_view, size_t> FirstOfTag;
     std::vector<size_t> NextOfTag;
+    std::vector<const TArea*> NewAreas; // to be appended at the end of their files
+    uint64_t Groups = 0;                // statements of one area in a row make one group
+    bool OutAny = false;                // the last area statement line gone to a new file
+    uint64_t OutGroup = 0;
+    std::string OutTag;
+    bool OutNew = false; // it was a new area's
+    std::string OutNewTag;
     TSquishRun Result;
     TState State = TState::Copy; // of the area of the statement being read
     const TArea* Current = nullptr;
@@ -472,8 +639,7 @@ bool ReadsBackAsItself(const std::string& text, bool upperCase) {
 }
 
 bool AnyChanged(const Datas& d) {
-    return std::any_of(d.AreaList.begin(), d.AreaList.end(),
-                       [](const auto& area) { return area->Changed != 0; });
+    return ChangedAreaCount(d) != 0;
 }
 
 } // namespace
@@ -503,6 +669,13 @@ TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host, T
     }
     host.HideInfo();
     d.LastAreaName = run.LastAreaName;
+    // The new areas appended and the deleted ones left out are in the set now.
+    for (const TArea* area : run.Appended) {
+        const_cast<TArea*>(area)->SquishPending = 0;
+    }
+    for (const auto& area : d.DeletedAreas) {
+        area->SquishPending = 0;
+    }
     d.SquishSaved = true;
     ClearChanged(d, settings, host);
     if (!run.Refused.empty()) {
@@ -525,6 +698,7 @@ void ClearChanged(Datas& d, const TSettings& settings, THost& host) {
     for (const auto& area : d.AreaList) {
         area->Changed = 0;
     }
+    ForgetDeletedAreas(d);
     d.SquishSaved = false;
     d.SqaFixSaved = false;
     host.RefreshGrid();
@@ -647,7 +821,8 @@ void ReportRefusals(THost& host, const std::string& what,
     std::string text =
         "These areas were not saved to the " + what + "; their statements were left as they stood:";
     for (const TSaveRefusal& r : refusals) {
-        text += "\n" + r.FileName + ":" + std::to_string(r.Line) + ": " + r.Tag + ": " + r.Reason;
+        text += "\n" + r.FileName + (r.Line > 0 ? ":" + std::to_string(r.Line) : std::string()) +
+                ": " + r.Tag + ": " + r.Reason;
     }
     host.ShowError(text);
 }

@@ -1,9 +1,11 @@
 #include "edits/flags.h"
 
+#include "platform/codepage.h"
 #include "platform/numbers.h"
 #include "settings/settings.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -110,13 +112,57 @@ std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& set
         // ParmaTosser mode (where an empty group is simply not written).
         const bool sqaFix = settings.SqaFixInUse();
         const bool parma = settings.Config.ParmaTosserCompatible;
-        if ((sqaFix && (values.Group.Text.empty() || HasBlank(values.Group.Text))) ||
-            (parma && HasBlank(values.Group.Text))) {
+        if (sqaFix && values.Group.Text.empty()) {
+            return "Group must not be empty: every SqaFix area statement names its group";
+        }
+        if ((sqaFix || parma) && HasBlank(values.Group.Text)) {
             return "Group must be one word without blanks";
+        }
+    }
+    if (values.Desc.Checked) {
+        std::string problem = DescriptionProblem(values.Desc.Text, settings);
+        if (!problem.empty()) {
+            return problem;
         }
     }
     TNumbers numbers;
     return ConvertNumbers(values, numbers);
+}
+
+std::string DescriptionProblem(const std::string& desc, const TSettings& settings) {
+    std::string lacked;
+    try {
+        lacked = TCodePages(settings.OemCodePage, settings.AnsiCodePage).AnsiLackedByOem(desc);
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+    if (lacked.empty()) {
+        return lacked;
+    }
+    std::string named;
+    size_t pos = 0;
+    // One UTF-8 character at a time, each named in quotes.
+    while (pos < lacked.size()) {
+        size_t length = 1;
+        while (pos + length < lacked.size() &&
+               (static_cast<unsigned char>(lacked[pos + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        named += (named.empty() ? "'" : ", '") + lacked.substr(pos, length) + "'";
+        pos += length;
+    }
+    return "The description holds " + named + ", which the OEM code page " + settings.OemCodePage +
+           " of the configuration files lacks";
+}
+
+std::string CheckAkaValue(const TSetFlagsValues& values) {
+    if (values.Aka.Checked && !values.Aka.Text.empty() && !CompleteAddress(values.Aka.Text, {})) {
+        // The tosser reads the "-p" word as the area's own address, and every short node word
+        // after it against that address.
+        return "'" + values.Aka.Text +
+               "' is not a FidoNet address (zone:net/node or zone:net/node.point)";
+    }
+    return {};
 }
 
 std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const TNodeContext& ctx) {
@@ -135,7 +181,14 @@ TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsVa
         result.Error = "No area to edit.";
         return result;
     }
+    if (!forMarked && d.ViewList[current]->Deleted) {
+        result.Error = "The area " + d.ViewList[current]->Name + " is deleted.";
+        return result;
+    }
     result.Error = CheckFlagsValues(values, settings);
+    if (result.Ok()) {
+        result.Error = CheckAkaValue(values);
+    }
     if (!result.Ok()) {
         return result;
     }
@@ -144,7 +197,7 @@ TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsVa
     const TNodeContext ctx = NodeContext(d, settings);
     if (forMarked) {
         for (TArea* area : d.ViewList) {
-            if (area->Marked) {
+            if (area->Marked && !area->Deleted) {
                 WriteValues(*area, values, numbers, ctx);
                 ++result.Touched;
             }

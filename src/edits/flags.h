@@ -53,12 +53,21 @@ struct TEditResult {
     bool Ok() const { return Error.empty(); }
 };
 
+// Why a description (ANSI code page, as Desc holds it) cannot be written to the configuration
+// files (OEM code page): it names the characters the OEM page lacks. Empty when it can.
+std::string DescriptionProblem(const std::string& desc, const TSettings& settings);
+
 // Checks the values without changing anything: each checked number must be a signed 32-bit
 // decimal integer ("'<text>' is not a valid integer value"); a checked Group must survive the
 // configuration it is written to: one word without blanks or tabs where a SqaFix configuration
 // is in use, no blank or tab in ParmaTosser mode ("Group must be one word without blanks").
 // Empty when the values can be applied.
 std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& settings);
+
+// A checked AKA must be empty (the area takes the main address) or a full FidoNet address
+// (IsFullAddress): "'<text>' is not a FidoNet address (...)". Empty
+// when it is.
+std::string CheckAkaValue(const TSetFlagsValues& values);
 
 // Writes the checked values into area, in the dialog's order, and sets Changed when any row is
 // checked (with none checked the area is left as it was). Checks the values first (as
@@ -69,8 +78,10 @@ std::string CheckFlagsValues(const TSetFlagsValues& values, const TSettings& set
 std::string ApplyFlagsToArea(TArea& area, const TSetFlagsValues& values, const TNodeContext& ctx);
 
 // Applies values to the area of row current (forMarked false) or to every marked area of
-// ViewList (forMarked true), then recomputes the orphan marks. Every value is checked before any
-// area is changed: on a failure nothing is changed and Error says why. A current that is not a
-// row (an empty grid) is refused with "No area to edit.".
+// ViewList (forMarked true; deleted areas shown among the changed ones are skipped, and refused
+// as the current one), then recomputes the orphan marks. Every value is checked
+// (CheckFlagsValues, CheckAkaValue) before any area is changed: on a failure nothing is
+// changed and Error says why. A current that is not a row (an empty grid) is refused with
+// "No area to edit.".
 TEditResult ApplySetFlags(Datas& d, const TSettings& settings, const TSetFlagsValues& values,
                           bool forMarked, size_t current);

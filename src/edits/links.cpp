@@ -154,6 +154,36 @@ void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) 
     Append(area.SeenBy, StrayEntries(oldSeenBy, oldFull.SeenBy, oldLinks, newLinks));
 }
 
+TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx) {
+    const TFullLists full = FullLists(area, ctx);
+    TAddressSet links;
+    links.Add(full.Links);
+    links.Add(full.Passive);
+    TLinkRows stray;
+    std::vector<std::string> meanings;
+    const auto collect = [&](const TStringList& status, const TStringList& fullStatus,
+                             bool TLinks::*mark) {
+        for (size_t i = 0; i < status.size(); ++i) {
+            if (links.Holds(fullStatus[i])) {
+                continue;
+            }
+            const std::string normal = NormalAddress(fullStatus[i]);
+            const auto at = std::find(meanings.begin(), meanings.end(), normal);
+            if (at == meanings.end()) {
+                stray.push_back(TLinks{status[i], false, false, false, false});
+                meanings.push_back(normal);
+                stray.back().*mark = true;
+            } else {
+                stray[static_cast<size_t>(at - meanings.begin())].*mark = true;
+            }
+        }
+    };
+    collect(area.ReadOnly, full.ReadOnly, &TLinks::IsReadOnly);
+    collect(area.Update, full.Update, &TLinks::IsUpdate);
+    collect(area.SeenBy, full.SeenBy, &TLinks::IsSeenBy);
+    return stray;
+}
+
 bool AddGroupLink(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items,
                   const TNodeContext& ctx) {
     const bool passive = Applied(items[ItemPassive]);
@@ -207,7 +237,7 @@ bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
 
 bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
                            const std::array<TCheckState, 4>& items, TLinkRows& rows,
-                           const TNodeContext& ctx) {
+                           const TNodeContext& ctx, bool onlyWhereMarksChange) {
     std::vector<std::string> meanings;
     BuildRows(area, rows, meanings, ctx);
     bool any = false;
@@ -216,11 +246,14 @@ bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
         if (!Matches(row, meanings[i], mask)) {
             continue;
         }
-        any = true;
+        const TLinks before = row;
         ApplyItem(items[ItemPassive], row.IsPassive);
         ApplyItem(items[ItemReadOnly], row.IsReadOnly);
         ApplyItem(items[ItemUpdate], row.IsUpdate);
         ApplyItem(items[ItemSeenBy], row.IsSeenBy);
+        any = any || !onlyWhereMarksChange || row.IsPassive != before.IsPassive ||
+              row.IsReadOnly != before.IsReadOnly || row.IsUpdate != before.IsUpdate ||
+              row.IsSeenBy != before.IsSeenBy;
     }
     if (any) {
         StoreLinkRows(area, rows, ctx);
@@ -258,8 +291,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
             __builtin_prefetch(&view[i + 1]->Links.back());
         }
         TArea* area = view[i];
-        if (!area->Marked) {
-            continue;
+        if (!area->Marked || area->Deleted) {
+            continue; // a deleted area shown among the changed ones is edited no more
         }
         bool touched = false;
         switch (params.Op) {
@@ -270,7 +303,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
             touched = DeleteGroupLinks(*area, params.Text, rows, ctx);
             break;
         case TGroupLinkOp::ChangeStatus:
-            touched = ChangeGroupLinkStatus(*area, params.Text, params.Items, rows, ctx);
+            touched = ChangeGroupLinkStatus(*area, params.Text, params.Items, rows, ctx,
+                                            params.OnlyWhereMarksChange);
             break;
         }
         result.Touched += touched ? 1 : 0;

@@ -45,6 +45,13 @@ void BuildLinkRows(const TArea& area, TLinkRows& rows, const TNodeContext& ctx);
 // stored in full form, as read against the primary address.
 void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx);
 
+// The nodes of the area's ReadOnly, Update and SeenBy lists that are neither a link nor a
+// passive link of it: no row carries them, and StoreLinkRows keeps them as written. One entry
+// per address (first written form, in the order the lists name them: ReadOnly, then Update,
+// then SeenBy) with its three marks; IsPassive is never set. To see what a store of rows would
+// keep, call it on a copy of the area after StoreLinkRows.
+TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx);
+
 // The group links operations, in the order of the dialog's list.
 enum class TGroupLinkOp : uint8_t { Add = 0, Delete = 1, ChangeStatus = 2 };
 
@@ -58,6 +65,9 @@ struct TGroupLinkParams {
     std::string Text = "*";
     std::array<TCheckState, 4> Items{TCheckState::Grayed, TCheckState::Grayed, TCheckState::Grayed,
                                      TCheckState::Grayed};
+    // Re-marking changes only the areas whose marks it changes (the batch tool); off, every
+    // area with a matching link is stored and marked changed, as the dialog does.
+    bool OnlyWhereMarksChange = false;
 };
 
 inline constexpr size_t ItemPassive = 0;
@@ -83,12 +93,14 @@ bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
 
 // Sets, clears or leaves the four marks of every link matching mask (as DeleteGroupLinks
 // matches) by items. rows is scratch space. True (and Changed set) when any link matched, even
-// with all items grayed.
+// with all items grayed; with onlyWhereMarksChange, only when a mark of a matching link changed
+// (else the area is left as it is).
 bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
                            const std::array<TCheckState, 4>& items, TLinkRows& rows,
-                           const TNodeContext& ctx);
+                           const TNodeContext& ctx, bool onlyWhereMarksChange = false);
 
-// Runs the operation on every marked area of ViewList, in order, then recomputes the orphan
+// Runs the operation on every marked area of ViewList but a deleted one, in order, then
+// recomputes the orphan
 // marks. An empty text is refused with "You must enter link or link mask" and changes nothing.
 // Touched counts the areas the operation changed.
 TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLinkParams& params);

@@ -203,3 +203,16 @@ std::string TCodePages::Utf8ToOem(std::string_view text) const {
 std::string TCodePages::Utf8ToAnsi(std::string_view text) const {
     return FromUtf8(text, UnicodeAnsi);
 }
+
+std::string TCodePages::AnsiLackedByOem(std::string_view ansi) const {
+    std::string lacked;
+    bool seen[256] = {};
+    for (char c : ansi) {
+        const auto b = static_cast<unsigned char>(c);
+        if (AnsiOem[b] == '?' && c != '?' && !seen[b]) {
+            seen[b] = true;
+            lacked += AnsiUtf8[b];
+        }
+    }
+    return lacked;
+}

@@ -24,6 +24,10 @@ public:
     std::string Utf8ToOem(std::string_view text) const;
     std::string Utf8ToAnsi(std::string_view text) const;
 
+    // The characters of an ANSI text that the OEM page lacks (each once, in UTF-8, in the
+    // order met): what AnsiToOem would turn into "?". Empty when it converts whole.
+    std::string AnsiLackedByOem(std::string_view ansi) const;
+
 private:
     static std::string ByTable(std::string_view text, const std::array<unsigned char, 256>& table);
     static std::string ToUtf8(std::string_view text, const std::array<std::string, 256>& table);

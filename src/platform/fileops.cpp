@@ -248,3 +248,14 @@ int TFaultyFileOps::Remove(const std::string& path) {
 int TFaultyFileOps::SyncDir(const std::string& dir) {
     return Next("SyncDir " + dir) ? Errno : Inner.SyncDir(dir);
 }
+
+std::string OpenProblem(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return ErrnoText(errno);
+    }
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return folder ? "it is a folder" : std::string();
+}

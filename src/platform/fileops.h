@@ -111,3 +111,7 @@ private:
 
 // "No such file or directory" for an errno value.
 std::string ErrnoText(int errnoValue);
+
+// Why fileName cannot be opened for reading (the system's reason, "is a folder" for a folder);
+// empty when it can.
+std::string OpenProblem(const std::string& fileName);

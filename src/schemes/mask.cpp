@@ -125,7 +125,7 @@ std::optional<int32_t> OperatorCode(std::string_view text) {
     if (text == "Less") {
         return OpLess;
     }
-    if (text == "Greather") {
+    if (text == "Greater") {
         return OpGreater;
     }
     if (text == "Not Equal") {

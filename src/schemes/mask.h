@@ -32,7 +32,7 @@ bool MaskMatches(const TMask& mask, const TArea& area, const TFullLists* full = 
 void ApplyMask(Datas& d, const TMask& mask, TMaskAction action,
                const TNodeContext* nodes = nullptr);
 
-// The operator code of an operator combo text: "Equal", "Less", "Greather", "Not Equal"
+// The operator code of an operator combo text: "Equal", "Less", "Greater", "Not Equal"
 // (exact); none for any other text.
 std::optional<int32_t> OperatorCode(std::string_view text);
 

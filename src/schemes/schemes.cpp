@@ -728,6 +728,28 @@ std::string DefaultSchemeFileText(TSchemeKind kind) {
         }));
 }
 
+void CreateSchemeFileIfMissing(const std::string& fileName, TSchemeKind kind) {
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            return;
+        }
+        throw TIoError(fileName, SystemReason(errno));
+    }
+    try {
+        WriteAll(fd, DefaultSchemeFileText(kind), fileName);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(fileName.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(fileName.c_str());
+        throw TIoError(fileName, SystemReason(error));
+    }
+}
+
 std::string GridCellText(const Datas& d, const TSettings& settings, const TArea& area,
                          uint8_t code) {
     const bool useDefaults = settings.Config.ConvertDefaultAreaFlags;

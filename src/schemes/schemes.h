@@ -130,6 +130,11 @@ void SaveSchemeFile(const TScheme& scheme, const std::string& fileName);
 // The scheme file written on the first run when a scheme file is missing.
 std::string DefaultSchemeFileText(TSchemeKind kind);
 
+// The first run: writes fileName with DefaultSchemeFileText(kind) when nothing of that name
+// exists, never touching a file that does (it is created exclusively). A write that fails
+// removes the part written and throws TIoError.
+void CreateSchemeFileIfMissing(const std::string& fileName, TSchemeKind kind);
+
 // The text of the grid cell of area under code; "%+" and "%-" stand for a check mark and a
 // cross. With ConvertDefaultAreaFlags, Access, Visible and Rescan show d.DefaultFlags where the
 // area gives no value of its own (0). Empty for code 0 and any code outside 1 to 21.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* FilesSection = "Files";
 constexpr const char* MiscSection = "Misc";
+constexpr const char* AreaPathTemplateKey = "AreaPathTemplate";
 
 // A code page key, when present and not empty, replaces page; an unknown name is reported and
 // page is kept.
@@ -49,6 +50,7 @@ bool LoadSettings(TSettings& settings, THost& host, const std::string& fileName)
         c.SqaFixConfig = profile.ReadString(FilesSection, "SqaFixConfig", c.SqaFixConfig);
     }
     c.ExternalEditor = profile.ReadString(FilesSection, "ExternalEditor", c.ExternalEditor);
+    c.AreaPathTemplate = profile.ReadString(FilesSection, AreaPathTemplateKey, c.AreaPathTemplate);
     c.ConvertDefaultAreaFlags =
         profile.ReadBool(MiscSection, "ConvertDefaultAreaFlags", c.ConvertDefaultAreaFlags);
     c.CalculateOrphanedEchoes =
@@ -83,6 +85,11 @@ bool SaveSettings(const TSettings& settings, THost& host, const std::string& fil
         profile.WriteBool(FilesSection, "SqaFixPresent", settings.SqaFixPresent);
         profile.WriteString(FilesSection, "SqaFixConfig", c.SqaFixConfig);
         profile.WriteString(FilesSection, "ExternalEditor", c.ExternalEditor);
+        // An optional key: a file that never had one gets none while it is empty.
+        if (!c.AreaPathTemplate.empty() ||
+            profile.ReadValue(FilesSection, AreaPathTemplateKey).has_value()) {
+            profile.WriteString(FilesSection, AreaPathTemplateKey, c.AreaPathTemplate);
+        }
         profile.WriteBool(MiscSection, "ConvertDefaultAreaFlags", c.ConvertDefaultAreaFlags);
         profile.WriteBool(MiscSection, "CalculateOrphanedEchoes", c.CalculateOrphanedEchoes);
         profile.WriteBool(MiscSection, "ConvertShortAddressesToFull",

@@ -19,6 +19,9 @@ struct Tconfig {
     int32_t SquishConfigMaxStringLength = 1024;
     bool AddBackupExtension = false;
     std::string BackupExtension = ".mv";
+    // The message base path of a new area, "%t" standing for its tag as a file name (optional
+    // key AreaPathTemplate in Files: read when present, written when set or present).
+    std::string AreaPathTemplate;
 };
 
 // Everything the settings file holds: Config, SqaFixPresent beside it, and the two code
@@ -43,7 +46,8 @@ inline constexpr const char* SettingsFileName = "./mvsetup.ini";
 // OemCodePage or AnsiCodePage is reported and the page held is kept. A file that exists but
 // cannot be read throws TIoError.
 bool LoadSettings(TSettings& settings, THost& host, const std::string& fileName = SettingsFileName);
-// Writes the twelve keys into fileName, keeping every other line of it; the file is replaced
+// Writes the twelve keys (and AreaPathTemplate when set, or present in the file) into
+// fileName, keeping every other line of it; the file is replaced
 // as a whole or not at all. False after reporting "Unable to write to %s" through host.
 // ops is the file-operation seam (nullptr: the real file system).
 bool SaveSettings(const TSettings& settings, THost& host,

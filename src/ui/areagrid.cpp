@@ -20,6 +20,7 @@ const QColor GridLine(128, 128, 128);
 const QColor MarkedBack(255, 255, 0);
 const QColor CurrentBack(0, 0, 255);
 const QColor OrphanText(255, 0, 0);
+const QColor DeletedText(128, 128, 128);
 
 } // namespace
 
@@ -188,12 +189,19 @@ void TAreaGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     painter->fillRect(r, selected ? CurrentBack : marked ? MarkedBack : QColor(Qt::white));
     QColor colour = Qt::black;
-    if (area->Orphan) {
+    if (area->Deleted) {
+        colour = selected ? QColor(Silver) : DeletedText;
+    } else if (area->Orphan) {
         colour = OrphanText;
     } else if (selected) {
         colour = marked ? MarkedBack : QColor(Qt::white);
     }
     painter->setClipRect(r);
+    if (area->Deleted) {
+        // A deleted area shown among the changed ones: struck through, grey.
+        painter->setPen(QPen(colour, 1));
+        painter->drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+    }
 
     switch (model->CellKind(row, column)) {
     case ckCheck:

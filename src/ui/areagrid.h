@@ -1,5 +1,6 @@
 // The area grid: a table model over the cell texts RefreshGrid fills, the painter of every
-// cell (header silver, marked rows yellow, the current row blue, orphans red, the check mark
+// cell (header silver, marked rows yellow, the current row blue, orphans red, deleted areas
+// grey and struck through, the check mark
 // and the cross drawn as lines), and the view with its fixed 24-pixel rows.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "ui/areagrid.h"
 #include "ui/dialogs/setupdialog.h"
+#include "ui/help.h"
 #include "ui/messagebox.h"
 #include "ui/panels.h"
 #include "ui/quicksearch.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +33,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,34 +70,6 @@ private:
     bool Active;
 };
 
-// First run: a scheme file the folder lacks is created with the built-in schemes, so that
-// start-up finds one. An existing file is never touched.
-void CreateMissingSchemeFile(const std::string& fileName, TSchemeKind kind) {
-    std::error_code ec;
-    if (std::filesystem::exists(fileName, ec)) {
-        return;
-    }
-    TRealFileOps ops;
-    int fd = -1;
-    int rc = ops.CreateExclusive(fileName, 0666, fd);
-    if (rc == EEXIST) {
-        return;
-    }
-    if (rc != 0) {
-        throw TIoError(fileName, std::strerror(rc));
-    }
-    const std::string text = DefaultSchemeFileText(kind);
-    rc = ops.Write(fd, text.data(), text.size());
-    const int closeRc = ops.Close(fd);
-    if (rc == 0) {
-        rc = closeRc;
-    }
-    if (rc != 0) {
-        ops.Remove(fileName);
-        throw TIoError(fileName, std::strerror(rc));
-    }
-}
-
 constexpr size_t MaxNoticesShown = 30;
 
 } // namespace
@@ -102,7 +77,9 @@ constexpr size_t MaxNoticesShown = 30;
 TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     : QMainWindow(parent), D(d), Config(settings) {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Morvane"));
+    const TUserFolders folders = ProcessUserFolders();
+    Where = FindSettings(std::nullopt, folders);
+    Home = folders.Home;
     // The window's font: 8 points at 96 dots an inch, whatever the desktop's default.
     QFont windowFont = font();
     windowFont.setPixelSize(11);
@@ -126,6 +103,10 @@ TMainWindow::TMainWindow(Datas& d, TSettings& settings, QWidget* parent)
     layout->addWidget(lowerFrame);
     CreateMenus();
     CreateMarkingCommands();
+    CreateAreaCommands();
+    CreateEditCommands();
+    CreatePreviewCommands();
+    CreateMaskCommands();
 
     connect(AreaGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridContextMenu->popup(AreaGrid->viewport()->mapToGlobal(pos));
@@ -300,6 +281,8 @@ void TMainWindow::CreateMenus() {
     SaveAllAction = item(FileMenu, "Save All", "SaveAllAction", QKeySequence(Qt::Key_F2), false);
     SaveSquishAction = item(FileMenu, "Save Squish", "SaveSquishAction", {}, false);
     SaveSqaFixAction = item(FileMenu, "Save SqaFix", "SaveSqaFixAction", {}, false);
+    PreviewChangesAction = item(FileMenu, "Preview Changes...", "PreviewChangesAction",
+                                QKeySequence(Qt::CTRL | Qt::Key_P), false);
     FileMenu->addSeparator();
     ReportAction = item(FileMenu, "Report", "ReportAction", {}, false); // never enabled
     FileMenu->addSeparator();
@@ -308,8 +291,8 @@ void TMainWindow::CreateMenus() {
     QuickSearchAction = item(MainMenuBar, "&Quick search", "QuickSearchAction", {}, false);
 
     EditMenu = submenu(nullptr, "&Edit", "EditMenu");
-    SetFlagsAction =
-        item(EditMenu, "Set &Flags..", "SetFlagsAction", QKeySequence(Qt::CTRL | Qt::Key_F), false);
+    SetFlagsAction = item(EditMenu, "Set &Flags...", "SetFlagsAction",
+                          QKeySequence(Qt::CTRL | Qt::Key_F), false);
     EditLinksAction = item(EditMenu, "Edit &Links...", "EditLinksAction",
                            QKeySequence(Qt::CTRL | Qt::Key_L), false);
     EditMenu->addSeparator();
@@ -323,6 +306,12 @@ void TMainWindow::CreateMenus() {
         item(EditMenu, "S&quish config...", "EditSquishConfigAction", {}, false);
     EditSqaFixConfigAction =
         item(EditMenu, "SqaFi&x config...", "EditSqaFixConfigAction", {}, false);
+    EditMenu->addSeparator();
+    NewAreaAction =
+        item(EditMenu, "&New Area...", "NewAreaAction", QKeySequence(Qt::CTRL | Qt::Key_N));
+    DeleteAreasAction = item(EditMenu, "&Delete Areas...", "DeleteAreasAction",
+                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ImportEchoListAction = item(EditMenu, "&Import Echolist...", "ImportEchoListAction");
 
     MaskAction = item(MainMenuBar, "&Mask", "MaskAction", {}, false);
     SortAction = item(MainMenuBar, "&Sort", "SortAction", {}, false);
@@ -332,10 +321,10 @@ void TMainWindow::CreateMenus() {
                              QKeySequence(Qt::CTRL | Qt::Key_V), false);
     ShowGroup = new QActionGroup(this);
     ShowGroup->setExclusive(true);
-    ShowAllAction = item(ViewMenu, "Show all", "ShowAllAction", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ShowMarkedAction = item(ViewMenu, "Show marked", "ShowMarkedAction",
+    ShowAllAction = item(ViewMenu, "Show All", "ShowAllAction", QKeySequence(Qt::CTRL | Qt::Key_A));
+    ShowMarkedAction = item(ViewMenu, "Show Marked", "ShowMarkedAction",
                             QKeySequence(Qt::CTRL | Qt::Key_M), false);
-    ShowChangedAction = item(ViewMenu, "Show changed", "ShowChangedAction",
+    ShowChangedAction = item(ViewMenu, "Show Changed", "ShowChangedAction",
                              QKeySequence(Qt::CTRL | Qt::Key_C), false);
     for (QAction* show : {ShowAllAction, ShowMarkedAction, ShowChangedAction}) {
         show->setCheckable(true);
@@ -346,6 +335,9 @@ void TMainWindow::CreateMenus() {
     OptionsMenu = submenu(nullptr, "&Options", "OptionsMenu");
     SetupAction =
         item(OptionsMenu, "Setup...", "SetupAction", QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    CheckConfigurationAction =
+        item(OptionsMenu, "Check Configuration...", "CheckConfigurationAction",
+             QKeySequence(Qt::CTRL | Qt::Key_K), false);
     ComponentsAction =
         item(OptionsMenu, "Components...", "ComponentsAction", {}, false); // never enabled
 
@@ -374,11 +366,11 @@ void TMainWindow::CreateMenus() {
     ContextViewSchemesAction =
         item(GridContextMenu, "View Schemes...", "ContextViewSchemesAction", {}, false);
     GridContextMenu->addSeparator();
-    ContextShowAllAction = item(GridContextMenu, "Show all", "ContextShowAllAction");
+    ContextShowAllAction = item(GridContextMenu, "Show All", "ContextShowAllAction");
     ContextShowMarkedAction =
         item(GridContextMenu, "Show Marked", "ContextShowMarkedAction", {}, false);
     ContextShowChangedAction =
-        item(GridContextMenu, "Show changed", "ContextShowChangedAction", {}, false);
+        item(GridContextMenu, "Show Changed", "ContextShowChangedAction", {}, false);
 
     const auto command = [this](QAction* action, void (TMainWindow::*handler)()) {
         connect(action, &QAction::triggered, this,
@@ -392,9 +384,24 @@ void TMainWindow::CreateMenus() {
     command(AboutAction, &TMainWindow::ShowAbout);
 }
 
+void TMainWindow::SetSettingsLocation(const TSettingsLocation& where, const std::string& home) {
+    Where = where;
+    Home = home;
+    ShowSettingsFile();
+}
+
+void TMainWindow::ShowSettingsFile() {
+    const QString file = QFile::decodeName(QByteArray::fromStdString(Where.ShownFile(Home)));
+    setWindowTitle(QStringLiteral("Morvane - ") + file);
+    if (auto* setup = qobject_cast<TSetupDialog*>(SetupDialog)) {
+        setup->ShowSettingsFile(file);
+    }
+}
+
 void TMainWindow::SetSetupDialog(QDialog* setup) {
     SetupDialog = setup;
     SetupAction->setEnabled(SetupDialog != nullptr);
+    ShowSettingsFile();
 }
 
 void TMainWindow::SetAboutBox(TAboutBox* about) {
@@ -467,8 +474,11 @@ void TMainWindow::RefreshGrid() {
 
 void TMainWindow::StartUp() {
     std::error_code ec;
-    if (!std::filesystem::exists("mvsetup.ini", ec)) {
-        // First run. (No help viewer is reached for topic 9.)
+    if (!std::filesystem::exists(Where.File, ec)) {
+        // First run: the settings file and the scheme files missing beside it are written
+        // where the look-up put them. The page that says what is needed opens beside the
+        // setup dialog, which keeps the keys.
+        QTimer::singleShot(0, this, [this] { OpenHelp(FirstStartHelpTopic, false); });
         auto* setup = qobject_cast<TSetupDialog*>(SetupDialog);
         if (setup) {
             setup->SetFirstRun(true);
@@ -480,22 +490,21 @@ void TMainWindow::StartUp() {
         if (!confirmed) {
             throw TProgramEnd(255);
         }
-        if (!SaveSettings(Config, *this)) {
+        if (!WriteFirstRunFiles(Config, *this, Where)) {
             throw TProgramEnd(1);
         }
-        CreateMissingSchemeFile(SortSchemeFileName, TSchemeKind::Sort);
-        CreateMissingSchemeFile(ViewSchemeFileName, TSchemeKind::View);
     }
 
     FreeAllAreas();
-    if (!LoadSettings(Config, *this)) {
+    if (!LoadSettings(Config, *this, Where.File)) {
         // The settings file was reported missing: reading the configurations with the
         // built-in defaults would only bring further messages.
         throw TProgramEnd(1);
     }
     ScreenText.Reset(TCodePages(Config.OemCodePage, Config.AnsiCodePage));
 
-    std::vector<TNotice> notices = LoadStartupSchemes(D);
+    std::vector<TNotice> notices =
+        LoadStartupSchemes(D, Where.Beside(SortSchemeFileName), Where.Beside(ViewSchemeFileName));
     ReadConfigs(std::move(notices));
 }
 
@@ -650,7 +659,7 @@ void TMainWindow::OpenSetup() {
     if (!SetupDialog || SetupDialog->exec() != QDialog::Accepted) {
         return;
     }
-    if (!SaveSettings(Config, *this)) {
+    if (!SaveSettings(Config, *this, Where.File)) {
         return;
     }
     ReRead();
@@ -666,6 +675,9 @@ bool TMainWindow::KeyPreview(QKeyEvent* key) {
     // The splash closes on the first key that reaches the window; the key then goes on.
     if (AboutBox && AboutBox->isVisible() && !AboutBox->isModal()) {
         AboutBox->close();
+    }
+    if (HelpKeyDown(key)) {
+        return true;
     }
     // The grid's and the quick search field's keys (mainwindow_marking.cpp).
     return MarkingKeyDown(key);

@@ -10,9 +10,11 @@
 
 #include "areas/datas.h"
 #include "areas/host.h"
+#include "settings/location.h"
 #include "ui/screentext.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -28,12 +30,24 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class TAreaGrid;
+class TChangesWindow;
+class TCheckWindow;
 class TAboutBox;
+class THelpWindow;
+class TSchemeEditor;
+class TSelectionMaskDialog;
 class TInfoPopup;
 class TSaveChangesPrompt;
 class TListBox;
 class TQuickSearchEdit;
 class TShadow;
+class TNewAreaDialog;
+class TImportEchoListDialog;
+class TSetFlagsDialog;
+class TLinkAddressDialog;
+class TLinksEditor;
+class TGroupLinksDialog;
+struct TFinding;
 struct TSettings;
 
 inline constexpr int MainWindowWidth = 805;
@@ -47,6 +61,11 @@ public:
     TMainWindow(Datas& d, TSettings& settings, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
+    // The settings file in use and the folder of the scheme files (until this is called: the
+    // one looked up without --settings); home is the folder shown as "~". The title bar and
+    // the setup dialog name the file.
+    void SetSettingsLocation(const TSettingsLocation& where, const std::string& home);
+    const TSettingsLocation& SettingsLocation() const { return Where; }
     // The windows of the program entry that this one uses; none of them is owned here.
     void SetSetupDialog(QDialog* setup);
     void SetInfoPopup(TInfoPopup* info) { InfoPopup = info; }
@@ -117,8 +136,39 @@ public:
     void SaveAll();
     void SaveSquish();
     void SaveSqaFix();
-    // The areas of AreaList with Changed set, shown or not.
+    // The areas of AreaList with Changed set, shown or not, and the deleted areas not saved.
     int ChangedAreaCount() const;
+
+    // ---- new, deleted and imported areas (mainwindow_areas.cpp) ----
+    // Edit "New Area...": the New Area dialog; on OK the area joins the table, changed until
+    // saved, and becomes the current row.
+    void AddArea();
+    // Edit "Delete Areas...": the marked areas, or the current one when none is marked, after
+    // a question that names how many and which; they count as changed until saved.
+    void DeleteAreas();
+    // Edit "Import Echolist...": a file dialog for the list, the import dialog, then the
+    // import and its summary ("12 new areas, 88 already present").
+    void ImportEchoList();
+    QAction* NewAreaAction;
+    QAction* DeleteAreasAction;
+    QAction* ImportEchoListAction;
+    TNewAreaDialog* NewAreaDialog;
+    TImportEchoListDialog* ImportEchoListDialog;
+    // ---- save preview and configuration check (mainwindow_preview.cpp) ----
+    // File "Preview Changes...": the Changes window with what Save All would write now; its
+    // "Save All" runs SaveAll. Nothing is written by the preview itself.
+    void PreviewChanges();
+    // Options "Check Configuration...": the Check window with the findings over the areas as
+    // they stand in memory (every area, whatever the rows show) and the files; opened or
+    // brought to the front with fresh findings.
+    void CheckConfiguration();
+    // Makes the area of a finding the grid's current row, showing every area first when it is
+    // not a row; returns why it could not (empty when it did).
+    QString GoToFindingArea(const TFinding& finding);
+    QAction* PreviewChangesAction;
+    QAction* CheckConfigurationAction;
+    TChangesWindow* ChangesWindow = nullptr; // created at the first preview
+    TCheckWindow* CheckWindow = nullptr;     // created at the first check
 
     // Key preview: every key meant for a control of this window passes here first; true when
     // the key is consumed.
@@ -164,7 +214,7 @@ public:
     QAction* SortAction;
     QMenu* ViewMenu;
     QAction* ViewSchemesAction;
-    QActionGroup* ShowGroup; // "Show all", "Show marked", "Show changed": one is checked
+    QActionGroup* ShowGroup; // "Show All", "Show Marked", "Show Changed": one is checked
     QAction* ShowAllAction;
     QAction* ShowMarkedAction;
     QAction* ShowChangedAction;
@@ -192,6 +242,33 @@ public:
     // 1: names that start with the text match; 0: names that contain it. Kept for the run.
     uint8_t QuickSearchMode = 1;
 
+    // ---- editing windows: Set Flags, links editor, group links (mainwindow_edit.cpp) ----
+    // Builds the four editing dialogs once, after start-up (Set Flags takes the SqaFix use and
+    // the node's addresses of then); the editing commands are usable from then on.
+    void CreateEditDialogs();
+    // Edit "Set Flags..", context "Set Flags...": every marked area of the rows when there is
+    // one, else the current area.
+    void SetFlags();
+    // "Current Area", "Set Flags...": the current area.
+    void CurrentSetFlags();
+    // Edit "Edit Links...", context "Edit Links...": the group links operation on the marked
+    // areas when there is one, else the links editor on the current area.
+    void EditLinks();
+    // "Current Area", "Edit Links...": the links editor on the current area.
+    void CurrentEditLinks();
+    TSetFlagsDialog* SetFlagsDialog = nullptr;
+    TLinkAddressDialog* LinkAddressDialog = nullptr;
+    TLinksEditor* LinksEditor = nullptr;
+    TGroupLinksDialog* GroupLinksDialog = nullptr;
+
+private:
+    void CreateEditCommands();
+    void OpenSetFlags(bool forMarked);
+    void OpenLinksEditor();
+    void OpenGroupLinks();
+    // The ViewList index of the grid's current row; none when the grid has no row.
+    std::optional<size_t> CurrentAreaIndex() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -216,8 +293,15 @@ private:
     bool QuickSearchKeyDown(QKeyEvent* key);
     void MoveToRow(int row, bool toTop);
     void RestoreShowCheck();
+    // The save preview and the configuration check (mainwindow_preview.cpp).
+    void CreatePreviewCommands();
+    std::vector<TFinding> CheckAreasAndFiles();
     // The Squish writer, then the SqaFix writer when SqaFixPresent; false when one failed.
     bool SaveConfigs();
+    // New, deleted and imported areas (mainwindow_areas.cpp).
+    void CreateAreaCommands();
+    // After areas joined or left the table: the rows of the view shown, refreshed.
+    void ShowAreasChanged(const TArea* current);
 
     // ---- the panels in step with the current row; the window's place (mainwindow_state.cpp) ----
     // Connects the panels to the grid and gives the window the size and place it had when it
@@ -229,8 +313,13 @@ private:
     // Stores the window's size and place for the next run.
     void RememberWindowState() const;
 
+    // The settings file shown in the title bar and the setup dialog.
+    void ShowSettingsFile();
+
     Datas& D;
     TSettings& Config;
+    TSettingsLocation Where;
+    std::string Home;
     TScreenText ScreenText;
     QDialog* SetupDialog = nullptr; // TSetupDialog
     TInfoPopup* InfoPopup = nullptr;
@@ -252,4 +341,40 @@ private:
     bool ClosingQuickSearch = false;
     bool InFormClose = false;
     bool Saving = false; // a save command runs: a close request waits until it is done
+
+    // ---- selection mask, schemes, outside editor and help (mainwindow_mask.cpp) ----
+public:
+    // The dialogs of the mask and the schemes, made once after start-up; none is owned here.
+    // "&Mask", "&Sort" and "View Schemes..." are available once their dialog is set.
+    void SetSelectionMaskDialog(TSelectionMaskDialog* dialog);
+    void SetSchemeEditor(TSchemeEditor* editor);
+    TSelectionMaskDialog* SelectionMaskDialog() const { return MaskDialog; }
+    TSchemeEditor* SchemeEditor() const { return Schemes; }
+    // "&Mask": on OK the mask is read from the dialog and changes the marks of the rows.
+    void SelectMask();
+    // "&Sort" / "View Schemes...": the scheme editor; on OK its order is in force at once.
+    void EditSortSchemes();
+    void EditViewSchemes();
+    // "S&quish config..." / "SqaFi&x config...": the outside editor on that file, started
+    // without waiting; a message says what keeps it from starting.
+    void EditSquishConfig();
+    void EditSqaFixConfig();
+    // The help window on topic (0: the contents), in front of the window that asked; the
+    // other windows' HelpRequested signals connect here.
+    void ShowHelp(int topic);
+    void ShowHelpContents();
+    // The help window, or null before help was first asked for.
+    THelpWindow* HelpWindow() const;
+
+private:
+    void CreateMaskCommands();
+    // ShowHelp; without activate the window that asked keeps the keys.
+    void OpenHelp(int topic, bool activate);
+    // F1: the help topic of the focused control, else of the window.
+    bool HelpKeyDown(QKeyEvent* key);
+    // The outside editor on path; which names the configuration in messages.
+    void StartEditor(const std::string& path, const char* which, const char* setting);
+    TSelectionMaskDialog* MaskDialog = nullptr;
+    TSchemeEditor* Schemes = nullptr;
+    QPointer<THelpWindow> Help;
 };

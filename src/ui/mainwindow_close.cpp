@@ -14,9 +14,8 @@
 #include <memory>
 
 int TMainWindow::ChangedAreaCount() const {
-    return static_cast<int>(
-        std::count_if(D.AreaList.begin(), D.AreaList.end(),
-                      [](const std::unique_ptr<TArea>& area) { return area->Changed != 0; }));
+    // New areas are changed ones; deleted areas count until their deletion is saved.
+    return static_cast<int>(::ChangedAreaCount(D));
 }
 
 bool TMainWindow::SaveConfigs() {

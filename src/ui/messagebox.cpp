@@ -29,6 +29,10 @@ void TMessageBox::Error(QWidget* parent, const QString& text) {
     Run(parent, ErrorBox, text);
 }
 
+void TMessageBox::Notice(QWidget* parent, const QString& text) {
+    Run(parent, NoticeBox, text);
+}
+
 bool TMessageBox::Ask(QWidget* parent, const QString& text) {
     return Run(parent, QuestionBox, text) == Yes;
 }
@@ -40,13 +44,16 @@ TMessageBox::TButton TMessageBox::Run(QWidget* parent, TKind kind, const QString
         if (!s.Answers.isEmpty()) {
             answer = s.Answers.dequeue();
         } else {
-            answer = kind == ErrorBox ? Ok : No;
+            answer = kind == QuestionBox ? No : Ok;
             if (kind == QuestionBox) {
                 ++s.Unanswered;
             }
         }
     } else if (kind == ErrorBox) {
         QMessageBox::critical(parent, Caption(), text, QMessageBox::Ok);
+        answer = Ok;
+    } else if (kind == NoticeBox) {
+        QMessageBox::information(parent, Caption(), text, QMessageBox::Ok);
         answer = Ok;
     } else {
         const auto pressed = QMessageBox::question(

@@ -11,10 +11,12 @@ class QWidget;
 class TMessageBox {
 public:
     enum TButton { Ok, Yes, No, Cancel };
-    enum TKind { ErrorBox, QuestionBox };
+    enum TKind { ErrorBox, QuestionBox, NoticeBox };
 
     // An error (or notice) with one OK button.
     static void Error(QWidget* parent, const QString& text);
+    // A notice that is no error (a summary of what was done), with one OK button.
+    static void Notice(QWidget* parent, const QString& text);
     // A question with Yes and No; true for Yes.
     static bool Ask(QWidget* parent, const QString& text);
 

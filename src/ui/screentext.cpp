@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 namespace {
@@ -64,6 +65,33 @@ std::string TScreenText::ToOem(const QString& text) const {
 
 std::string TScreenText::ToAnsi(const QString& text) const {
     return Pages->Utf8ToAnsi(text.toStdString());
+}
+
+std::optional<TScreenText::TLacking> TScreenText::FirstLacking(const QString& text,
+                                                               bool ansi) const {
+    const QList<uint> codes = text.toUcs4();
+    for (const uint code : codes) {
+        const char32_t c = code;
+        if (c == U'?') {
+            continue;
+        }
+        const QString one = QString::fromUcs4(&c, 1);
+        const std::string utf8 = one.toStdString();
+        if (!ansi) {
+            if (Pages->Utf8ToOem(utf8) == "?") {
+                return TLacking{one, false};
+            }
+            continue;
+        }
+        const std::string inAnsi = Pages->Utf8ToAnsi(utf8);
+        if (inAnsi == "?") {
+            return TLacking{one, true};
+        }
+        if (Pages->AnsiToOem(inAnsi) == "?") {
+            return TLacking{one, false};
+        }
+    }
+    return std::nullopt;
 }
 
 QString TScreenText::Message(std::string_view text) const {

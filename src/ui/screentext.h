@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ public:
     // Typed text back to the file's page; a character the page lacks becomes "?".
     std::string ToOem(const QString& text) const;
     std::string ToAnsi(const QString& text) const;
+
+    // The first character of text that its page lacks, so that ToOem or ToAnsi would turn it
+    // into "?". A description (ansi) is held in the ANSI page and written in the OEM page: its
+    // characters must be in both. Nothing when every character converts.
+    struct TLacking {
+        QString Character;
+        bool InAnsiPage; // the ANSI page lacks it, else the OEM page
+    };
+    std::optional<TLacking> FirstLacking(const QString& text, bool ansi) const;
 
     // A message of the core: UTF-8 when it is valid UTF-8 (file names, fixed texts), else
     // OEM text (an area tag quoted in it).

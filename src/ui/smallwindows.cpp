@@ -228,6 +228,9 @@ void TSaveChangesPrompt::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
         CancelButton->click();
         return;
+    case Qt::Key_F1:
+        emit HelpRequested(1);
+        return;
     default:
         QDialog::keyPressEvent(event);
     }

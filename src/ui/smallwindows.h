@@ -68,6 +68,10 @@ public:
     QPushButton* CancelButton;
     QFrame* ButtonRowFiller; // the plain strip left of the buttons
 
+signals:
+    // F1: the help topic of the main window, whose closing asks the question.
+    void HelpRequested(int topic);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 
 using ::testing::HasSubstr;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,8 +45,8 @@ std::vector<std::string> SelectedNames(const std::string& dir, std::vector<std::
     return names;
 }
 
+// A save of R50.SYSOP: areas.cfg holds no changed area and is neither written nor backed up.
 const char* const SavedAllOut = "wrote squish.cfg (backup squish.mv)\n"
-                                "wrote areas.cfg (backup areas.mv)\n"
                                 "wrote sqafix.cfg (backup sqafix.mv)\n";
 
 } // namespace
@@ -275,14 +277,23 @@ void ExpectSameAsCore(const TWriteCase& c) {
         c.Core(core);
         core.SaveAll();
     }
-    const std::string wrote = sqaFix ? SavedAllOut
-                                     : "wrote squish.cfg (backup squish.mv)\n"
-                                       "wrote areas.cfg (backup areas.mv)\n";
+    const TSnapshot after = Snapshot(viaCli.Path());
+    // Only the files whose bytes change are written, each after its backup.
+    std::string wrote;
+    size_t written = 0;
+    for (const char* name : {"squish.cfg", "areas.cfg", "sqafix.cfg"}) {
+        if (after.at(name) != before.at(name)) {
+            const std::string base = std::string(name).substr(0, std::string(name).find('.'));
+            wrote += "wrote " + std::string(name) + " (backup " + base + ".mv)\n";
+            EXPECT_EQ(after.at(base + ".mv"), before.at(name));
+            ++written;
+        }
+    }
+    EXPECT_TRUE(sqaFix || after.at("sqafix.cfg") == before.at("sqafix.cfg"));
     EXPECT_EQ(run.Out, wrote + std::to_string(c.Changed) +
                            (c.Changed == 1 ? " area changed\n" : " areas changed\n"));
-    const TSnapshot after = Snapshot(viaCli.Path());
-    EXPECT_NE(after, before);
-    EXPECT_EQ(after.size(), before.size() + (sqaFix ? 3 : 2)); // a backup of each file written
+    EXPECT_NE(written, 0u);
+    EXPECT_EQ(after.size(), before.size() + written);
     EXPECT_EQ(after, Snapshot(viaCore.Path()));
 }
 
@@ -489,6 +500,80 @@ TEST(CliLink, EditingLinksKeepsWhatShortNodeWordsMean) {
     }
 }
 
+TEST(CliSave, AnOperationThatLeavesTheValuesAsTheyWereChangesNoArea) {
+    const std::vector<std::string> cases[] = {
+        {"set", "--name", "R50.SYSOP", "--hide", "on", "--keep-msgs", "500", "-y"},
+        {"set", "--type", "echo", "--strip", "off", "--name", "SU.*", "-y"},
+        {"link", "delete", "2:5020/777", "--name", "R50.SYSOP", "-y"},
+        {"link", "status", "2:5020/12", "--read-only", "on", "--name", "R50.SYSOP", "-y"},
+        {"link", "status", "2:5020/1*", "--update", "off", "-y"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        TNode node;
+        const TSnapshot before = Snapshot(node.Path());
+        const TCliRun run = RunCliIn(node.Path(), args);
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Out, "0 areas changed\n");
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
+    // Of the five echo areas R50.SYSOP is hidden already: the other four are counted.
+    TNode node;
+    const TCliRun run =
+        RunCliIn(node.Path(), Words({"set", "--type", "echo", "--hide", "on", "-y"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_THAT(run.Out, ::testing::EndsWith("\n4 areas changed\n"));
+}
+
+TEST(CliSave, MessagesNameTheFileTheLineAndTheReasonOnce) {
+    {
+        SCOPED_TRACE("a selection that matches no area");
+        TNode node;
+        const TSnapshot before = Snapshot(node.Path());
+        for (const auto& args : {Words({"set", "--name", "NOSUCH.*", "--hide", "on", "-y"}),
+                                 Words({"link", "--name", "NOSUCH.*", "delete", "*", "-y"})}) {
+            const TCliRun run = RunCliIn(node.Path(), args);
+            EXPECT_EQ(run.Code, 5);
+            EXPECT_EQ(run.Err, "morvane-cli: no area selected: the selection criteria match no "
+                               "area; nothing changed, nothing written\n");
+            EXPECT_EQ(run.Out, "");
+        }
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
+    {
+        SCOPED_TRACE("a failed save is reported once");
+        TNode node;
+        fs::create_directory(node.Path() + "/squish.mv"); // the backup cannot be made
+        const TCliRun run =
+            RunCliIn(node.Path(), Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "7", "-y"}));
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_THAT(run.Err, HasSubstr("Squish Config not saved."));
+        EXPECT_THAT(run.Err, HasSubstr("squish.mv: Is a directory"));
+        EXPECT_THAT(run.Err, ::testing::Not(HasSubstr("not written")));
+    }
+    {
+        SCOPED_TRACE("a missing include is named with its Include line");
+        TNode node;
+        node.Dir.Write("areas.cfg",
+                       ReadFileBytes(node.Path() + "/areas.cfg") + "Include nothere.cfg\n");
+        const TCliRun run = RunCliIn(node.Path(), Words({"list"}));
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_EQ(run.Err, "morvane-cli: nothere.cfg: cannot read: No such file or directory "
+                           "(named by the Include line at areas.cfg:4)\n");
+    }
+}
+
+TEST(CliSet, ADescriptionCharacterTheCodePageLacksIsRefused) {
+    TNode node;
+    const TSnapshot before = Snapshot(node.Path());
+    const TCliRun run = RunCliIn(
+        node.Path(), Words({"set", "--name", "R50.SYSOP", "--desc", "Путешествия €", "-y"}));
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_THAT(run.Err, HasSubstr("'€', which the OEM code page CP866"));
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Snapshot(node.Path()), before);
+}
+
 TEST(CliLink, AddingALinkEveryAreaHasWritesNothing) {
     TNode node;
     const TSnapshot before = Snapshot(node.Path());
@@ -518,7 +603,6 @@ TEST(CliSave, DryRunWithDiffPrintsTheWritersPreviewAndWritesNothing) {
     }
     ASSERT_THAT(diff, HasSubstr("-$m300"));
     EXPECT_EQ(run.Out, diff + "would write squish.cfg (backup squish.mv)\n"
-                              "would write areas.cfg (backup areas.mv)\n"
                               "would write sqafix.cfg (backup sqafix.mv)\n"
                               "1 area changed (dry run: nothing written)\n");
     EXPECT_EQ(Snapshot(viaCli.Path()), before);
@@ -633,7 +717,13 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
         {{"link", "add", "-y"}, "ADDR is required"},
         {{"link", "delete", "", "-y"}, "you must enter link or link mask"},
         {{"link", "status", "*", "-y"}, "give at least one of"},
-        {{"link", "status", "*", "--update", "gt", "0", "-y"}, "--update: At Most 1"},
+        {{"link", "status", "*", "--update", "gt", "0", "-y"},
+         "link status: --update is a mark here and takes one value, on or off, but a word after "
+         "it was taken for a second: the link mask goes right after \"status\", selection "
+         "criteria before it"},
+        {{"link", "status", "--passive", "on", "2:5020/1", "-y"},
+         "link status: --passive is a mark here"},
+        {{"list", "--links", "gt"}, "--links takes two values, OP N (such as gt 1); it is given 1"},
     };
     for (const TCase& c : cases) {
         std::string label;
@@ -649,6 +739,21 @@ TEST(CliUsage, BadOptionsAndValuesAreNamedAndNothingIsWritten) {
     EXPECT_EQ(Snapshot(node.Path()), before);
 }
 
+// Outside ParmaTosser mode the "-$g", "-$n" and "-y" words of an area without a SqaFix
+// statement are kept as read and written back unchanged.
+TEST(CliSave, ParmaTosserWordsOutsideParmaTosserModeAreWrittenBackAsRead) {
+    TNode node;
+    node.Dir.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
+    node.Dir.Write("sq.cfg", "Address 2:5020/1\nEchoArea A /a -$ 2:5030/10 -y2:5030/11 "
+                             "-$gGrp -$n\"x y\"\n");
+    const TCliRun run = RunCliIn(node.Path(), Words({"set", "--keep-msgs", "5", "--yes"}));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "wrote sq.cfg (backup sq.mv)\n1 area changed\n");
+    EXPECT_EQ(ReadFileBytes(node.Dir.File("sq.cfg")),
+              "Address 2:5020/1\nEchoArea A" + std::string(29, ' ') + "/a" + std::string(18, ' ') +
+                  "-$m5 -y2:5030/11 -$gGrp -$n\"x y\" 2:5030/10 \n");
+}
+
 TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
     struct TCase {
         const char* Label;
@@ -662,7 +767,8 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
         {"missing Squish configuration", [](const TTempDir&) {},
          Words({"--squish", "missing.cfg", "list"}), "Can't open Squish config \"missing.cfg\""},
         {"missing SqaFix configuration", [](const TTempDir&) {},
-         Words({"--sqafix", "missing.sqf", "list"}), "Can't open Sqafix config \"missing.sqf\""},
+         Words({"--sqafix", "missing.sqf", "list"}),
+         "Can't open SqaFix config \"missing.sqf\": No such file or directory"},
         {"missing include file",
          [](const TTempDir& d) {
              std::ofstream(d.File("areas.cfg"), std::ios::app) << "Include nothere.cfg\n";
@@ -680,22 +786,13 @@ TEST(CliErrors, ConfigurationAndFileErrorsNameTheFileAndWriteNothing) {
          },
          Words({"set", "--name", "EMPTY.ECHO", "--keep-days", "5", "--yes"}),
          "sqafix.cfg:8: EMPTY.ECHO: its group is empty"},
-        {"a changed area that would lose its passive link, group and description",
-         [](const TTempDir& d) {
-             d.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
-             d.Write("sq.cfg", "Address 2:5020/1\nEchoArea A /a -$ 2:5030/10 -y2:5030/11 "
-                               "-$gGRP -$n\"x y\"\n");
-         },
-         Words({"set", "--keep-msgs", "5", "--yes"}),
-         "sq.cfg:2: A: its passive links 2:5030/11, its group GRP, its description would be "
-         "lost"},
-        {"a changed area without a SqaFix statement that would lose its group",
+        {"a changed area without a SqaFix statement that would lose a new passive link",
          [](const TTempDir& d) {
              std::ofstream(d.File("areas.cfg"), std::ios::app)
                  << "EchoArea NEW.ECHO /n -$ 2:5020/1 -$gNEW\n";
          },
-         Words({"set", "--name", "NEW.ECHO", "--keep-msgs", "5", "--yes"}),
-         "areas.cfg:4: NEW.ECHO: its group NEW would be lost"},
+         Words({"link", "--name", "NEW.ECHO", "add", "2:5030/9", "--passive", "--yes"}),
+         "areas.cfg:4: NEW.ECHO: its passive links 2:5030/9, its group NEW would be lost"},
         {"a backup that cannot be made: neither set is written",
          [](const TTempDir& d) { d.Write("squish.mv/in-the-way", ""); },
          Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "1", "--yes"}),
@@ -729,6 +826,10 @@ TEST(CliCheck, ReportsFindingsWithFileAndLine) {
     EXPECT_EQ(run.Code, 4);
     // R50.SYSOP's read-only 2:5020/12 is its link "12" read after 2:5020/10: no finding.
     EXPECT_EQ(run.Out,
+              "squish.cfg:11: area R50.SYSOP: -x2:5020/12: an option word after a link; SqaFix "
+              "stops reading the file here\n"
+              "squish.cfg:13: area RU.CHAT: -u2:5020/30: an option word after a link; SqaFix "
+              "stops reading the file here\n"
               "squish.cfg:12: orphaned echo LOCAL.TALK: a pass-through echo whose only link is "
               "its feed\n"
               "squish.cfg:13: node 2:5020/31 is both an active and a passive link of echo area "
@@ -759,8 +860,10 @@ TEST(CliCheck, ReportsLinesTheTosserCannotParseAndTheReadersNotices) {
     const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
     EXPECT_EQ(run.Code, 4);
     EXPECT_EQ(run.Out,
-              "sq.cfg:3: Area B: \"-$MMANY\": the number of messages to keep is not a decimal "
+              "sq.cfg:3: Area B: \"-$mMANY\": the number of messages to keep is not a decimal "
               "number; the word is kept as written\n"
+              "sq.cfg:2: area A: -u2:5020/11: an option word after a link; SqaFix stops "
+              "reading the file here\n"
               "sq.cfg:3: word of 64 characters (the tosser takes 63): " +
                   longPath +
                   "\n"
@@ -790,15 +893,56 @@ TEST(CliCheck, WordsThatAreNoAddressesAreNamedOnceWithTheirLine) {
                            "sq.cfg:3: Area A: \"2:5020/52." + tail +
                            "sq.cfg:3: Area A: \"-x70000:1/1" + tail +
                            "sf.cfg:1: Area A: \"2:5020/x1" + tail +
+                           "sq.cfg:3: area A: -x70000:1/1: an option word after a link; SqaFix "
+                           "stops reading the file here\n"
                            "sq.cfg:2: node 2:5020/52 is both an active and a passive link of "
                            "echo area A\n");
+}
+
+TEST(CliCheck, FileNamesAreAllInTheFormTheSquishConfigurationIsNamedIn) {
+    TTempDir dir;
+    fs::create_directory(dir.File("inc"));
+    dir.Write("mvsetup.ini", "[Files]\nSquishConfig=sq.cfg\n");
+    dir.Write("sq.cfg", "Address 2:5020/1\nEchoArea A /a\nInclude " + dir.File("inc/b.cfg") +
+                            "\nInclude inc/../c.cfg\n");
+    dir.Write("inc/b.cfg", "EchoArea B /b\n");
+    dir.Write("c.cfg", "EchoArea C /c\n");
+    const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
+    EXPECT_EQ(run.Out, "sq.cfg:2: orphaned echo A: it has no links\n"
+                       "inc/b.cfg:1: orphaned echo B: it has no links\n"
+                       "c.cfg:1: orphaned echo C: it has no links\n");
+    const TCliRun absolute =
+        RunCliIn(dir.Path(), std::vector<std::string>{"--squish", dir.File("sq.cfg"), "check"});
+    EXPECT_EQ(absolute.Out, dir.File("sq.cfg") + ":2: orphaned echo A: it has no links\n" +
+                                dir.File("inc/b.cfg") + ":1: orphaned echo B: it has no links\n" +
+                                dir.File("c.cfg") + ":1: orphaned echo C: it has no links\n");
+}
+
+TEST(CliCheck, StatementsTheTwoReadersReadDifferentlyAreNamedWithBothReadings) {
+    TTempDir dir;
+    dir.Write("mvsetup.ini",
+              "[Files]\nSquishConfig=sq.cfg\nSqaFixPresent=1\nSqaFixConfig=sf.cfg\n");
+    dir.Write("sq.cfg", "Address 2:5020/10\n"
+                        "EchoArea A /a -$ -u1:123/3822 -+1:123/324 5020/1232 1:123/3822 324\n"
+                        "EchoArea B /b -$ -x5030/3 100 5030/3\n"
+                        "EchoArea C /c -p2:5030/77 1\n"
+                        "EchoArea C /c 5\n"
+                        "EchoArea D /d -$ -x1 2:5020/1 2\n"
+                        "EchoArea E /e -x2:5020/1 2:5020/2 1\n");
+    dir.Write("sf.cfg", "EchoArea A G\nEchoArea B G\nEchoArea C G\nEchoArea D G\nEchoArea E G\n");
+    const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
+    EXPECT_EQ(run.Code, 4);
+    // D and E mean the same to both: nothing about them.
+    EXPECT_EQ(run.Out, "sq.cfg:2: area A: 5020/1232: Squish 2:5020/1232, SqaFix 1:5020/1232\n"
+                       "sq.cfg:3: area B: 100: Squish 2:5020/100, SqaFix 2:5030/100\n"
+                       "sq.cfg:5: area C: 5: Squish 2:5030/5, SqaFix 2:5020/5\n");
 }
 
 TEST(CliCheck, ACleanNodeReportsNothing) {
     TTempDir dir;
     dir.Write("mvsetup.ini",
               "[Files]\nSquishConfig=sq.cfg\nSqaFixPresent=1\nSqaFixConfig=sf.cfg\n");
-    dir.Write("sq.cfg", "Address 2:5020/1\nNetArea N /n\nEchoArea A /a -$ 2:5020/10 11 -x11\n");
+    dir.Write("sq.cfg", "Address 2:5020/1\nNetArea N /n\nEchoArea A /a -$ -x11 2:5020/10 11\n");
     dir.Write("sf.cfg", "EchoArea A G \"Desc\"\n");
     const TCliRun run = RunCliIn(dir.Path(), Words({"check"}));
     EXPECT_EQ(run.Code, 0) << run.Out << run.Err;
@@ -853,7 +997,8 @@ TEST(CliHelp, ExplainsEveryCommandOptionAndExitCode) {
                              "eq, lt, gt or ne",
                              "Exit codes",
                              "3 nothing written for want of --yes",
-                             "4 check found something"}) {
+                             "4 check found something",
+                             "5 set or link selected no area"}) {
         EXPECT_THAT(run.Out, HasSubstr(text));
     }
     const TCliRun set = RunCliIn(node.Path(), Words({"set", "--help"}));
@@ -863,5 +1008,136 @@ TEST(CliHelp, ExplainsEveryCommandOptionAndExitCode) {
     EXPECT_THAT(link.Out, HasSubstr("go before\nthe operation word"));
     const TCliRun version = RunCliIn(node.Path(), Words({"--version"}));
     EXPECT_EQ(version.Code, 0);
-    EXPECT_THAT(version.Out, HasSubstr("morvane-cli "));
+    EXPECT_EQ(version.Out, "morvane-cli " MORVANE_VERSION "\n");
+}
+
+namespace {
+
+// A node's settings file naming a one-area Squish configuration of its own folder, so that the
+// area listed tells which settings file was read.
+void WriteOneAreaNode(const std::string& folder, const std::string& area) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/one.cfg") << "Address 2:5020/1\nEchoArea " << area << " /tmp/x -$\n";
+    std::ofstream(folder + "/mvsetup.ini")
+        << "[Files]\r\nSquishConfig=" << folder << "/one.cfg\r\nSqaFixPresent=0\r\n";
+}
+
+} // namespace
+
+TEST(CliSettings, LookedUpInTheWorkingFolderThenTheUserFolder) {
+    TTempDir root;
+    const std::string home = root.File("home"), work = root.File("work"), xdg = root.File("xdg");
+    const std::string userFolder = home + "/.config/morvane";
+    std::filesystem::create_directories(work);
+    WriteOneAreaNode(userFolder, "HOME.ECHO");
+    WriteOneAreaNode(xdg + "/morvane", "XDG.ECHO");
+    WriteOneAreaNode(root.File("given"), "GIVEN.ECHO");
+
+    struct TCase {
+        const char* Label;
+        bool WorkingFolderFile;
+        TEnvChanges Env;
+        std::vector<std::string> Extra;
+        const char* Area;
+    };
+    const TCase cases[] = {
+        {"the user folder under HOME",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}},
+         {},
+         "HOME.ECHO"},
+        {"an empty XDG_CONFIG_HOME counts as not set",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", ""}},
+         {},
+         "HOME.ECHO"},
+        {"XDG_CONFIG_HOME before HOME",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}},
+         {},
+         "XDG.ECHO"},
+        {"a relative XDG_CONFIG_HOME is ignored",
+         false,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", "../xdg"}},
+         {},
+         "HOME.ECHO"},
+        {"the working folder's file before the user's",
+         true,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}},
+         {},
+         "WORK.ECHO"},
+        {"--settings before every other",
+         true,
+         {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}},
+         {"--settings", root.File("given/mvsetup.ini")},
+         "GIVEN.ECHO"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::filesystem::remove_all(work);
+        if (c.WorkingFolderFile) {
+            WriteOneAreaNode(work, "WORK.ECHO");
+        } else {
+            std::filesystem::create_directories(work);
+        }
+        std::vector<std::string> args = c.Extra;
+        for (const char* w : {"list", "--format", "tsv", "--columns", "Name"}) {
+            args.push_back(w);
+        }
+        const TCliRun run = RunCliIn(work, args, std::nullopt, c.Env);
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Out, std::string("Name\n") + c.Area + "\n");
+    }
+}
+
+TEST(CliSettings, NoSettingsFileAnywhereNamesBothPlaces) {
+    TTempDir root;
+    const std::string home = root.File("home");
+    std::filesystem::create_directories(home);
+    const TCliRun run = RunCliIn(root.Path(), Words({"list"}), std::nullopt,
+                                 {{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}});
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_THAT(run.Err, HasSubstr("./mvsetup.ini"));
+    EXPECT_THAT(run.Err, HasSubstr(home + "/.config/morvane/mvsetup.ini"));
+    EXPECT_THAT(run.Err, HasSubstr("--settings"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/.config")) << "the batch tool creates nothing";
+}
+
+TEST(CliSettings, SchemeFilesAreReadBesideTheSettingsFileInUse) {
+    TTempDir root;
+    const std::string home = root.File("home"), work = root.File("work");
+    const std::string userFolder = home + "/.config/morvane";
+    WriteOneAreaNode(userFolder, "HOME.ECHO");
+    // The working folder has scheme files but no settings file: they are not the user's.
+    std::filesystem::create_directories(work);
+    CopyFixture("schemes", work + "/.");
+    const TEnvChanges env{{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}};
+
+    TCliRun run = RunCliIn(work, Words({"list", "--format", "tsv"}), std::nullopt, env);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name\tType\tAKA\tLinks\tGrp\tDesc\nHOME.ECHO\tEcho\t2:5020/1\t0\t\t\n");
+
+    CopyFixture("schemes", userFolder + "/.");
+    run = RunCliIn(work, Words({"list", "--format", "tsv"}), std::nullopt, env);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name\tLinks\nHOME.ECHO\t0\n");
+
+    // A settings file given with a folder: the schemes of that folder.
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    run = RunCliIn(
+        work,
+        Words({"--settings", (userFolder + "/mvsetup.ini").c_str(), "list", "--format", "tsv"}),
+        std::nullopt, env);
+    EXPECT_EQ(run.Out, "Name\tLinks\nHOME.ECHO\t0\n");
+}
+
+TEST(CliSettings, EmptyOrRepeatedSettingsOptionIsAUsageError) {
+    TNode node;
+    TCliRun run = RunCliIn(node.Path(), Words({"--settings", "", "list"}));
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_THAT(run.Err, HasSubstr("--settings: the file name is empty"));
+    run = RunCliIn(node.Path(), Words({"-s", "mvsetup.ini", "--settings", "mvsetup.ini", "list"}));
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_THAT(run.Err, HasSubstr("--settings"));
 }

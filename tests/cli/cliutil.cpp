@@ -21,9 +21,13 @@
 namespace fs = std::filesystem;
 
 TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
-                 const std::optional<std::string>& ttyInput) {
+                 const std::optional<std::string>& ttyInput, const TEnvChanges& env) {
     TTempDir outDir; // outside dir, so that the output files are no part of the node
     const std::string outFile = outDir.File("out"), errFile = outDir.File("err");
+    TEnvChanges changes{{"XDG_CONFIG_HOME", outDir.File("no-config")}};
+    for (const auto& [name, value] : env) {
+        changes[name] = value;
+    }
     int master = -1, slave = -1;
     if (ttyInput && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
         ADD_FAILURE() << "openpty failed";
@@ -33,6 +37,13 @@ TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) {
             _exit(126);
+        }
+        for (const auto& [name, value] : changes) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
         }
         const int in = ttyInput ? slave : open("/dev/null", O_RDONLY);
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

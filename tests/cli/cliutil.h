@@ -17,10 +17,15 @@ struct TCliRun {
     std::string Err;
 };
 
+// Changes to the environment of a run: a value sets the variable, nullopt removes it.
+using TEnvChanges = std::map<std::string, std::optional<std::string>>;
+
 // Runs morvane-cli with args in dir. Standard input is /dev/null, or a terminal that is
-// given ttyInput when set.
+// given ttyInput when set. Unless env says otherwise, XDG_CONFIG_HOME names a folder of the
+// run's own that does not exist, so that no settings of the user running the tests are read.
 TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
-                 const std::optional<std::string>& ttyInput = std::nullopt);
+                 const std::optional<std::string>& ttyInput = std::nullopt,
+                 const TEnvChanges& env = {});
 
 // True when a terminal can be opened for RunCliIn's ttyInput.
 bool TerminalAvailable();

@@ -282,3 +282,68 @@ TEST(AddressConversion, ShortFormReadsBackToFull) {
 }
 
 } // namespace
+
+TEST(CompleteAddress, TypedAddressesAreCheckedAndCompleted) {
+    struct TCase {
+        const char* Text;
+        const char* Reference;
+        const char* Expected; // nullptr: refused
+    };
+    const TCase cases[] = {
+        // Full forms stand alone.
+        {"2:5020/52", "", "2:5020/52"},
+        {"2:5020/52.7", "", "2:5020/52.7"},
+        {"2:5020/52.0", "", "2:5020/52"},
+        {"0:0/0", "", "0:0/0"},
+        {"65535:65535/65535.65535", "", "65535:65535/65535.65535"},
+        {"002:05020/0052", "", "002:05020/0052"},
+        // Short forms take what they leave out from the reference (never its point).
+        {"5030/1", "2:5020/1000", "2:5030/1"},
+        {"52", "2:5020/1000", "2:5020/52"},
+        {"52.3", "2:5020/1000.9", "2:5020/52.3"},
+        {".3", "2:5020/1000", "2:5020/1000.3"},
+        {"5030/1.2", "2:5020/1000", "2:5030/1.2"},
+        // A short form without a full reference completes to nothing.
+        {"52", "", nullptr},
+        {"52", "5020/1000", nullptr},
+        {"52", "bad", nullptr},
+        // Parts out of range, or no number.
+        {"70000:5020/2000", "", nullptr},
+        {"2:99999/99999.99999", "", nullptr},
+        {"2:5020/65536", "", nullptr},
+        {"2:5020/99999999999999999999", "", nullptr},
+        {"2:5020/12x4", "2:5020/1", nullptr},
+        {"2:5020/-1", "", nullptr},
+        {"+52", "2:5020/1", nullptr},
+        // Parts missing, or separators out of place.
+        {"", "2:5020/1", nullptr},
+        {":/", "2:5020/1", nullptr},
+        {"2:5020/52.", "", nullptr},
+        {"2:5020/", "", nullptr},
+        {"2:5020", "", nullptr},
+        {"2:52", "", nullptr},
+        {"/52", "2:5020/1", nullptr},
+        {"1:2:400/10", "", nullptr},
+        {"2:400/10/5", "", nullptr},
+        {"2:400/10.1.2", "", nullptr},
+        {".", "2:5020/1", nullptr},
+        // Blanks, masks and words are no addresses.
+        {" 2:5020/52", "", nullptr},
+        {"2:5020/52 ", "", nullptr},
+        {"2:5020/*", "", nullptr},
+        {"*", "2:5020/1", nullptr},
+        {"2:5020/5?", "", nullptr},
+        {"ASKED", "2:5020/1", nullptr},
+        {"; 128", "2:5020/1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.Text + "' against '" + c.Reference + "'");
+        const std::optional<std::string> full = CompleteAddress(c.Text, c.Reference);
+        if (c.Expected == nullptr) {
+            EXPECT_FALSE(full.has_value()) << *full;
+        } else {
+            ASSERT_TRUE(full.has_value());
+            EXPECT_EQ(*full, c.Expected);
+        }
+    }
+}

@@ -515,7 +515,13 @@ TEST(CfgFilesRewrite, LineEndsOfWrittenLines) {
         }
         EXPECT_EQ(ReadFileBytes(dir.File("main.cfg")), c.Main);
         EXPECT_EQ(ReadFileBytes(dir.File("inc.cfg")), c.NewInclude);
-        EXPECT_EQ(ReadFileBytes(dir.File("inc.mv")), c.Include);
+        // A file whose bytes stay as they were gets no backup.
+        EXPECT_FALSE(FileExists(dir.File("main.mv")));
+        if (c.NewInclude == c.Include) {
+            EXPECT_FALSE(FileExists(dir.File("inc.mv")));
+        } else {
+            EXPECT_EQ(ReadFileBytes(dir.File("inc.mv")), c.Include);
+        }
     }
 }
 
@@ -547,8 +553,13 @@ TEST(CfgFilesRewrite, SkippedLinesCopiedOrLeftOut) {
             cfg.CopyLine();
         }
         EXPECT_EQ(ReadFileBytes(main), c.Expected);
-        EXPECT_EQ(ReadFileBytes(dir.File("main.mv")), text);
+        if (c.Expected == text) {
+            EXPECT_FALSE(FileExists(dir.File("main.mv")));
+        } else {
+            EXPECT_EQ(ReadFileBytes(dir.File("main.mv")), text);
+        }
         EXPECT_EQ(ReadFileBytes(dir.File("inc.cfg")), "i\n");
+        EXPECT_FALSE(FileExists(dir.File("inc.mv")));
     }
 }
 
@@ -750,7 +761,7 @@ TEST(CfgFilesRewrite, UnfinishedRewriteLeavesNoTemporaryFile) {
         std::string line;
         // Into the second file: the first one's new content is on disk by now.
         while (cfg.ReadLine(line) && cfg.CurrentFile == dir.File("SQUISH.CFG")) {
-            cfg.CopyLine();
+            cfg.WriteLine("changed " + line);
         }
         EXPECT_GT(Snapshot(dir.Path()).size(), before.size());
     }
@@ -812,7 +823,7 @@ public:
 
 TEST(CfgFilesRewrite, BackupNameThatIsTheFileItselfInAnotherCaseIsRefused) {
     TTempDir dir;
-    std::string main = dir.Write("SQUISH.MV", "a\n");
+    std::string main = dir.Write("SQUISH.MV", "EchoArea A1 path 1 2\n");
     TCaseBlindOps ops;
     try {
         RewriteSet(main, 1, &ops);
@@ -820,12 +831,13 @@ TEST(CfgFilesRewrite, BackupNameThatIsTheFileItselfInAnotherCaseIsRefused) {
     } catch (const TIoError& e) {
         EXPECT_THAT(e.Reason, HasSubstr("only in letter case"));
     }
-    EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{{"SQUISH.MV", "a\n"}}));
+    EXPECT_EQ(Snapshot(dir.Path()),
+              (std::map<std::string, std::string>{{"SQUISH.MV", "EchoArea A1 path 1 2\n"}}));
 }
 
 TEST(CfgFilesRewrite, FolderThatAllowsNoNewFileIsReportedAsSuch) {
     TTempDir dir;
-    std::string main = dir.Write("squish.cfg", "a\n");
+    std::string main = dir.Write("squish.cfg", "EchoArea A1 path 1 2\n");
     TRealFileOps real;
     TFaultyFileOps ops(real, 3, EACCES); // RealPath, ReadFile, then the new file's creation
     try {
@@ -838,7 +850,8 @@ TEST(CfgFilesRewrite, FolderThatAllowsNoNewFileIsReportedAsSuch) {
     }
     ASSERT_GE(ops.Log.size(), 3u);
     EXPECT_EQ(ops.Log[2].rfind("CreateExclusive", 0), 0u);
-    EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{{"squish.cfg", "a\n"}}));
+    EXPECT_EQ(Snapshot(dir.Path()),
+              (std::map<std::string, std::string>{{"squish.cfg", "EchoArea A1 path 1 2\n"}}));
 }
 
 // Every single file operation of a whole rewrite made to fail in turn: the error is raised and
@@ -973,7 +986,56 @@ TEST(CfgFilesGenerated, ReadInTheOrderTheGeneratorGivesAndCopiedByteForByte) {
     for (const std::string& f : set.SquishFiles) {
         std::string name = Relative(dir, f);
         EXPECT_EQ(ReadFileBytes(f), before[name]) << name;
-        EXPECT_EQ(ReadFileBytes(TCfgFiles::BackupName(f, 1, ".mv")), before[name]) << name;
+        // Nothing changed: nothing written, no backup made.
+        EXPECT_FALSE(FileExists(TCfgFiles::BackupName(f, 1, ".mv"))) << name;
+    }
+}
+
+// A folder where no file can be made: the files in it may not be written.
+class TReadOnlyFolderOps : public TRealFileOps {
+public:
+    explicit TReadOnlyFolderOps(std::string folder) : Folder(std::move(folder)) {}
+    int CreateExclusive(const std::string& path, uint32_t mode, int& fd) override {
+        return In(path) ? EACCES : TRealFileOps::CreateExclusive(path, mode, fd);
+    }
+    int Link(const std::string& from, const std::string& to) override {
+        return In(to) ? EACCES : TRealFileOps::Link(from, to);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return In(to) || In(from) ? EACCES : TRealFileOps::Rename(from, to);
+    }
+    int Remove(const std::string& path) override {
+        return In(path) ? EACCES : TRealFileOps::Remove(path);
+    }
+
+private:
+    bool In(const std::string& path) const { return path.rfind(Folder + "/", 0) == 0; }
+    std::string Folder;
+};
+
+TEST(CfgFilesRewrite, FilesWhoseBytesStayAreNeitherWrittenNorBackedUp) {
+    TTempDir dir;
+    fs::create_directory(dir.File("inc"));
+    const std::string main =
+        dir.Write("squish.cfg", "EchoArea A1 path 1 2\ninclude " + dir.File("inc/a.cfg") + "\n");
+    dir.Write("inc/a.cfg", "EchoArea B path 1\n");
+    // The backup of the include from an earlier change: it must stay the copy of that one.
+    dir.Write("inc/a.mv", "EchoArea B path 0\n");
+    const auto before = Snapshot(dir.Path());
+    const std::string includeLine = "include " + dir.File("inc/a.cfg") + "\n";
+    auto expected = before;
+    expected["squish.cfg"] = "EchoArea A1 path 1 2 3\n" + includeLine;
+    expected["squish.mv"] = before.at("squish.cfg");
+    // The second pass finds nothing to change: no file is written, and the backup of the first
+    // change is not replaced by a copy of the file as it is now.
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        TReadOnlyFolderOps ops(dir.File("inc"));
+        const auto outputs = RewriteSet(main, 1, &ops);
+        ASSERT_EQ(outputs.size(), 2u);
+        EXPECT_EQ(outputs[0].Rewritten(), pass == 1);
+        EXPECT_FALSE(outputs[1].Rewritten());
+        EXPECT_EQ(Snapshot(dir.Path()), expected);
     }
 }
 

@@ -2,6 +2,10 @@
 // shortest one.
 #include "config/diff.h"
 
+#include "areas/views.h"
+#include "config/sqafix.h"
+#include "config/squish.h"
+#include "settings/settings.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +68,9 @@ TEST(UnifiedDiff, MatchesDiffU) {
          "; comment\r\nEchoArea A path 1 2\r\nEchoArea B path 3\r\n\r\nEchoArea C path 4\r\n",
          "; comment\r\nEchoArea A path 1 2\r\nEchoArea B  path -$m5 3 \r\n\r\nEchoArea C "
          "path 4\r\n"},
+        {"every other line rewritten, each new line unique",
+         "keep 1\nold 1\nkeep 2\nold 2\nkeep 3\nold 3\nkeep 4\n",
+         "keep 1\nnew 1\nkeep 2\nnew 2\nkeep 3\nnew 3\nkeep 4\n"},
         {"a statement spanning two lines becomes one",
          Lines(1, 6) + "EchoArea A p 1\n" + "EchoArea A p 2\n" + Lines(7, 12),
          Lines(1, 6) + "EchoArea A p 1 2 \n" + Lines(7, 12)},
@@ -154,6 +161,9 @@ TEST(UnifiedDiff, RandomTextsGetAShortestCorrectScript) {
         // middle snake to split the problem many times.
         std::uniform_int_distribution<int> length(0, round % 4 == 0 ? 150 : 25);
         std::uniform_int_distribution<int> letter(0, 3);
+        // In some rounds the new text also has lines the old one lacks, as a save's rewritten
+        // statements are.
+        std::uniform_int_distribution<int> newLetter(0, round % 3 == 0 ? 7 : 3);
         std::vector<std::string> a(static_cast<size_t>(length(random)));
         std::vector<std::string> b(static_cast<size_t>(length(random)));
         std::string oldText;
@@ -163,7 +173,7 @@ TEST(UnifiedDiff, RandomTextsGetAShortestCorrectScript) {
             oldText += line + "\n";
         }
         for (auto& line : b) {
-            line = std::string(1, static_cast<char>('a' + letter(random)));
+            line = std::string(1, static_cast<char>('a' + newLetter(random)));
             newText += line + "\n";
         }
         const TParsed parsed = ApplyDiff(a, UnifiedDiff(oldText, newText, "a", "b"));
@@ -181,6 +191,80 @@ TEST(DiffOutputs, OnlyChangedFilesEachWithItsName) {
     EXPECT_EQ(DiffOutputs(outputs),
               "--- /fido/squish.cfg\n+++ /fido/squish.cfg\n@@ -1,2 +1,2 @@\n a\n-b\n+B\n"
               "--- /fido/more.inc\n+++ /fido/more.inc\n@@ -1 +1 @@\n-x\n+y\n");
+}
+
+// A small node with both configurations, read as the program reads it.
+struct TPreviewNode {
+    TTempDir Dir;
+    TSettings Settings;
+    Datas D;
+    TScriptedHost Host;
+
+    TPreviewNode() {
+        Dir.Write("squish.cfg", "Address 2:5020/1\n"
+                                "EchoArea A.ECHO a -$ 2:5020/2\n"
+                                "EchoArea B.ECHO b -$ 2:5020/3\n");
+        Dir.Write("sqafix.cfg", "EchoArea A.ECHO GA \"A\" 2:5020/2\n"
+                                "EchoArea B.ECHO GB \"B\"\n");
+        Settings.Config.SquishConfig = Dir.File("squish.cfg");
+        Settings.Config.SqaFixConfig = Dir.File("sqafix.cfg");
+        Settings.SqaFixPresent = true;
+        ReadSquishConfig(D, Settings, Host);
+        ReadSqaFixConfig(D, Settings, Host);
+        ShowAll(D);
+    }
+};
+
+std::string Pad(const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+
+TEST(PreviewSaveAll, SquishSetThenSqaFixSetWhenInUse) {
+    TPreviewNode node;
+    TArea& b = FindArea(node.D, "B.ECHO");
+    b.Flags.KeepMsgs = 50;
+    b.Group = "GX";
+    b.Changed = 1;
+    const std::string squish = node.Dir.File("squish.cfg");
+    const std::string sqafix = node.Dir.File("sqafix.cfg");
+
+    std::vector<TSetPreview> sets = PreviewSaveAll(node.D, node.Settings);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].What, "Squish Config");
+    EXPECT_EQ(sets[1].What, "SqaFix Config");
+    EXPECT_EQ(SaveAllDiff(sets),
+              "--- " + squish + "\n+++ " + squish +
+                  "\n@@ -1,3 +1,3 @@\n Address 2:5020/1\n EchoArea A.ECHO a -$ 2:5020/2\n"
+                  "-EchoArea B.ECHO b -$ 2:5020/3\n"
+                  "+EchoArea " +
+                  Pad("B.ECHO", 29) + " " + Pad("b", 19) +
+                  " -$m50 2:5020/3 \n"
+                  "--- " +
+                  sqafix + "\n+++ " + sqafix +
+                  "\n@@ -1,2 +1,2 @@\n EchoArea A.ECHO GA \"A\" 2:5020/2\n"
+                  "-EchoArea B.ECHO GB \"B\"\n"
+                  "+EchoArea " +
+                  Pad("B.ECHO", 29) + " GX \"B\" \n");
+    // Nothing is written by a preview.
+    EXPECT_FALSE(FileExists(node.Dir.File("squish.mv")));
+    EXPECT_EQ(ReadFileBytes(squish).find("-$m50"), std::string::npos);
+
+    // In ParmaTosser mode the SqaFix configuration is not written: its set is left out.
+    node.Settings.Config.ParmaTosserCompatible = true;
+    sets = PreviewSaveAll(node.D, node.Settings);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].What, "Squish Config");
+    EXPECT_EQ(SaveAllDiff(sets).find(sqafix), std::string::npos);
+}
+
+TEST(PreviewSaveAll, NothingChangedGivesNoDiff) {
+    TPreviewNode node;
+    EXPECT_EQ(SaveAllDiff(PreviewSaveAll(node.D, node.Settings)), "");
+}
+
+TEST(RefusalLine, NamesFileLineAreaAndReason) {
+    EXPECT_EQ(RefusalLine({"R50.SYSOP", "its group is empty", "/fido/sqafix.cfg", 12}),
+              "/fido/sqafix.cfg:12: R50.SYSOP: its group is empty");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "platform/codepage.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
@@ -210,11 +211,13 @@ TEST_F(FlagsTest, GroupMustSurviveTheConfigurationItIsWrittenTo) {
         bool SqaFixPresent, Parma;
         const char* Group;
         bool Accepted;
+        const char* Message = "Group must be one word without blanks";
     } cases[] = {
         {"one word with SqaFix", true, false, "ECHO_RU", true},
         {"blank with SqaFix", true, false, "two words", false},
         {"tab with SqaFix", true, false, "a\tb", false},
-        {"empty with SqaFix", true, false, "", false},
+        {"empty with SqaFix", true, false, "", false,
+         "Group must not be empty: every SqaFix area statement names its group"},
         {"empty in ParmaTosser mode: no group", true, true, "", true},
         {"blank in ParmaTosser mode", true, true, "a b", false},
         {"anything without SqaFix", false, false, "a b", true},
@@ -232,11 +235,76 @@ TEST_F(FlagsTest, GroupMustSurviveTheConfigurationItIsWrittenTo) {
             EXPECT_EQ(Area(1).Group, c.Group);
             EXPECT_EQ(Area(3).Flags.KeepMsgs, 100);
         } else {
-            EXPECT_EQ(r.Error, "Group must be one word without blanks");
+            EXPECT_EQ(r.Error, c.Message);
             ExpectNothingChanged();
         }
         EXPECT_EQ(CheckFlagsValues(v, settings).empty(), c.Accepted);
         // Reset for the next case.
+        for (size_t i = 0; i < 4; ++i) {
+            *d.AreaList[i] = snapshot[i];
+        }
+    }
+}
+
+TEST_F(FlagsTest, DescriptionCharacterTheOemPageLacksIsRefusedByName) {
+    const TCodePages pages; // CP866 and CP1251, the settings' defaults
+    struct {
+        const char* What;
+        std::string Desc; // UTF-8
+        const char* Error;
+    } cases[] = {
+        {"Cyrillic converts", "\"Путешествия\"", ""},
+        {"the euro sign is in CP1251, not in CP866", "\"Путешествия €\"",
+         "The description holds '€', which the OEM code page CP866 of the configuration files "
+         "lacks"},
+        {"each lacking character named once", "\"‰ € ‰\"",
+         "The description holds '‰', '€', which the OEM code page CP866 of the configuration "
+         "files lacks"},
+        {"a question mark of its own is no loss", "\"What?\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSetFlagsValues v;
+        v.Desc = {true, pages.Utf8ToAnsi(c.Desc)};
+        ASSERT_EQ(pages.AnsiToUtf8(v.Desc.Text), c.Desc); // typed in the ANSI page
+        EXPECT_EQ(DescriptionProblem(v.Desc.Text, settings), c.Error);
+        EXPECT_EQ(CheckFlagsValues(v, settings), c.Error);
+        const TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+        EXPECT_EQ(r.Error, c.Error);
+        if (*c.Error != '\0') {
+            ExpectNothingChanged();
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            *d.AreaList[i] = snapshot[i];
+        }
+    }
+}
+
+TEST_F(FlagsTest, AkaMustBeAFullAddress) {
+    const struct {
+        const char* Aka;
+        bool Accepted;
+    } cases[] = {
+        {"2:5020/52", true},   {"2:5020/52.1", true}, {"", true}, // the main address
+        {"5020/52", false},    {"2:5020/52 ", false}, {"2:5020/52.0", true},
+        {"002:5020/52", true}, {"70000:1/1", false},  {"2:5020/ASKED", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Aka);
+        TSetFlagsValues v;
+        v.Aka = {true, c.Aka};
+        v.KeepMsgs = {true, "100"};
+        const TEditResult r = ApplySetFlags(d, settings, v, true, 0);
+        EXPECT_EQ(CheckAkaValue(v).empty(), c.Accepted);
+        if (c.Accepted) {
+            ASSERT_TRUE(r.Ok()) << r.Error;
+            EXPECT_EQ(Area(1).Flags.Aka, c.Aka);
+        } else {
+            EXPECT_EQ(r.Error, std::string("'") + c.Aka +
+                                   "' is not a FidoNet address (zone:net/node or "
+                                   "zone:net/node.point)");
+            ExpectNothingChanged();
+        }
         for (size_t i = 0; i < 4; ++i) {
             *d.AreaList[i] = snapshot[i];
         }

@@ -185,6 +185,33 @@ TEST(StoreLinkRows, StatusEntriesOfNoLinkAreKept) {
     EXPECT_THAT(a.Update, ElementsAre("2:5020/8"));
 }
 
+TEST(StrayStatusNodes, StatusNodesOfNoLinkWithTheirMarks) {
+    TArea a;
+    a.AreaType = atEchoArea;
+    a.Flags.Aka = "2:5020/1";
+    a.Links = {"2:460/10", "11"};
+    a.Passive = {"2:460/12"};
+    // 2:460/11 is the short link "11"; 2:5020/7 stands twice, once short against the primary.
+    a.ReadOnly = {"2:5020/7", "2:460/11", "2:460/12"};
+    a.Update = {"2:5020/8"};
+    a.SeenBy = {"7", "2:460/10", "2:5020/8"};
+    EXPECT_THAT(Rows(StrayStatusNodes(a, Plain)),
+                ElementsAre(TRow{"2:5020/7", false, true, false, true},
+                            TRow{"2:5020/8", false, false, true, true}));
+
+    // What a store keeps: the same nodes, unless a row now carries the address.
+    TLinkRows rows;
+    BuildLinkRows(a, rows, Plain);
+    rows.push_back({"2:5020/8", false, false, false, false});
+    TArea stored = a;
+    StoreLinkRows(stored, rows, Plain);
+    EXPECT_THAT(Rows(StrayStatusNodes(stored, Plain)),
+                ElementsAre(TRow{"2:5020/7", false, true, false, true}));
+
+    TArea none = ExampleArea();
+    EXPECT_THAT(StrayStatusNodes(none, Plain), IsEmpty());
+}
+
 TEST(StoreLinkRows, EmptyRowsEmptyTheLinkLists) {
     TArea a = ExampleArea();
     StoreLinkRows(a, {}, Plain);

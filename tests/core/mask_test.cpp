@@ -275,9 +275,9 @@ TEST(CountHolds, OperatorCodes) {
 TEST(MaskTexts, ComboAndFieldTexts) {
     EXPECT_EQ(OperatorCode("Equal"), OpEqual);
     EXPECT_EQ(OperatorCode("Less"), OpLess);
-    EXPECT_EQ(OperatorCode("Greather"), OpGreater);
+    EXPECT_EQ(OperatorCode("Greater"), OpGreater);
     EXPECT_EQ(OperatorCode("Not Equal"), OpNotEqual);
-    for (const char* text : {"Greater", "equal", "", "Not equal"}) {
+    for (const char* text : {"Greather", "greater", "equal", "", "Not equal"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(OperatorCode(text), std::nullopt);
     }

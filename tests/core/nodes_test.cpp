@@ -456,3 +456,106 @@ TEST(LinksHoldAddress, AgreesWithTheFullLists) {
         }
     }
 }
+
+// The two readers of one statement line: the tosser and the area manager.
+TEST(ReadLineBothWays, TheTwoRulesOfShortNodeWords) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string_view> Words; // after the path
+        std::string Primary;                 // as the line begins
+        std::string Main;
+        std::vector<std::string> Tosser, Manager; // of the plain words, in order
+        int StopsAt;
+        std::string PrimaryAfter;
+    };
+    const TCase cases[] = {
+        {"status words in another zone move only the manager's reference",
+         {"-$", "-u1:123/3822", "-+1:123/324", "5020/1232"},
+         "2:5020/10",
+         "2:5020/10",
+         {"2:5020/1232"},
+         {"1:5020/1232"},
+         -1,
+         "2:5020/10"},
+        {"-x moves the manager's reference",
+         {"-$", "-x5020/3", "100"},
+         "2:400/10",
+         "2:400/10",
+         {"2:400/100"},
+         {"2:5020/100"},
+         -1,
+         "2:400/10"},
+        {"a continuation line of an area with -p",
+         {"5"},
+         "2:5020/77",
+         "2:400/10",
+         {"2:5020/5"},
+         {"2:400/5"},
+         -1,
+         "2:5020/77"},
+        {"-p first: both start there",
+         {"-p2:5020/77", "5", "6"},
+         "2:400/10",
+         "2:400/10",
+         {"2:5020/5", "2:5020/6"},
+         {"2:5020/5", "2:5020/6"},
+         -1,
+         "2:5020/77"},
+        {"-p then -x",
+         {"-p2:5020/77", "-x1:1/1", "5"},
+         "2:400/10",
+         "2:400/10",
+         {"2:5020/5"},
+         {"1:1/5"},
+         -1,
+         "2:5020/77"},
+        {"point addresses",
+         {"-x.3", "200.1", ".2"},
+         "2:400/10",
+         "2:400/10",
+         {"2:400/200.1", "2:400/200.2"},
+         {"2:400/200.1", "2:400/200.2"},
+         -1,
+         "2:400/10"},
+        {"a status word written in full form changes the manager's zone",
+         {"-x1:123/4", "2:400/5", "6"},
+         "2:400/10",
+         "2:400/10",
+         {"2:400/5", "2:400/6"},
+         {"2:400/5", "2:400/6"},
+         -1,
+         "2:400/10"},
+        {"an option word after a link stops the manager",
+         {"2:400/5", "-x6", "7"},
+         "2:400/10",
+         "2:400/10",
+         {"2:400/5", "2:400/7"},
+         {"2:400/5", ""},
+         1,
+         "2:400/10"},
+        {"a continuation line without -p",
+         {"5", "6"},
+         "2:400/10",
+         "2:400/10",
+         {"2:400/5", "2:400/6"},
+         {"2:400/5", "2:400/6"},
+         -1,
+         "2:400/10"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string primary = c.Primary;
+        const TLineReadings r = ReadLineBothWays(c.Words, primary, c.Main);
+        std::vector<std::string> tosser, manager;
+        for (const auto& link : r.Links) {
+            if (link.Plain) {
+                tosser.push_back(link.Tosser);
+                manager.push_back(link.Manager);
+            }
+        }
+        EXPECT_EQ(tosser, c.Tosser);
+        EXPECT_EQ(manager, c.Manager);
+        EXPECT_EQ(r.StopsAt, c.StopsAt);
+        EXPECT_EQ(primary, c.PrimaryAfter);
+    }
+}

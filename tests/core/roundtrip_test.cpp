@@ -7,16 +7,20 @@
 
 #include "areas/addrutil.h"
 #include "areas/datas.h"
+#include "areas/nodes.h"
 #include "areas/views.h"
 #include "config/cfgfiles.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
+#include "edits/newarea.h"
 #include "gen/generator.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -159,6 +163,11 @@ private:
         if (Cfg.Parma && Chance(40)) {
             words.push_back("-y" + Node());
         }
+        if (!Cfg.Parma && Chance(15)) {
+            // ParmaTosser words outside ParmaTosser mode: kept where no SqaFix statement is.
+            words.push_back(
+                OneOf(std::vector<std::string>{"-$gGrp", "-$n\"Parma words\"", "-y" + Node()}));
+        }
         for (uint32_t n = Pick(Chance(20) ? 90 : 8); n > 0; --n) {
             words.push_back(Node());
         }
@@ -192,8 +201,8 @@ private:
         if (Chance(70)) {
             s += " \"Description of " + tag + "\"";
         }
-        static const std::vector<std::string> flags = {"+V",  "-V",  "+R", "-R", "-L5",
-                                                       "+L3", "-L0", "+X", "-Z"};
+        static const std::vector<std::string> flags = {"+V", "-V", "+R", "-R", "-L5", "+L3", "-L0",
+                                                       "+X", "-Z", "+v", "-r", "-l4", "+x"};
         for (uint32_t n = Pick(4); n > 0; --n) {
             s += " " + OneOf(flags);
         }
@@ -282,7 +291,13 @@ void ExpectSameArea(const TArea& a, const TArea& b, bool parma, bool sqafix) {
         EXPECT_EQ(a.Group, b.Group);
         EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
         EXPECT_EQ(Meaning(aka, a.Passive, false), Meaning(aka, b.Passive, false));
-    } else if (sqafix) {
+    } else if (!sqafix) {
+        // Without a SqaFix statement of its own, what the area's "-$g", "-$n" and "-y" words
+        // said stays with them.
+        EXPECT_EQ(a.Group, b.Group);
+        EXPECT_EQ(a.Desc, b.Desc);
+        EXPECT_EQ(a.Passive, b.Passive);
+    } else {
         EXPECT_EQ(a.Group, b.Group);
         EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
         EXPECT_EQ(a.Visible, b.Visible);
@@ -409,11 +424,62 @@ TEST(RoundTrip, GeneratedConfigurations) {
                 EXPECT_EQ(saved.at(name), content);
                 continue;
             }
-            EXPECT_EQ(ReadFileBytes(TCfgFiles::BackupName(
-                          dir.File(name), settings.Config.AddBackupExtension ? 0 : 1,
-                          settings.Config.BackupExtension)),
-                      content);
+            const std::string backup =
+                TCfgFiles::BackupName(dir.File(name), settings.Config.AddBackupExtension ? 0 : 1,
+                                      settings.Config.BackupExtension);
+            // A file whose bytes stay the same is not backed up.
+            if (saved.at(name) == content) {
+                EXPECT_FALSE(FileExists(backup));
+            } else {
+                EXPECT_EQ(ReadFileBytes(backup), content);
+            }
             EXPECT_EQ(OtherLines(saved.at(name), squishFile), OtherLines(content, squishFile));
+        }
+        // Every written statement means the same nodes to the tosser and to the area manager.
+        {
+            std::string mainAddress, lastTag, primary;
+            for (const char* name : {"squish.cfg", "areas.inc"}) {
+                const std::string& text = saved.at(name);
+                size_t start = 0;
+                while (start < text.size()) {
+                    size_t end = text.find('\n', start);
+                    end = end == std::string::npos ? text.size() : end;
+                    std::string line = text.substr(start, end - start);
+                    start = end + 1;
+                    if (!line.empty() && line.back() == '\r') {
+                        line.pop_back();
+                    }
+                    if (line.empty() || line[0] == ';') {
+                        continue;
+                    }
+                    line.resize(std::min(line.size(), SquishCommentStart(line)));
+                    TLineWords words;
+                    if (SplitConfigLine(line, TLineCase::Squish, words) < 1) {
+                        continue;
+                    }
+                    if (words.Word(0) == "ADDRESS" && mainAddress.empty()) {
+                        mainAddress = std::string(words.RawWord(1));
+                    }
+                    if (AreaTypeOf(words.Word(0)) < 0) {
+                        continue;
+                    }
+                    if (words.Word(1) != lastTag) {
+                        lastTag = std::string(words.Word(1));
+                        primary = mainAddress;
+                    }
+                    std::vector<std::string_view> rest;
+                    for (int i = 3; i <= words.Last(); ++i) {
+                        rest.push_back(words.RawWord(i));
+                    }
+                    const TLineReadings r = ReadLineBothWays(rest, primary, mainAddress);
+                    EXPECT_EQ(r.StopsAt, -1) << line;
+                    for (const auto& link : r.Links) {
+                        EXPECT_TRUE(SameAddress(link.Tosser, link.Manager))
+                            << link.Word << ": " << link.Tosser << " / " << link.Manager << " in "
+                            << line;
+                    }
+                }
+            }
         }
         // Written lines keep Squish's limits.
         for (const char* name : {"squish.cfg", "areas.inc"}) {
@@ -491,6 +557,196 @@ TEST(RoundTrip, GeneratedLargeNodeInParmaTosserMode) {
             ExpectSameArea(*first.D.AreaList[i], *second.D.AreaList[i], true, false);
         }
         EXPECT_EQ(SaveAll(second, settings, dir, files), saved);
+    }
+}
+
+// The same generated sets with areas deleted and new areas added at random: the saved set
+// reads back as the areas left and the areas added, every line that is no area statement stays
+// byte for byte, and a deletion that would join two areas of one tag is refused.
+TEST(RoundTrip, GeneratedConfigurationsWithNewAndDeletedAreas) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TTempDir dir;
+        TGen gen(seed);
+        gen.Generate(dir.Path());
+        for (const auto& [name, content] : gen.Files) {
+            dir.Write(name, content);
+        }
+        const TSettings& settings = gen.Settings;
+        const bool parma = settings.Config.ParmaTosserCompatible;
+        const bool sqafix = settings.SqaFixInUse();
+        std::mt19937 random(seed * 7919);
+        const auto chance = [&random](uint32_t percent) { return random() % 100 < percent; };
+
+        TRun first;
+        ReadAll(first, settings);
+        // An area whose SqaFix values read back as they are: the only one of its tag, named by a
+        // statement (with two of one tag, deleting the first gives its statement to the second).
+        std::string sqafixText;
+        for (const char* name : {"sqafix.cfg", "sqaecho.inc"}) {
+            if (gen.Files.count(name) != 0) {
+                sqafixText += gen.Files.at(name);
+            }
+        }
+        const auto ownsStatement = [&](const TArea& area) {
+            if (!sqafix || AreasOfTag(first.D, area.Name).size() != 1) {
+                return false;
+            }
+            TLineWords words;
+            size_t start = 0;
+            while (start < sqafixText.size()) {
+                size_t end = sqafixText.find('\n', start);
+                end = end == std::string::npos ? sqafixText.size() : end;
+                SplitConfigLine(std::string_view(sqafixText).substr(start, end - start),
+                                TLineCase::SqaFix, words);
+                if (words.Word(0) == "ECHOAREA" && SameTag(words.Word(1), area.Name)) {
+                    return true;
+                }
+                start = end + 1;
+            }
+            return false;
+        };
+        std::map<const TArea*, bool> owns;
+        for (const auto& area : first.D.AreaList) {
+            owns[area.get()] = ownsStatement(*area);
+            area->Changed = chance(30) ? 1 : 0;
+        }
+
+        // Deletions, one at a time; a refused one changes nothing.
+        size_t deleted = 0;
+        for (size_t i = 0; i < first.D.AreaList.size();) {
+            TArea* area = first.D.AreaList[i].get();
+            if (!chance(20)) {
+                ++i;
+                continue;
+            }
+            const size_t before = first.D.AreaList.size();
+            const TEditResult r = DeleteAreas(first.D, settings, {area});
+            if (!r.Ok()) {
+                EXPECT_THAT(r.Error, ::testing::AnyOf(::testing::HasSubstr("one area"),
+                                                      ::testing::HasSubstr("together")));
+                EXPECT_EQ(first.D.AreaList.size(), before);
+                ++i;
+                continue;
+            }
+            ++deleted;
+        }
+        ASSERT_EQ(first.D.DeletedAreas.size(), deleted);
+        std::vector<const TArea*> kept;
+        for (const auto& area : first.D.AreaList) {
+            kept.push_back(area.get());
+        }
+
+        // New areas, in either file; one of them may be deleted again before the save.
+        const std::vector<std::string> files = SquishSetFiles(settings);
+        std::vector<const TArea*> added;
+        const uint32_t newCount = 1 + random() % 4;
+        for (uint32_t n = 0; n < newCount; ++n) {
+            TNewAreaParams p;
+            p.Tag = (chance(50) ? "new." : "NEW.") + std::to_string(n);
+            p.Path = "/msg/new" + std::to_string(n);
+            static const uint8_t types[] = {atEchoArea, atEchoArea, atEchoArea,
+                                            atNetArea,  atBadArea,  atDupeArea};
+            p.AreaType = types[random() % 6];
+            static const std::vector<std::string> words = {
+                "", "-$", "-$m500", "-$ -$d30 -h", "-f -s", "-0 -x2:400/5", "-$ -p2:400/10.1"};
+            p.OptionWords = words[random() % words.size()];
+            static const std::vector<std::string> links = {"2:400/100", "2:400/101.1", "1:123/45",
+                                                           "2:5020/7", "2:400/10"};
+            for (uint32_t l = random() % 5; l > 0; --l) {
+                const std::string& link = links[random() % links.size()];
+                if (std::find(p.Links.begin(), p.Links.end(), link) == p.Links.end()) {
+                    p.Links.push_back(link);
+                }
+            }
+            const bool squishBase = p.OptionWords.find("-$") != std::string::npos;
+            const bool echo = p.AreaType == atEchoArea;
+            if ((sqafix && echo) || (parma && squishBase && chance(50))) {
+                p.Group = chance(50) ? "NG" : "g2";
+                if (chance(60)) {
+                    p.Desc = "New area " + std::to_string(n);
+                }
+            }
+            p.File = files[random() % files.size()];
+            const TAddAreaResult r = AddNewArea(first.D, settings, p, files);
+            ASSERT_EQ(r.Error, "") << p.Tag;
+            added.push_back(r.Area);
+        }
+        if (chance(30)) {
+            TArea* dropped = const_cast<TArea*>(added.back());
+            ASSERT_EQ(DeleteAreas(first.D, settings, {dropped}).Error, "");
+            added.pop_back();
+        }
+        // Copies to compare with, the records being released by the save.
+        std::vector<TArea> keptCopies;
+        for (const TArea* area : kept) {
+            keptCopies.push_back(*area);
+        }
+        std::vector<TArea> addedCopies;
+        for (const TArea* area : added) {
+            addedCopies.push_back(*area);
+        }
+
+        if (ChangedAreaCount(first.D) == 0) {
+            continue; // nothing to save: the new area went again, and nothing else changed
+        }
+        first.Host.Answers = {true, true};
+        TSaveResult squishSaved = SaveSquishConfig(first.D, settings, first.Host);
+        if (squishSaved == TSaveResult::Failed) {
+            // The main file ends inside a statement that the include file continues: the new
+            // areas of the main file go to the include file instead.
+            ASSERT_EQ(first.Host.Errors.size(), 1u);
+            EXPECT_THAT(first.Host.Errors[0], ::testing::HasSubstr("choose another file"));
+            first.Host.Errors.clear();
+            for (const auto& area : first.D.AreaList) {
+                if (area->SquishPending) {
+                    area->NewFile = files.back();
+                }
+            }
+            first.Host.Answers = {true, true};
+            squishSaved = SaveSquishConfig(first.D, settings, first.Host);
+        }
+        ASSERT_EQ(squishSaved, TSaveResult::Saved);
+        EXPECT_EQ(SaveSqaFixConfig(first.D, settings, first.Host),
+                  sqafix ? TSaveResult::Saved : TSaveResult::NothingToSave);
+        EXPECT_TRUE(first.Host.Errors.empty()) << first.Host.Errors.front();
+        EXPECT_EQ(ChangedAreaCount(first.D), 0u);
+        EXPECT_TRUE(first.D.DeletedAreas.empty());
+
+        for (const auto& [name, content] : gen.Files) {
+            SCOPED_TRACE(name);
+            const bool squishFile = name == "squish.cfg" || name == "areas.inc";
+            std::vector<std::string> before = OtherLines(content, squishFile);
+            std::vector<std::string> after = OtherLines(ReadFileBytes(dir.File(name)), squishFile);
+            // A statement appended after a last line without a line end ends that line first.
+            if (!before.empty() && !after.empty() && before.back().back() != '\n') {
+                const std::string& eol =
+                    after.back().size() > 1 && after.back()[after.back().size() - 2] == '\r'
+                        ? "\r\n"
+                        : "\n";
+                if (after.back() == before.back() + eol) {
+                    after.back() = before.back();
+                }
+            }
+            EXPECT_EQ(after, before);
+        }
+
+        TRun second;
+        ReadAll(second, settings);
+        ASSERT_EQ(second.D.AreaList.size(), keptCopies.size() + addedCopies.size());
+        size_t k = 0;
+        for (const auto& area : second.D.AreaList) {
+            const auto isNew = std::find_if(addedCopies.begin(), addedCopies.end(),
+                                            [&](const TArea& a) { return a.Name == area->Name; });
+            if (isNew != addedCopies.end()) {
+                ExpectSameArea(*isNew, *area, parma, sqafix && isNew->AreaType == atEchoArea);
+                continue;
+            }
+            ASSERT_LT(k, keptCopies.size());
+            ExpectSameArea(keptCopies[k], *area, parma, owns[kept[k]]);
+            ++k;
+        }
+        EXPECT_EQ(k, keptCopies.size());
     }
 }
 

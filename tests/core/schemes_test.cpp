@@ -794,3 +794,22 @@ TEST(GridCellText, DefaultAreaFlagsFillOnlyMissingValues) {
     settings.Config.ConvertDefaultAreaFlags = true;
     EXPECT_EQ(GridCellText(d, settings, none, tcVisible), "");
 }
+
+TEST(CreateSchemeFileIfMissing, WritesTheDefaultOnceAndNeverAPartOfIt) {
+    TTempDir dir;
+    const std::string file = dir.File("SortOrd.ini");
+    {
+        const TFileSizeLimit limit(16);
+        EXPECT_THROW(CreateSchemeFileIfMissing(file, TSchemeKind::Sort), TIoError);
+    }
+    EXPECT_FALSE(FileExists(file)) << "a part written is removed";
+
+    CreateSchemeFileIfMissing(file, TSchemeKind::Sort);
+    EXPECT_EQ(ReadFileBytes(file), DefaultSchemeFileText(TSchemeKind::Sort));
+
+    const std::string mine = dir.Write("DrawOrd.ini", "[Scheme] Mine Default\r\nName\r\n");
+    CreateSchemeFileIfMissing(mine, TSchemeKind::View);
+    EXPECT_EQ(ReadFileBytes(mine), "[Scheme] Mine Default\r\nName\r\n");
+    EXPECT_THROW(CreateSchemeFileIfMissing(dir.File("none/DrawOrd.ini"), TSchemeKind::View),
+                 TIoError);
+}

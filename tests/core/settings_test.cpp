@@ -69,7 +69,8 @@ TEST(LoadSettings, ReadsEachKeyByTheRules) {
                          true,
                          4000,
                          true,
-                         ".bak"};
+                         ".bak",
+                         ""};
              s.SqaFixPresent = true;
              s.OemCodePage = "KOI8-R";
              s.AnsiCodePage = "CP1252";
@@ -288,7 +289,8 @@ TEST(SaveSettings, WhatIsSavedLoadsBackAndLfStaysLf) {
                     true,
                     -300,
                     true,
-                    "\xE0.bak"};
+                    "\xE0.bak",
+                    ""};
     saved.SqaFixPresent = true;
     TScriptedHost host;
     ASSERT_TRUE(SaveSettings(saved, host, path));
@@ -397,3 +399,48 @@ TEST(SaveSettings, ReadOnlyFolderIsReportedAndTheOldFileStays) {
 }
 
 } // namespace
+
+TEST(SaveSettings, AreaPathTemplateIsAnOptionalKey) {
+    struct TCase {
+        const char* Name;
+        std::string Before;
+        std::string Template; // the value held when saving
+        std::string Line;     // the key's line after the save; empty: no such key
+        bool InPlace;         // the line stands where it stood, right after [Files]
+    };
+    const std::string head = "[Files]\nSquishConfig=/fido/squish.cfg\n";
+    const std::string present =
+        "[Files]\nAreaPathTemplate = /old/%t\nSquishConfig=/fido/squish.cfg\n";
+    const TCase cases[] = {
+        {"a file without the key gets none while it is empty", head, "", "", false},
+        {"a template set is added to Files", head, "/msg/%t", "\nAreaPathTemplate=/msg/%t\n",
+         false},
+        {"a template present is replaced in its place", present, "C:\\Msg\\%t",
+         "[Files]\nAreaPathTemplate = C:\\Msg\\%t\n", true},
+        {"a template emptied stays present, empty", present, "", "[Files]\nAreaPathTemplate = \n",
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string path = dir.Write("mvsetup.ini", c.Before);
+        TSettings settings;
+        TScriptedHost host;
+        ASSERT_TRUE(LoadSettings(settings, host, path));
+        settings.Config.AreaPathTemplate = c.Template;
+        ASSERT_TRUE(SaveSettings(settings, host, path));
+        const std::string saved = ReadFileBytes(path);
+        if (c.Line.empty()) {
+            EXPECT_EQ(saved.find("AreaPathTemplate"), std::string::npos) << saved;
+        } else if (c.InPlace) {
+            EXPECT_EQ(saved.substr(0, c.Line.size()), c.Line);
+        } else {
+            // In the Files section, before the Misc section the save adds.
+            EXPECT_NE(saved.find(c.Line), std::string::npos) << saved;
+            EXPECT_LT(saved.find(c.Line), saved.find("[Misc]")) << saved;
+        }
+        TSettings loaded;
+        ASSERT_TRUE(LoadSettings(loaded, host, path));
+        EXPECT_EQ(loaded.Config.AreaPathTemplate, c.Template);
+    }
+}

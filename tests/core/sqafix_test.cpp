@@ -70,7 +70,18 @@ TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
     const TStatementCase cases[] = {
         {"no V, R or L word gives 0, 0, 0", "2:400/1", 0, 0, 0, "", {}, {"2:400/1"}, 0},
         {"lower-case -l5 from the fifth word on", "\"D\" -l5", 0, 0, 5, "\"D\"", {}, {}, 0},
-        {"lower-case -v as the fourth word is another flag", "-v +r", 0, 1, 0, "", {"-v"}, {}, 0},
+        {"lower-case -v as the fourth word is read as -V", "-v +r", -1, 1, 0, "", {}, {}, 0},
+        {"lower-case +v as the fourth word", "+v", 1, 0, 0, "", {}, {}, 0},
+        {"another lower-case flag as the fourth word is kept upper-cased",
+         "+x -R",
+         0,
+         -1,
+         0,
+         "",
+         {"+X"},
+         {},
+         0},
+        {"a passive node as the fourth word", "2:400/1 +V", 1, 0, 0, "", {}, {"2:400/1"}, 0},
         {"upper-case flag as the fourth word", "-V", -1, 0, 0, "", {}, {}, 0},
         {"+L and -L alike", "+V +L7", 1, 0, 7, "", {}, {}, 0},
         {"last word of a kind counts", "+V -V +R -R +L1 -L2", -1, -1, 2, "", {}, {}, 0},
@@ -304,8 +315,9 @@ TEST_F(SqaFixRead, MissingFileEndsTheProgram) {
     } catch (const TProgramEnd& e) {
         EXPECT_EQ(e.ExitCode, 1);
     }
-    EXPECT_EQ(Host.Errors, TList{"Can't open Sqafix config \"" + Settings.Config.SqaFixConfig +
-                                 "\". Programm aborted."});
+    EXPECT_EQ(Host.Errors, TList{"Can't open SqaFix config \"" + Settings.Config.SqaFixConfig +
+                                 "\": No such file or directory.\nCheck SqaFixConfig in the "
+                                 "settings. Program aborted."});
 }
 
 // The sample node of tests/data/node1, copied into a fresh folder; "@NODE@" in its files
@@ -432,7 +444,7 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
     EXPECT_EQ(parma.Visible, 0);
 
     const TArea& odd = At(7, "ODD.FLAGS");
-    EXPECT_EQ(odd.SquishExtra, (TList{"-Q", "-$MMANY"}));
+    EXPECT_EQ(odd.SquishExtra, (TList{"-Q", "-$mMANY"}));
     EXPECT_EQ(odd.Flags.KeepMsgs, -1);
     EXPECT_EQ(odd.Flags.SkipMsgs, 10);
     EXPECT_EQ(odd.Links, TList{"2:5020/9"});
@@ -480,7 +492,7 @@ TEST_F(Node1, EveryFieldOfEveryArea) {
     ASSERT_EQ(D.Notices.size(), 1u);
     EXPECT_EQ(D.Notices[0].FileName, main);
     EXPECT_EQ(D.Notices[0].Line, 20);
-    EXPECT_NE(D.Notices[0].Text.find("-$MMANY"), std::string::npos);
+    EXPECT_NE(D.Notices[0].Text.find("-$mMANY"), std::string::npos);
 }
 
 TEST_F(Node1, NodesAsWrittenWithoutConversion) {

@@ -254,6 +254,29 @@ TEST_F(SqaFixSave, TrailingCommentsStayAtTheEndOfTheStatement) {
     EXPECT_EQ(Find("TWICE").SqaFixComment, "; asked by 2:400/6 +R ;second");
 }
 
+TEST_F(SqaFixSave, LowerCaseFlagsInFourthPlaceKeepTheirMeaning) {
+    Dir.Write("squish.cfg", "Address 2:400/10\nEchoArea TAG /msg/t -$\n");
+    for (const char* statement : {"EchoArea TAG GRP +v -R", "EchoArea TAG GRP -l7 +v",
+                                  "EchoArea TAG GRP 2:400/5 -v", "EchoArea TAG GRP +x +V"}) {
+        SCOPED_TRACE(statement);
+        Dir.Write("sqafix.cfg", std::string(statement) + "\n");
+        Read();
+        const TArea before = Find("TAG");
+        Find("TAG").Changed = 1;
+        Host.Answers = {true};
+        ASSERT_EQ(SaveSqaFixConfig(D, Settings, Host), TSaveResult::Saved);
+        Read();
+        const TArea& after = Find("TAG");
+        EXPECT_EQ(after.Visible, before.Visible);
+        EXPECT_EQ(after.Rescan, before.Rescan);
+        EXPECT_EQ(after.AccessLevel, before.AccessLevel);
+        EXPECT_EQ(after.SqaFixExtra, before.SqaFixExtra);
+        EXPECT_EQ(after.Passive, before.Passive);
+    }
+    EXPECT_EQ(ReadFileBytes(Dir.File("sqafix.cfg")),
+              "EchoArea TAG                           GRP +V +X \n");
+}
+
 TEST_F(SqaFixSave, PreviewGivesTheNewContentAndTouchesNothing) {
     EditEveryCase();
     const TSavePreview preview = PreviewSqaFixConfig(D, Settings);

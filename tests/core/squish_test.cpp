@@ -61,7 +61,8 @@ TEST_F(SquishRead, FlagWordsOfTheMessageBase) {
         {"-$m500", "-$m500", 0, 1, 500, -1, -1, {}, 0},
         {"-$M500 reads like -$m500", "-$M500", 0, 1, 500, -1, -1, {}, 0},
         {"-$s and -$d", "-$s10 -$d30", 0, 1, -1, 10, 30, {}, 0},
-        {"-$ then -f leaves both set", "-$ -f", 1, 1, -1, -1, -1, {}, 0},
+        {"-$ then -f: the later word makes a *.MSG base", "-$ -f", 1, 0, -1, -1, -1, {}, 0},
+        {"-$m then -f: a *.MSG base that keeps its number", "-$m5 -f", 1, 0, 5, -1, -1, {}, 0},
         {"-f then -$ clears FidoFormat", "-f -$", 0, 1, -1, -1, -1, {}, 0},
         {"the last -$m counts", "-$m5 -$m7", 0, 1, 7, -1, -1, {}, 0},
         {"-$m0 is a count", "-$m0", 0, 1, 0, -1, -1, {}, 0},
@@ -69,9 +70,9 @@ TEST_F(SquishRead, FlagWordsOfTheMessageBase) {
         {"quoted letter after -$ is unknown", "-$\"m\"5", 0, 1, -1, -1, -1, {"-$\"m\"5"}, 0},
         {"unknown flag kept upper-cased", "-q", 1, 0, -1, -1, -1, {"-Q"}, 0},
         {"a lone dash is unknown", "-", 1, 0, -1, -1, -1, {"-"}, 0},
-        {"count not a number: kept, noted", "-$mABC", 0, 1, -1, -1, -1, {"-$MABC"}, 1},
-        {"count missing: kept, noted", "-$m", 0, 1, -1, -1, -1, {"-$M"}, 1},
-        {"negative count: kept, noted", "-$d-5", 0, 1, -1, -1, -1, {"-$D-5"}, 1},
+        {"count not a number: kept as written, noted", "-$mABC", 0, 1, -1, -1, -1, {"-$mABC"}, 1},
+        {"count missing: kept, noted", "-$m", 0, 1, -1, -1, -1, {"-$m"}, 1},
+        {"negative count: kept, noted", "-$d-5", 0, 1, -1, -1, -1, {"-$d-5"}, 1},
         {"count beyond 32 bits: kept, noted",
          "-$m2147483648",
          0,
@@ -79,10 +80,10 @@ TEST_F(SquishRead, FlagWordsOfTheMessageBase) {
          -1,
          -1,
          -1,
-         {"-$M2147483648"},
+         {"-$m2147483648"},
          1},
         {"largest count", "-$m2147483647", 0, 1, 2147483647, -1, -1, {}, 0},
-        {"bad count leaves the earlier value", "-$m50 -$m5x", 0, 1, 50, -1, -1, {"-$M5X"}, 1},
+        {"bad count leaves the earlier value", "-$m50 -$m5x", 0, 1, 50, -1, -1, {"-$m5x"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -635,7 +636,12 @@ TEST_F(SquishRead, MissingFileEndsTheProgram) {
     }
     ASSERT_EQ(Host.Errors.size(), 1u);
     EXPECT_EQ(Host.Errors[0], "Can't open Squish config \"" + Settings.Config.SquishConfig +
-                                  "\". Programm aborted.");
+                                  "\": No such file or directory.\nCheck SquishConfig in the "
+                                  "settings. Program aborted.");
+    // A folder in its place is named as such.
+    Settings.Config.SquishConfig = Dir.Path();
+    EXPECT_THROW(ReadSquishConfig(D, Settings, Host), TProgramEnd);
+    EXPECT_NE(Host.Errors.back().find("\": it is a folder."), std::string::npos);
     EXPECT_TRUE(D.AreaList.empty());
 }
 

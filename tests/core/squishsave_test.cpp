@@ -3,6 +3,7 @@
 #include "config/squishsave.h"
 
 #include "areas/datas.h"
+#include "areas/nodes.h"
 #include "areas/views.h"
 #include "config/cfgfiles.h"
 #include "config/diff.h"
@@ -275,7 +276,7 @@ TEST(SquishSave, WordsThatAreNoAddressesAreWrittenAsRead) {
     };
     const TCase cases[] = {
         {"an empty node part after -p", "Address 2:400/10\nEchoArea A p -p2:5820/ 5\n",
-         "-p2:5820/ 5 "},
+         "-p2:5820/ 2:5820/5 "}, // the area manager would read "5" as 2:400/5
         {"a main address that begins with '-'", "Address -1:2/3\nEchoArea A p 5 -x6\n", "-x6 5 "},
         {"a word with quotes", "Address 2:400/10\nEchoArea A p 2:400/5 \"a/b/c\"\n",
          "2:400/5 \"a/b/c\" "},
@@ -312,10 +313,140 @@ TEST(SquishSave, WordsThatAreNoAddressesAreWrittenAsRead) {
             ASSERT_EQ(again.AreaList.size(), 1u);
             const TArea& after = *again.AreaList[0];
             EXPECT_EQ(after.Flags.Aka, before.Flags.Aka);
-            EXPECT_EQ(after.Links, before.Links);
+            // The links mean what they meant (a word may now be written in full form).
+            EXPECT_EQ(FullLists(after, NodeContext(again, settings)).Links,
+                      FullLists(before, NodeContext(d, settings)).Links);
             EXPECT_EQ(after.ReadOnly, before.ReadOnly);
             EXPECT_EQ(after.Update, before.Update);
             EXPECT_EQ(after.SquishExtra, before.SquishExtra);
+        }
+    }
+}
+
+// Statements whose meaning a save once changed: each is written so that it reads back the same.
+TEST(SquishSave, ASaveKeepsWhatTheStatementMeans) {
+    struct TCase {
+        const char* Name;
+        std::string Statement; // of area A under Address 2:400/10
+        std::string Written;   // after the head
+    };
+    const TCase cases[] = {
+        {"-$ then -f: a *.MSG base", "-$ -f 2:400/1", "2:400/1 "},
+        {"-$m then -f: the number kept, the base *.MSG", "-$m5 -f 2:400/1", "-$m5 -f 2:400/1 "},
+        {"an unknown -$ word then -f", "-$x -f 2:400/1", "-$X -f 2:400/1 "},
+        {"ParmaTosser words outside ParmaTosser mode, without a SqaFix statement",
+         "-$ -$gGrp -$n\"Two words\" -y2:400/5 2:400/1",
+         "-$ -$gGrp -$n\"Two words\" -y2:400/5 2:400/1 "},
+        {"ParmaTosser words of a *.MSG area", "-$gG -f 2:400/1", "-$gG -f 2:400/1 "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig =
+            dir.Write("squish.cfg", "Address 2:400/10\nEchoArea A p " + c.Statement + "\n");
+        TScriptedHost host;
+        Datas d;
+        host.OnShowAll = [&d] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        ASSERT_EQ(d.AreaList.size(), 1u);
+        const TArea before = *d.AreaList[0];
+        d.AreaList[0]->Changed = 1;
+        host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+        EXPECT_TRUE(host.Errors.empty());
+        EXPECT_EQ(ReadFileBytes(settings.Config.SquishConfig),
+                  "Address 2:400/10\nEchoArea A" + std::string(29, ' ') + "p" +
+                      std::string(19, ' ') + c.Written + "\n");
+        Datas again;
+        ReadSquishConfig(again, settings, host);
+        ASSERT_EQ(again.AreaList.size(), 1u);
+        EXPECT_TRUE(SameAreaValues(*again.AreaList[0], before));
+        EXPECT_EQ(again.AreaList[0]->Flags.SquishBase, before.Flags.SquishBase);
+        EXPECT_EQ(again.AreaList[0]->Group, before.Group);
+        EXPECT_EQ(again.AreaList[0]->Passive, before.Passive);
+    }
+}
+
+// Every statement the writer produces means the same nodes to the tosser and to the area
+// manager, whatever the conversions; the tosser's reading stays what it was.
+TEST(SquishSave, WrittenStatementsMeanTheSameToBothReaders) {
+    std::string many;
+    for (int i = 1; i <= 80; ++i) {
+        many += " " + std::to_string(1000 + i);
+    }
+    struct TCase {
+        const char* Name;
+        std::string Address;
+        std::string Statement; // of area A
+        std::string FirstLine; // expected, after the head, with both conversions off
+    };
+    const TCase cases[] = {
+        {"status words in another zone", "2:5020/10", "-$ -u1:123/3822 -+1:123/324 5020/1232",
+         "-$ -u1:123/3822 -+1:123/324 2:5020/1232 "},
+        {"-x then a short link", "2:400/10", "-$ -x5020/3 100 2", "-$ -x5020/3 2:400/100 2 "},
+        {"a link before a status word", "2:400/10", "100 -x5020/3 2", "-x5020/3 2:400/100 2 "},
+        {"-x after -x", "2:400/10", "-x5020/3 -x4 5", "-x5020/3 -x2:400/4 2:400/5 "},
+        {"-p then -x", "2:400/10", "-p2:5020/77 -x1:1/1 5", "-p2:5020/77 -x1:1/1 2:5020/5 "},
+        {"point addresses", "2:400/10", "-x.3 200.1 .2", "-x.3 2:400/200.1 .2 "},
+        {"a continuation line with -p", "2:400/10", "-p2:5020/77 -$" + many, ""},
+        {"a continuation line without -p", "2:400/10", "-$" + many, ""},
+    };
+    for (const int conversions : {0, 1, 2, 3}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", conversions " + std::to_string(conversions));
+            TTempDir dir;
+            TSettings settings;
+            settings.Config.SquishConfig = dir.Write(
+                "squish.cfg", "Address " + c.Address + "\nEchoArea A p " + c.Statement + "\n");
+            settings.Config.ConvertShortAddressesToFull = (conversions & 1) != 0;
+            settings.Config.ConvertFullAddressesToShort = (conversions & 2) != 0;
+            settings.Config.SquishConfigMaxStringLength = 300;
+            TScriptedHost host;
+            Datas d;
+            host.OnShowAll = [&d] { ShowAll(d); };
+            ReadSquishConfig(d, settings, host);
+            ASSERT_EQ(d.AreaList.size(), 1u);
+            const TFullLists meant = FullLists(*d.AreaList[0], NodeContext(d, settings));
+            d.AreaList[0]->Changed = 1;
+            host.Answers = {true};
+            ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+            const std::string text = ReadFileBytes(settings.Config.SquishConfig);
+            const std::string head =
+                "EchoArea A" + std::string(29, ' ') + "p" + std::string(19, ' ');
+            if (conversions == 0 && !c.FirstLine.empty()) {
+                EXPECT_NE(text.find(head + c.FirstLine + "\n"), std::string::npos) << text;
+            }
+            std::string primary = c.Address;
+            size_t lines = 0;
+            for (size_t at = text.find(head); at != std::string::npos;
+                 at = text.find(head, at + 1)) {
+                const size_t end = text.find('\n', at);
+                TLineWords words;
+                const std::string line = text.substr(at, end - at);
+                SplitConfigLine(line, TLineCase::Squish, words);
+                std::vector<std::string_view> rest;
+                for (int i = 3; i <= words.Last(); ++i) {
+                    rest.push_back(words.RawWord(i));
+                }
+                const TLineReadings r = ReadLineBothWays(rest, primary, c.Address);
+                EXPECT_EQ(r.StopsAt, -1) << line;
+                for (const auto& link : r.Links) {
+                    EXPECT_TRUE(SameAddress(link.Tosser, link.Manager))
+                        << link.Word << ": " << link.Tosser << " / " << link.Manager << " in "
+                        << line;
+                }
+                ++lines;
+            }
+            EXPECT_EQ(lines > 1, c.FirstLine.empty()) << text;
+            Datas again;
+            ReadSquishConfig(again, settings, host);
+            ASSERT_EQ(again.AreaList.size(), 1u);
+            const TFullLists read = FullLists(*again.AreaList[0], NodeContext(again, settings));
+            EXPECT_EQ(read.Links, meant.Links);
+            EXPECT_EQ(read.ReadOnly, meant.ReadOnly);
+            EXPECT_EQ(read.Update, meant.Update);
+            EXPECT_EQ(read.SeenBy, meant.SeenBy);
         }
     }
 }
@@ -402,7 +533,17 @@ TEST(SquishSave, BackupNamesFollowTheSettings) {
         ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
         EXPECT_EQ(ReadFileBytes(node.Dir.File(c.MainBackup)),
                   ReadFileBytes(node.CaseDir + "/in/squish.cfg"));
-        // The include file holds no changed area and is backed up all the same.
+        // The include file holds no changed area: neither written nor backed up.
+        EXPECT_EQ(ReadFileBytes(node.Dir.File("areas.inc")),
+                  ReadFileBytes(node.CaseDir + "/in/areas.inc"));
+        EXPECT_FALSE(FileExists(node.Dir.File(c.IncludeBackup)));
+        // The change is in its area's include file: the main file stays, and so does the
+        // backup of its earlier change.
+        node.Dir.Write(c.MainBackup, "the earlier change\n");
+        node.Change("INC.UNCHANGED").Flags.KeepMsgs = 5;
+        node.Host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);
+        EXPECT_EQ(ReadFileBytes(node.Dir.File(c.MainBackup)), "the earlier change\n");
         EXPECT_EQ(ReadFileBytes(node.Dir.File(c.IncludeBackup)),
                   ReadFileBytes(node.CaseDir + "/in/areas.inc"));
     }

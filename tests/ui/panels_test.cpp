@@ -1,4 +1,4 @@
-// The statistics panel, the link lists and the status bar under the grid, and the menus.
+// The statistics panel, the link lists and the status bar under the grid, and Show All.
 #include "uitest.h"
 
 #include "areas/views.h"
@@ -224,67 +224,6 @@ private slots:
         f.Window->resize(f.Window->width(), f.Window->height() + 100);
         QTRY_COMPARE(f.Window->AreaGrid->height(), before + 100);
         QCOMPARE(panel->height(), 157);
-    }
-
-    void TheMenuBarHoldsEveryItem_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("shortcut");
-        const auto row = [](const char* path, const char* shortcut) {
-            QTest::newRow(path) << QString::fromUtf8(path) << QString::fromLatin1(shortcut);
-        };
-        row("&File/ReRead", "F3");
-        row("&File/Save All", "F2");
-        row("&File/Save Squish", "");
-        row("&File/Save SqaFix", "");
-        row("&File/Report", "");
-        row("&File/Exit", "Alt+X");
-        row("&Quick search", "");
-        row("&Edit/Set &Flags..", "Ctrl+F");
-        row("&Edit/Edit &Links...", "Ctrl+L");
-        row("&Edit/Current Area/Set Flags...", "Ctrl+Alt+F");
-        row("&Edit/Current Area/Edit Links...", "Ctrl+Alt+L");
-        row("&Edit/S&quish config...", "");
-        row("&Edit/SqaFi&x config...", "");
-        row("&Mask", "");
-        row("&Sort", "");
-        row("&View/View Schemes...", "Ctrl+V");
-        row("&View/Show all", "Ctrl+A");
-        row("&View/Show marked", "Ctrl+M");
-        row("&View/Show changed", "Ctrl+C");
-        row("&Options/Setup...", "Ctrl+S");
-        row("&Options/Components...", "");
-        row("&Help/Contents", "");
-        row("&Help/About...", "");
-    }
-    void TheMenuBarHoldsEveryItem() {
-        QFETCH(QString, path);
-        QFETCH(QString, shortcut);
-        TFixture f;
-        f.Show();
-        QList<QAction*> actions = f.Window->MainMenuBar->actions();
-        QAction* found = nullptr;
-        for (const QString& part : path.split(QLatin1Char('/'))) {
-            found = nullptr;
-            for (QAction* a : actions) {
-                if (a->text() == part) {
-                    found = a;
-                }
-            }
-            QVERIFY2(found, qPrintable(part));
-            actions = found->menu() ? found->menu()->actions() : QList<QAction*>();
-        }
-        QCOMPARE(found->shortcut().toString(), shortcut);
-    }
-
-    void ReportAndComponentsCanNeverBeChosenAndShowAllIsChecked() {
-        TFixture f;
-        f.Show();
-        QVERIFY(!f.Window->ReportAction->isEnabled());
-        QVERIFY(!f.Window->ComponentsAction->isEnabled());
-        QVERIFY(f.Window->ShowGroup->isExclusive());
-        QCOMPARE(f.Window->ShowGroup->checkedAction(), f.Window->ShowAllAction);
-        // ReRead, Save All, Save Squish, Save SqaFix, Report, Exit and three separators.
-        QCOMPARE(f.Window->FileMenu->actions().size(), 9);
     }
 
     void ShowAllBringsEveryAreaBackAndTakesTheCheckMark() {

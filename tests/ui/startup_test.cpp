@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,7 +58,9 @@ private slots:
         QCOMPARE(program.Start(), std::nullopt);
         TMainWindow* window = program.MainWindow();
         QVERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Morvane"));
+        // The title bar names the settings file in use.
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Morvane - ") + dir.Path(QStringLiteral("mvsetup.ini")));
         QCOMPARE(window->pos(), QPoint(0, 0));
         QCOMPARE(window->size(), QSize(805, 575));
         QVERIFY(TMessageBox::Shown().isEmpty());
@@ -124,18 +128,20 @@ private slots:
         QVERIFY(!program.MainWindow()->isVisible());
         QVERIFY(!dir.Exists(QStringLiteral("mvsetup.ini")));
         QVERIFY(!dir.Exists(QStringLiteral("SortOrd.ini")));
+        QVERIFY(!QFileInfo::exists(dir.UserPath(QString())));
         QVERIFY(TMessageBox::Shown().isEmpty());
     }
 
-    void FirstRunConfirmedWritesTheSettingsAndTheMissingSchemeFile() {
+    void FirstRunConfirmedWritesTheSettingsAndSchemesInTheUserFolder() {
         TWorkDir dir;
         dir.CopyFixture(QStringLiteral("node"));
         QFile::remove(dir.Path(QStringLiteral("mvsetup.ini")));
-        QFile::remove(dir.Path(QStringLiteral("DrawOrd.ini")));
         const QByteArray sortBefore = dir.Read(QStringLiteral("SortOrd.ini"));
-        WhenModal([](QWidget* modal) {
+        QString shownInSetup;
+        WhenModal([&shownInSetup](QWidget* modal) {
             auto* setup = qobject_cast<TSetupDialog*>(modal);
             QVERIFY(setup);
+            shownInSetup = setup->SettingsFileLabel->text();
             setup->SquishConfigEdit->setText(QStringLiteral("squish.cfg"));
             if (setup->SqaFixConfigCheck->isChecked()) {
                 setup->SqaFixConfigCheck->click();
@@ -145,11 +151,24 @@ private slots:
         TProgram program;
         QCOMPARE(program.Start(), std::nullopt);
         QVERIFY(program.MainWindow()->isVisible());
-        QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("SquishConfig=squish.cfg"));
-        // The existing scheme file is left as it was; the missing one gets the built-in schemes.
-        QCOMPARE(dir.Read(QStringLiteral("SortOrd.ini")), sortBefore);
-        QCOMPARE(dir.Read(QStringLiteral("DrawOrd.ini")),
+        // Setup named the file it was about to write, and the title names it now.
+        const QString settingsFile = dir.UserPath(QStringLiteral("mvsetup.ini"));
+        QCOMPARE(shownInSetup, QStringLiteral("Settings file: ") + settingsFile);
+        QCOMPARE(program.MainWindow()->windowTitle(), QStringLiteral("Morvane - ") + settingsFile);
+        QFile written(settingsFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("SquishConfig=squish.cfg"));
+        // Both scheme files beside it get the built-in schemes; the working folder is left
+        // as it was.
+        QFile sort(dir.UserPath(QStringLiteral("SortOrd.ini")));
+        QFile view(dir.UserPath(QStringLiteral("DrawOrd.ini")));
+        QVERIFY(sort.open(QIODevice::ReadOnly) && view.open(QIODevice::ReadOnly));
+        QCOMPARE(sort.readAll(),
+                 QByteArray::fromStdString(DefaultSchemeFileText(TSchemeKind::Sort)));
+        QCOMPARE(view.readAll(),
                  QByteArray::fromStdString(DefaultSchemeFileText(TSchemeKind::View)));
+        QVERIFY(!dir.Exists(QStringLiteral("mvsetup.ini")));
+        QCOMPARE(dir.Read(QStringLiteral("SortOrd.ini")), sortBefore);
         QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 5);
         QVERIFY(TMessageBox::Shown().isEmpty());
     }
@@ -187,7 +206,9 @@ private slots:
                               QStringLiteral("Squish configuration \"squish.cfg\" (%1/squish.cfg) "
                                              "does not exist. Name an existing file, or Cancel.")
                                   .arg(QDir::currentPath())}));
-        QVERIFY(dir.Read(QStringLiteral("mvsetup.ini")).contains("SquishConfig=node.cfg"));
+        QFile written(dir.UserPath(QStringLiteral("mvsetup.ini")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("SquishConfig=node.cfg"));
         QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 1);
         // The note belongs to the first run: the Setup command shows the dialog without it.
         QVERIFY(!program.MainWindow()->findChild<TSetupDialog*>()->FirstRunNote->isVisible());
@@ -272,12 +293,16 @@ private slots:
                    "%1.\nMorvane cannot start.");
         QTest::newRow("A missing Squish configuration ends the program")
             << QString() << QByteArray("[Files]\r\nSquishConfig=nowhere.cfg\r\n") << 1
-            << QStringLiteral("Can't open Squish config \"nowhere.cfg\". Programm aborted.");
+            << QStringLiteral(
+                   "Can't open Squish config \"nowhere.cfg\": No such file or directory.\n"
+                   "Check SquishConfig in the settings. Program aborted.");
         QTest::newRow("A missing SqaFix configuration ends the program")
             << QString()
             << QByteArray("[Files]\r\nSquishConfig=squish.cfg\r\nSqaFixPresent=1\r\n"
                           "SqaFixConfig=gone.cfg\r\n")
-            << 1 << QStringLiteral("Can't open Sqafix config \"gone.cfg\". Programm aborted.");
+            << 1
+            << QStringLiteral("Can't open SqaFix config \"gone.cfg\": No such file or directory.\n"
+                              "Check SqaFixConfig in the settings. Program aborted.");
         QTest::newRow("A maximum line length that is no number ends the program")
             << QString()
             << QByteArray("[Files]\r\nSquishConfig=squish.cfg\r\n[Misc]\r\n"
@@ -414,8 +439,10 @@ private slots:
         QVERIFY(QFile::remove(dir.Path(QStringLiteral("squish.cfg"))));
         TMessageBox::SetNextAnswer(TMessageBox::Yes);
         program.MainWindow()->ReReadAction->trigger();
-        QCOMPARE(TMessageBox::ShownTexts().last(),
-                 QStringLiteral("Can't open Squish config \"squish.cfg\". Programm aborted."));
+        QCOMPARE(
+            TMessageBox::ShownTexts().last(),
+            QStringLiteral("Can't open Squish config \"squish.cfg\": No such file or directory.\n"
+                           "Check SquishConfig in the settings. Program aborted."));
         QCOMPARE(program.MainWindow()->EndCode(), std::optional<int>(1));
         QVERIFY(!program.MainWindow()->isVisible());
         QCOMPARE(program.MainWindow()->AreaGrid->Model()->rowCount(), 0);
@@ -494,8 +521,10 @@ private slots:
             program.MainWindow()->ReReadAction->trigger();
         });
         QCOMPARE(program.Run(), 1);
-        QCOMPARE(TMessageBox::ShownTexts().last(),
-                 QStringLiteral("Can't open Squish config \"squish.cfg\". Programm aborted."));
+        QCOMPARE(
+            TMessageBox::ShownTexts().last(),
+            QStringLiteral("Can't open Squish config \"squish.cfg\": No such file or directory.\n"
+                           "Check SquishConfig in the settings. Program aborted."));
     }
 };
 

@@ -8,13 +8,21 @@
 #include <QTest>
 #include <QTimer>
 
-TWorkDir::TWorkDir() : OldDir(QDir::currentPath()) {
-    QVERIFY2(Dir.isValid(), "no temporary folder");
+TWorkDir::TWorkDir()
+    : OldDir(QDir::currentPath()), OldConfigHome(qgetenv("XDG_CONFIG_HOME")),
+      HadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    QVERIFY2(Dir.isValid() && ConfigHome.isValid(), "no temporary folder");
     QDir::setCurrent(Dir.path());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
 }
 
 TWorkDir::~TWorkDir() {
     QDir::setCurrent(OldDir);
+    if (HadConfigHome) {
+        qputenv("XDG_CONFIG_HOME", OldConfigHome);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 void TWorkDir::CopyFixture(const QString& fixture) {
@@ -43,6 +51,10 @@ bool TWorkDir::Exists(const QString& name) const {
 
 QString TWorkDir::Path(const QString& name) const {
     return Dir.filePath(name);
+}
+
+QString TWorkDir::UserPath(const QString& name) const {
+    return ConfigHome.filePath(QStringLiteral("morvane/") + name);
 }
 
 TArea& AddArea(Datas& d, const std::string& name, uint8_t type,

@@ -15,7 +15,9 @@ class QWidget;
 #include <initializer_list>
 #include <string>
 
-// A fresh temporary folder that is the working folder while the object lives.
+// A fresh temporary folder that is the working folder while the object lives, and a fresh
+// empty user configuration folder ($XDG_CONFIG_HOME) beside it, so that no settings of an
+// earlier test (or of the user running the tests) are found.
 class TWorkDir {
 public:
     TWorkDir();
@@ -29,10 +31,16 @@ public:
     QByteArray Read(const QString& name) const;
     bool Exists(const QString& name) const;
     QString Path(const QString& name) const;
+    // Path of name in the user's settings folder ($XDG_CONFIG_HOME/morvane), which is not
+    // created here.
+    QString UserPath(const QString& name) const;
 
 private:
     QTemporaryDir Dir;
+    QTemporaryDir ConfigHome;
     QString OldDir;
+    QByteArray OldConfigHome;
+    bool HadConfigHome;
 };
 
 // An area appended to d.AreaList (and to ViewList).

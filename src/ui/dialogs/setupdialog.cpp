@@ -208,9 +208,15 @@ TSetupDialog::TSetupDialog(TSettings& settings, THost& host, QWidget* parent)
     buttons->addWidget(OkButton);
     buttons->addWidget(CancelButton);
 
+    SettingsFileLabel = new QLabel(this);
+    SettingsFileLabel->setObjectName(QStringLiteral("SettingsFileLabel"));
+    SettingsFileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SettingsFileLabel->setWordWrap(true);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FirstRunNote);
     layout->addWidget(Pages);
+    layout->addWidget(SettingsFileLabel);
     layout->addLayout(buttons);
     setMinimumWidth(460);
 
@@ -227,6 +233,10 @@ QStringList TSetupDialog::ConfigFilters() {
 
 QStringList TSetupDialog::ProgramFilters() {
     return FilterList({{u"Все файлы (*.*)", u"*"}, {u"Exec files (*.exe)", u"*.exe"}});
+}
+
+void TSetupDialog::ShowSettingsFile(const QString& file) {
+    SettingsFileLabel->setText(QStringLiteral("Settings file: ") + file);
 }
 
 void TSetupDialog::FillFromSettings() {

@@ -34,6 +34,8 @@ public:
     // The first start: a line above the pages says what the dialog needs, and the Squish path
     // has the focus.
     void SetFirstRun(bool firstRun);
+    // The settings file the dialog reads from and saves to, as shown to the operator.
+    void ShowSettingsFile(const QString& file);
 
     // The filter lists of the browse buttons' file dialogs, as the operator sees them; the
     // second entry is chosen when a file dialog opens. The first entry shows every file.
@@ -68,6 +70,8 @@ public:
     QLabel* BackupExtensionLabel;
     QLineEdit* BackupExtensionEdit;
 
+    // "Settings file: ..." under the pages, selectable so that the path can be copied.
+    QLabel* SettingsFileLabel;
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
