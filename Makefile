@@ -44,6 +44,17 @@ sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# The fuzz targets, built with clang into build-fuzz/ and run one after the other for
+# FUZZ_SECONDS each (FUZZ_TARGETS: which ones, by name; FUZZ_SKIP_KNOWN=1: the round trip passes
+# over the inputs of the differences known to be open). A finding is kept in build-fuzz/findings/
+# and fails the command.
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?=
+FUZZ_SKIP_KNOWN ?= 0
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_SKIP_KNOWN=$(FUZZ_SKIP_KNOWN) \
+		JOBS=$(JOBS) WERROR=$(WERROR) bash scripts/run-fuzz.sh
+
 bench: deps build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)
 

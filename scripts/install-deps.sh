@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages the build, the tests, the fuzz targets and the demo need.
 # Does nothing when every package is already present, so a second run is quick.
 set -euo pipefail
 
@@ -13,6 +13,9 @@ packages=(
     dpkg-dev file
     # the checks of the installed tree: man pages, desktop entry, AppStream metainfo
     man-db groff-base desktop-file-utils appstream
+    # the fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for
+    # readable reports
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()
