@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -44,16 +45,49 @@ void TAreaGridModel::Fill(const Datas& d, const TSettings& settings, const TScre
     }
 
     const size_t cells = Rows.size() * Codes.size();
-    Pool.clear();
-    Pool.reserve(static_cast<qsizetype>(cells * 6));
+    // The texts of the last fill are about as long as these: their room is kept.
+    Pool.resize(0);
+    Pool.reserve(std::max(Pool.capacity(), static_cast<qsizetype>(cells * 6)));
     Starts.clear();
     Starts.reserve(cells + 1);
     Starts.push_back(0);
     Kinds.clear();
     Kinds.reserve(cells);
-    for (const TArea* area : Rows) {
+    std::string made;
+    const size_t rowCount = Rows.size();
+    for (size_t r = 0; r < rowCount; ++r) {
+        // The rows lie apart in memory, and so do their longer texts: the record four rows
+        // ahead is fetched, and the texts of the next but one, whose record is at hand then.
+        if (r + 4 < rowCount) {
+            __builtin_prefetch(Rows[r + 4]);
+        }
+        if (r + 2 < rowCount) {
+            __builtin_prefetch(Rows[r + 2]->Name.data());
+            __builtin_prefetch(Rows[r + 2]->Desc.data());
+        }
+        const TArea& area = *Rows[r];
         for (uint8_t code : Codes) {
-            const std::string cell = GridCellText(d, settings, *area, code);
+            // The texts an area holds are shown as they stand (as GridCellText gives them),
+            // without a copy; every other cell is a short text made for it.
+            std::string_view cell;
+            switch (code) {
+            case tcName:
+                cell = area.Name;
+                break;
+            case tcAka:
+                cell = area.Flags.Aka;
+                break;
+            case tcGroup:
+                cell = area.Group;
+                break;
+            case tcDesc:
+                cell = area.Desc;
+                break;
+            default:
+                made = GridCellText(d, settings, area, code);
+                cell = made;
+                break;
+            }
             TCellKind kind = ckText;
             if (cell == "%+") {
                 kind = ckCheck;
