@@ -486,8 +486,7 @@ TParseResult ParseCommandLine(int argc, char** argv) {
     // Global options may also stand after the command.
     app.fallthrough();
 
-    table.Add(&app, "-s,--settings", "FILE",
-              "settings file (default: see Settings below)",
+    table.Add(&app, "-s,--settings", "FILE", "settings file (default: see Settings below)",
               [&o](const std::string& v) {
                   if (v.empty()) {
                       throw TUsageError("--settings: the file name is empty");

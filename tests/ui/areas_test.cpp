@@ -28,32 +28,16 @@
 namespace {
 
 // The program started in a fresh copy of the sample node, the splash dismissed.
-struct TNode {
-    TWorkDir Dir;
-    TProgram Program;
-
-    TNode() {
-        Dir.CopyFixture(QStringLiteral("node"));
-        QCOMPARE(Program.Start(), std::nullopt);
-        if (auto* about = Window()->findChild<TAboutBox*>()) {
-            about->close();
-        }
-        Window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Window()));
-        Window()->AreaGrid->setFocus();
+struct TNode : TStartedProgram {
+    TNode() : TStartedProgram(QStringLiteral("node")) {
         QCOMPARE(Program.Data().AreaList.size(), size_t(5));
     }
     ~TNode() {
-        // Whatever a failed check left unsaved goes without asking.
-        for (auto& area : Program.Data().AreaList) {
-            area->Changed = 0;
-        }
+        // Deleted areas left unsaved go without asking too.
         Window()->AreaGrid->Model()->Clear();
         Program.Data().DeletedAreas.clear();
         ::ShowAll(Program.Data());
     }
-
-    TMainWindow* Window() const { return Program.MainWindow(); }
     Datas& D() { return Program.Data(); }
     QStringList Rows() {
         QStringList rows;

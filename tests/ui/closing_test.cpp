@@ -30,33 +30,15 @@ const QString SqaFixQuestion = QStringLiteral("Save SqaFix Config with all chang
 
 // The program started in a fresh copy of the sample node, the splash dismissed and the main
 // window active, as after the operator's first click.
-struct TNode {
-    TWorkDir Dir;
-    TProgram Program;
+struct TNode : TStartedProgram {
     QByteArray Squish;
     QByteArray SqaFix;
 
-    TNode() {
-        Dir.CopyFixture(QStringLiteral("node"));
+    TNode() : TStartedProgram(QStringLiteral("node")) {
         Squish = Dir.Read(QStringLiteral("squish.cfg"));
         SqaFix = Dir.Read(QStringLiteral("sqafix.cfg"));
-        QCOMPARE(Program.Start(), std::nullopt);
-        if (auto* about = Window()->findChild<TAboutBox*>()) {
-            about->close();
-        }
-        Window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Window()));
-        Window()->AreaGrid->setFocus();
         QCOMPARE(Program.Data().AreaList.size(), size_t(5));
     }
-    ~TNode() {
-        // Whatever a failed check left open goes without asking.
-        for (auto& area : Program.Data().AreaList) {
-            area->Changed = 0;
-        }
-    }
-
-    TMainWindow* Window() const { return Program.MainWindow(); }
     TArea& Area(const char* name) {
         for (auto& area : Program.Data().AreaList) {
             if (area->Name == name) {

@@ -87,41 +87,16 @@ private:
 // The program started in a fresh copy of tests/ui/data/edits: the splash dismissed, the main
 // window active with the grid focused. Rows by name: ALPHA.ECHO, BRAVO.ECHO, CHARLIE.ECHO,
 // DELTA.ECHO, EMPTY.ECHO, NETMAIL.
-struct TEditNode {
-    TWorkDir Dir;
-    TProgram Program;
+struct TEditNode : TStartedProgram {
     QByteArray Squish;
     QByteArray Areas;
     QByteArray SqaFix;
 
-    TEditNode() {
-        Dir.CopyFixture(QStringLiteral("edits"));
+    TEditNode() : TStartedProgram(QStringLiteral("edits")) {
         Squish = Dir.Read(QStringLiteral("squish.cfg"));
         Areas = Dir.Read(QStringLiteral("areas.cfg"));
         SqaFix = Dir.Read(QStringLiteral("sqafix.cfg"));
-        QCOMPARE(Program.Start(), std::nullopt);
-        if (auto* about = Window()->findChild<TAboutBox*>()) {
-            about->close();
-        }
-        Window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Window()));
-        Window()->AreaGrid->setFocus();
         QCOMPARE(Program.Data().ViewList.size(), size_t(6));
-    }
-    ~TEditNode() {
-        // Whatever a failed check left changed goes without asking.
-        for (auto& area : Program.Data().AreaList) {
-            area->Changed = 0;
-        }
-    }
-
-    TMainWindow* Window() const { return Program.MainWindow(); }
-    // The main window active again after a dialog, as the desktop makes it (the offscreen
-    // platform does not), so that its shortcuts work.
-    void Reactivate() {
-        Window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Window()));
-        Window()->AreaGrid->setFocus();
     }
     Datas& D() { return Program.Data(); }
     TArea& Area(const char* name) {

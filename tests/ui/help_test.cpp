@@ -40,21 +40,8 @@ QString PageText(const QString& page) {
 }
 
 // The program on the sample node of the tests, the splash closed, the grid focused.
-struct TStarted {
-    TWorkDir Dir;
-    TProgram Program;
-
-    TStarted() {
-        Dir.CopyFixture(QStringLiteral("node"));
-        QCOMPARE(Program.Start(), std::nullopt);
-        if (auto* about = Window()->findChild<TAboutBox*>()) {
-            about->close();
-        }
-        Window()->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == Window());
-        Window()->AreaGrid->setFocus();
-    }
-    TMainWindow* Window() const { return Program.MainWindow(); }
+struct TStarted : TStartedProgram {
+    TStarted() : TStartedProgram(QStringLiteral("node")) {}
     int Topic() const {
         THelpWindow* help = Window()->HelpWindow();
         return help != nullptr && help->isVisible() ? help->Topic() : -1;

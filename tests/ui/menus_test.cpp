@@ -75,21 +75,8 @@ QStringList MenuBarLines(const TMainWindow& window) {
 }
 
 // The program started on the sample node of the tests, every window made, the splash closed.
-struct TStarted {
-    TWorkDir Dir;
-    TProgram Program;
-
-    TStarted() {
-        Dir.CopyFixture(QStringLiteral("node"));
-        QCOMPARE(Program.Start(), std::nullopt);
-        if (auto* about = Window()->findChild<TAboutBox*>()) {
-            about->close();
-        }
-        Window()->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == Window());
-        Window()->AreaGrid->setFocus();
-    }
-    TMainWindow* Window() const { return Program.MainWindow(); }
+struct TStarted : TStartedProgram {
+    TStarted() : TStartedProgram(QStringLiteral("node")) {}
 };
 
 // Runs command and records the modal window it opens, by class and caption, into seen; the

@@ -1,12 +1,17 @@
 #include "uitest.h"
 
+#include "ui/areagrid.h"
+#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
+#include "ui/smallwindows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 TWorkDir::TWorkDir()
     : OldDir(QDir::currentPath()), OldConfigHome(qgetenv("XDG_CONFIG_HOME")),
@@ -102,4 +107,25 @@ void WhenModal(std::function<void(QWidget*)> act) {
         }
     });
     timer->start();
+}
+
+TStartedProgram::TStartedProgram(const QString& fixture) {
+    Dir.CopyFixture(fixture);
+    QCOMPARE(Program.Start(), std::nullopt);
+    if (auto* about = Window()->findChild<TAboutBox*>()) {
+        about->close();
+    }
+    Reactivate();
+}
+
+TStartedProgram::~TStartedProgram() {
+    for (auto& area : Program.Data().AreaList) {
+        area->Changed = 0;
+    }
+}
+
+void TStartedProgram::Reactivate() {
+    Window()->activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == Window());
+    Window()->AreaGrid->setFocus();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "areas/datas.h"
+#include "ui/program.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -55,3 +56,23 @@ void WhenModal(std::function<void(QWidget*)> act);
 
 // Starts every test with scripted boxes and an empty log.
 void ResetBoxes();
+
+class TMainWindow;
+
+// The program started in a fresh copy of tests/ui/data/<fixture>, every window made, the
+// splash closed and the main window active with the grid focused, as after the operator's
+// first click. Whatever a failed check left changed goes without asking at the end.
+struct TStartedProgram {
+    explicit TStartedProgram(const QString& fixture);
+    ~TStartedProgram();
+    TStartedProgram(const TStartedProgram&) = delete;
+    TStartedProgram& operator=(const TStartedProgram&) = delete;
+
+    TMainWindow* Window() const { return Program.MainWindow(); }
+    // The main window active again after a dialog, as the desktop makes it (the offscreen
+    // platform does not), so that its shortcuts work.
+    void Reactivate();
+
+    TWorkDir Dir;
+    TProgram Program;
+};
