@@ -168,6 +168,10 @@ const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx) {
     return area.Flags.Aka.empty() ? ctx.MainAddress : area.Flags.Aka;
 }
 
+bool ChainsLinks(const TArea& area, const TNodeContext& ctx) {
+    return IsFullAddress(PrimaryAddress(area, ctx));
+}
+
 bool IsShortNode(std::string_view word) {
     return WrittenShort(word);
 }
@@ -177,11 +181,12 @@ TFullLists FullLists(const TArea& area, const TNodeContext& ctx) {
     SetAddress(primary, PrimaryAddress(area, ctx));
     TFullLists full;
     const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
+    const bool chained = ChainsLinks(area, ctx);
     full.ChainEnd = primary;
     full.Links.reserve(area.Links.size());
     for (const std::string& link : area.Links) {
-        full.Links.push_back(readOnly.Holds(link) ? FromReference(primary, link)
-                                                  : ToFullAddress(full.ChainEnd, link));
+        full.Links.push_back(readOnly.Holds(link) || !chained ? FromReference(primary, link)
+                                                              : ToFullAddress(full.ChainEnd, link));
     }
     full.Passive = EachFromPrimary(area.Passive, primary);
     full.ReadOnly = EachFromPrimary(area.ReadOnly, primary);
@@ -222,6 +227,9 @@ bool HoldsAddress(const TStringList& fullList, std::string_view address) {
 }
 
 std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const TNodeContext& ctx) {
+    if (!ChainsLinks(area, ctx)) {
+        return FullFromPrimary(area, word, ctx);
+    }
     const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
     // The chain goes on from the last link in it with all three parts; the links after that
     // one are read in turn.
@@ -257,6 +265,15 @@ bool LinksHoldAddress(const TArea& area, std::string_view address, const TNodeCo
 
 TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeContext& ctx) {
     TLinkLookup result;
+    if (!ChainsLinks(area, ctx)) {
+        // Every word read against the primary address alone.
+        const TFullLists full = FullLists(area, ctx);
+        for (const std::string& word : area.Links) {
+            result.ShortLink = result.ShortLink || WrittenShort(word);
+        }
+        result.Held = HoldsAddress(full.Passive, address) || HoldsAddress(full.Links, address);
+        return result;
+    }
     const TNormalPieces wanted = NormalPieces(address);
     // Most words are told apart from address by the last part their full form has, without
     // reading them against anything; only the others are read in full. The last piece of a

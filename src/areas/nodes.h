@@ -30,14 +30,20 @@ TNodeContext NodeContext(const Datas& d, const TSettings& settings);
 // The area's primary address: its Aka, else the main address.
 const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx);
 
+// True when the area's primary address is a full address, so that its links are one chain
+// from it. Under a primary address that is none (no ADDRESS line, one not in full form, a "-p"
+// word that is no address) the chain has nothing to go on from: each link is held as it reads
+// against the primary address alone, and the writer puts it where it reads so.
+bool ChainsLinks(const TArea& area, const TNodeContext& ctx);
+
 // True when a node word is written without a zone: it means something only against a reference.
 bool IsShortNode(std::string_view word);
 
 // The full forms of an area's node lists, entry for entry: the links as one chain from the
-// primary address (in ParmaTosser mode a link with the text of a read-only node is read
-// against the primary address alone and leaves the chain where it is), every other node
-// against the primary address alone. Words written in full come back as ToFullAddress gives
-// them (a point 0 dropped).
+// primary address (each from the primary address alone when ChainsLinks is false) (in ParmaTosser
+// mode a link with the text of a read-only node is read against the primary address alone and
+// leaves the chain where it is), every other node against the primary address alone. Words written
+// in full come back as ToFullAddress gives them (a point 0 dropped).
 struct TFullLists {
     TStringList Links, Passive, ReadOnly, Update, SeenBy;
     // Where the chain of links ends: a link appended to Links is read against it.

@@ -103,13 +103,30 @@ struct TCfgFiles::TImpl {
     }
 
     // Appends to the current file's new content; a line copied without its end (the last
-    // line of a file) is ended first, so the appended text never joins it.
-    void Append(const char* data, size_t size) {
+    // line of a file) is ended first, so the appended text never joins it. copied: data is a
+    // line of the file as it stood, its line end included.
+    void Append(const char* data, size_t size, bool copied) {
         std::string& out = Outputs.back().NewContent;
-        if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
+        if (out.empty() && copied) {
+            // A copied line that comes to stand first (the lines before it left out) decides
+            // the line end the file is read with from now on: the lines written into it take
+            // that one, so the next reading and the next save find the same.
+            FollowFirstLine(data, size);
+        } else if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
             out += Eol;
         }
         out.append(data, size);
+    }
+
+    void FollowFirstLine(const char* data, size_t size) {
+        if (size == 0 || (data[size - 1] != '\n' && data[size - 1] != '\r')) {
+            return; // a last line without its end: the file keeps the line end it has
+        }
+        const bool lf = data[size - 1] == '\n' && (size == 1 || data[size - 2] != '\r');
+        Eol = lf ? "\n" : "\r\n";
+        if (Outputs.size() == 1) {
+            MainEol = Eol; // the main file: what an include file without line ends takes
+        }
     }
 
     std::string NewTempName(const std::string& dir, const std::string& base) {
@@ -575,7 +592,7 @@ bool TCfgFiles::ReadLine(std::string& line) {
             }
             if (skip) {
                 if (copy && m.Rewrite) {
-                    m.Append(m.Buffer.data() + start, next - start);
+                    m.Append(m.Buffer.data() + start, next - start, true);
                 }
                 continue;
             }
@@ -602,7 +619,7 @@ void TCfgFiles::WriteLine(const std::string& line) {
     if (Finished || !m.Rewrite || m.Outputs.empty()) {
         return;
     }
-    m.Append(line.data(), line.size());
+    m.Append(line.data(), line.size(), false);
     m.Outputs.back().NewContent += m.Eol;
 }
 
@@ -611,5 +628,5 @@ void TCfgFiles::CopyLine() {
     if (Finished || !m.Rewrite || !m.HaveLast) {
         return;
     }
-    m.Append(m.Buffer.data() + m.LastStart, m.LastNext - m.LastStart);
+    m.Append(m.Buffer.data() + m.LastStart, m.LastNext - m.LastStart, true);
 }

@@ -63,8 +63,10 @@ public:
     bool ReadLine(std::string& line);
     // Rewrite mode: writes line with the line end the current file uses (LF when its first
     // line ends in LF alone, else CR LF; a file without any line end takes the main file's,
-    // and CR LF when that has none either). Nothing once Finished. Whatever is written after
-    // a copied last line that had no line end starts on a line of its own.
+    // and CR LF when that has none either). The first line is the one the new file begins
+    // with: when the lines before a copied line are left out, that line's end is the file's
+    // from there on, as the next reading will find it. Nothing once Finished. Whatever is
+    // written after a copied last line that had no line end starts on a line of its own.
     void WriteLine(const std::string& line);
     // Rewrite mode: writes the line last returned by ReadLine exactly as it stood in the file,
     // its own line end (or none, on a last line without one) included.

@@ -74,16 +74,18 @@ struct TParmaLink {
 // The links of area as held: a link with the text of a read-only node is that node, read
 // against the primary address alone; every other link continues one chain from the primary
 // address. This is how the links are written back.
+// Under a primary address that is no full address every link is read against it alone.
 std::vector<TParmaLink> HeldParmaLinks(const TArea& area, const TFtnAddr& primary) {
     const std::unordered_set<std::string_view> readOnly(area.ReadOnly.begin(), area.ReadOnly.end());
+    const bool chained = IsFullAddress(area.Flags.Aka);
     std::vector<TParmaLink> links;
     links.reserve(area.Links.size());
     TFtnAddr chain = primary;
     for (const std::string& node : area.Links) {
         const bool isReadOnly = readOnly.count(node) != 0;
         TFtnAddr alone = primary;
-        links.push_back(
-            TParmaLink{isReadOnly, false, node, ToFullAddress(isReadOnly ? alone : chain, node)});
+        links.push_back(TParmaLink{isReadOnly, false, node,
+                                   ToFullAddress(isReadOnly || !chained ? alone : chain, node)});
     }
     return links;
 }
@@ -212,6 +214,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     // word, which starts the running reference again), its first node is stored in full form
     // when written short.
     bool chainBreak = ctx.Continuation;
+    // A primary address that is no full address (no ADDRESS line before the area, one not in
+    // full form, a "-p" word that is no address) leaves short links without a full form to
+    // read them as one chain by: each is stored as it reads where it stands, so that read
+    // against the primary address alone it means the same.
+    bool brokenPrimary = !IsFullAddress(area.Flags.Aka);
     // In ParmaTosser mode without expansion the "-x" nodes stand among the links, but do not
     // move the running reference: the links of this statement are gathered with what they
     // mean and stored once it has been read.
@@ -255,18 +262,21 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         if (word[0] != '-') {
             word = raw; // a node word: as written
             checkNode(word, word);
+            const bool storeFull = (chainBreak || brokenPrimary) && IsShort(word);
             if (parmaAsWritten) {
-                parmaLinks.push_back(
-                    TParmaLink{false, chainBreak && IsShort(word), std::string(word), {}});
+                parmaLinks.push_back(TParmaLink{false, storeFull, std::string(word), {}});
                 parmaLinks.back().Meaning = ToFullAddress(ref, word);
-            } else if (toFull) {
-                area.Links.push_back(ToFullAddress(ref, word));
-            } else if (chainBreak && IsShort(word)) {
+            } else if (toFull || storeFull) {
                 area.Links.push_back(ToFullAddress(ref, word));
             } else {
+                if (brokenPrimary) {
+                    ToFullAddress(ref, word); // where the next short word is read
+                }
                 area.Links.emplace_back(word);
             }
-            chainBreak = false;
+            // A word that is no address moves no reference: the chain stays broken for the
+            // next node word.
+            chainBreak = chainBreak && !IsWellFormedAddress(word);
             continue;
         }
 
@@ -359,6 +369,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             // not, while the links read as one chain stand where the last link left them.
             chainBreak = !area.Links.empty() || !parmaLinks.empty();
             area.Flags.Aka = std::move(aka);
+            brokenPrimary = !IsFullAddress(area.Flags.Aka);
             SetAddress(primary, area.Flags.Aka);
             ref = viewOf(primary);
             break;

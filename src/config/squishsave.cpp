@@ -113,6 +113,7 @@ public:
         const TFlagsRec& f = Area.Flags;
         const bool writeAka = !f.Aka.empty() && f.Aka != MainAddress;
         SetAddress(Primary, writeAka ? f.Aka : MainAddress);
+        ChainedLinks = IsFullAddress(writeAka ? f.Aka : MainAddress);
         if (writeAka) {
             if (!CheckWord(f.Aka, "its address")) {
                 return std::nullopt;
@@ -254,12 +255,10 @@ private:
     // and meaning full. A status node is written against the primary address alone; a link
     // continues the line's chain, which starts at the primary address on every line. A word
     // that would make its line too long begins a continuation line first.
-    void AppendNode(std::string_view prefix, const std::string& node, const std::string& full) {
+    bool AppendNode(std::string_view prefix, const std::string& node, const std::string& full) {
         const bool link = prefix.empty();
         if (link && Out.LineIndex() != ChainLine) {
-            Chain = Primary;
-            ChainLine = Out.LineIndex();
-            InStep = false;
+            StartChain();
         }
         // The word where the line's chain (or the primary address) stands at ref.
         auto form = [&](TFtnAddr& ref) {
@@ -274,11 +273,29 @@ private:
         if (!Out.Fits(prefix.size() + word.size())) {
             Out.Break();
             if (link) {
-                Chain = Primary;
-                ChainLine = Out.LineIndex();
-                InStep = false;
+                StartChain();
                 ref = Chain;
                 word = form(ref);
+            }
+        }
+        if (link && !ReadsAs(word, full)) {
+            // A link whose meaning has no full form (the primary address is none) reads as
+            // meant only where the line's reference stands as it stood: first on a line.
+            word = full;
+            if (!ReadsAs(word, full) && !Out.AtLineStart()) {
+                Out.Break();
+                StartChain();
+            }
+            ref = Chain;
+            word = form(ref);
+            if (!ReadsAs(word, full)) {
+                word = full;
+                ref = Chain;
+                ToShortAddress(ref, full);
+            }
+            if (!ReadsAs(word, full)) {
+                Problem = "its link \"" + node + "\" would be read as another node";
+                return false;
             }
         }
         StartManagerLine();
@@ -300,13 +317,30 @@ private:
             ToFullAddress(Manager, word);
         }
         Out.AppendWord(prefix, word);
-        if (link) {
-            Chain = ref;
-            InStep = true; // a word as held in step, or one in full form: in step from here
-            LinkOnLine = true;
-        } else {
+        if (!link) {
             StatusOnLine = true;
+        } else if (IsWellFormedAddress(word)) {
+            Chain = ref;
+            ToFullAddress(LineRef, word);
+            InStep = true; // a word as held in step, or one in full form: in step from here
         }
+        // A word that is no address moves no reference: what the words after it mean stays.
+        LinkOnLine = LinkOnLine || link;
+        return true;
+    }
+
+    // The links of a new line start their chain at the primary address.
+    void StartChain() {
+        Chain = Primary;
+        LineRef = Primary;
+        ChainLine = Out.LineIndex();
+        InStep = false;
+    }
+
+    // True when the tosser reads word, written here as the next link of the line, as full.
+    bool ReadsAs(const std::string& word, const std::string& full) const {
+        TFtnAddr ref = LineRef;
+        return ToFullAddress(ref, word) == full;
     }
 
     // The area manager starts every line at the main address (the first line at the "-p"
@@ -327,7 +361,9 @@ private:
                 return false;
             }
             TFtnAddr ref = Primary;
-            AppendNode(prefix, node, ToFullAddress(ref, node));
+            if (!AppendNode(prefix, node, ToFullAddress(ref, node))) {
+                return false;
+            }
         }
         return true;
     }
@@ -349,6 +385,7 @@ private:
         }
         TFtnAddr meaning = Primary;
         Chain = Primary;
+        LineRef = Primary;
         ChainLine = Out.LineIndex();
         // With the words kept as held, a held word means on the line what it meant while the
         // line's chain stands where the held chain stands. A new line, or a link left out as
@@ -361,12 +398,17 @@ private:
             if (!CheckWord(node, "the link")) {
                 return false;
             }
+            if (!ChainedLinks) {
+                meaning = Primary;
+            }
             const std::string full = ToFullAddress(meaning, node);
             if (parma && readOnlyFull.count(full) != 0) {
                 InStep = false;
                 continue;
             }
-            AppendNode({}, node, full);
+            if (!AppendNode({}, node, full)) {
+                return false;
+            }
         }
         return true;
     }
@@ -377,8 +419,12 @@ private:
     const Tconfig& Config;
     const TCodePages* CodePages;
     TFtnAddr Primary;
+    // The primary address is a full address: the links are held as one chain from it. Under
+    // one that is none, each link is held as it reads against the primary address alone.
+    bool ChainedLinks = true;
     TStatementLines Out;
     TFtnAddr Chain;       // where the links of the current line leave the reference
+    TFtnAddr LineRef;     // the same as the tosser moves it (every part)
     size_t ChainLine = 0; // the line Chain belongs to
     bool InStep = true;   // words as held still mean on this line what they meant
     TFtnAddr Manager;     // the area manager's running reference on the current line

@@ -490,15 +490,27 @@ TEST(CfgFilesRewrite, LineEndsOfWrittenLines) {
         std::string Main;    // the main file
         std::string Include; // inc.cfg, named by the main file's last line
         std::string NewInclude;
+        std::string Drop;    // a line of either file left out, not copied ("" none)
+        std::string NewMain; // the main file after the pass ("" unchanged)
     };
     const TCase cases[] = {
         // The first line decides; lines copied keep their own ends.
-        {"LF file", "include inc.cfg\r\n", "a\nb\r\n", "a\nW\nb\r\nW\n"},
-        {"CR LF file", "include inc.cfg\n", "a\r\nb\n", "a\r\nW\r\nb\nW\r\n"},
-        {"CR file", "include inc.cfg\r\n", "a\rb\r", "a\rW\r\nb\rW\r\n"},
-        {"file without line end takes the main file's", "include inc.cfg\n", "a", "a\nW\n"},
-        {"and CR LF when the main has none either", "include inc.cfg", "a", "a\r\nW\r\n"},
-        {"empty file", "include inc.cfg\n", "", ""},
+        {"LF file", "include inc.cfg\r\n", "a\nb\r\n", "a\nW\nb\r\nW\n", "", ""},
+        {"CR LF file", "include inc.cfg\n", "a\r\nb\n", "a\r\nW\r\nb\nW\r\n", "", ""},
+        {"CR file", "include inc.cfg\r\n", "a\rb\r", "a\rW\r\nb\rW\r\n", "", ""},
+        {"file without line end takes the main file's", "include inc.cfg\n", "a", "a\nW\n", "", ""},
+        {"and CR LF when the main has none either", "include inc.cfg", "a", "a\r\nW\r\n", "", ""},
+        {"empty file", "include inc.cfg\n", "", "", "", ""},
+        // The first line of the new file decides: the next reading finds the same line end,
+        // so a second pass writes the same bytes.
+        {"first line left out, the next ends in CR LF", "include inc.cfg\n", "a\nb\r\nc\n",
+         "b\r\nW\r\nc\nW\r\n", "a", ""},
+        {"first line left out, the next (an empty line, copied) ends in LF", "include inc.cfg\n",
+         "a\r\n\nc\r\n", "\nc\r\nW\n", "a", ""},
+        {"first line left out, the next has no line end", "include inc.cfg\n", "a\nb", "b\nW\n",
+         "a", ""},
+        {"the main file's first line left out: an include without line ends takes the next",
+         "x\r\ninclude inc.cfg\n", "a", "a\nW\n", "x", "include inc.cfg\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -508,15 +520,19 @@ TEST(CfgFilesRewrite, LineEndsOfWrittenLines) {
         TCfgFiles cfg(main, 1, 1, ".mv");
         std::string line;
         while (cfg.ReadLine(line)) {
+            if (!c.Drop.empty() && line == c.Drop) {
+                continue;
+            }
             cfg.CopyLine();
             if (cfg.CurrentFile != main) {
                 cfg.WriteLine("W");
             }
         }
-        EXPECT_EQ(ReadFileBytes(dir.File("main.cfg")), c.Main);
+        const std::string newMain = c.NewMain.empty() ? c.Main : c.NewMain;
+        EXPECT_EQ(ReadFileBytes(dir.File("main.cfg")), newMain);
         EXPECT_EQ(ReadFileBytes(dir.File("inc.cfg")), c.NewInclude);
         // A file whose bytes stay as they were gets no backup.
-        EXPECT_FALSE(FileExists(dir.File("main.mv")));
+        EXPECT_EQ(FileExists(dir.File("main.mv")), newMain != c.Main);
         if (c.NewInclude == c.Include) {
             EXPECT_FALSE(FileExists(dir.File("inc.mv")));
         } else {

@@ -516,6 +516,89 @@ TEST(RoundTrip, GeneratedConfigurations) {
     }
 }
 
+// Small sets whose meaning a save once changed. Each is read with every node in full form
+// (what its words mean), read and saved with the settings of the case, read again: every area
+// means what it meant, and a second save writes the same bytes.
+TEST(RoundTrip, SmallSetsKeepTheirMeaning) {
+    struct TCase {
+        const char* Name;
+        std::string Squish;  // squish.cfg
+        std::string Include; // areas.inc, named by squish.cfg if it says so
+        bool ToFull;         // ConvertShortAddressesToFull
+        bool ToShort;        // ConvertFullAddressesToShort
+        bool Parma;
+    };
+    const TCase cases[] = {
+        {"no address line: a short link of a continuation line",
+         "EchoArea A p 2:5020/10 5030/2\nEchoArea A p 3 4\n", "", false, false, false},
+        {"no address line, converted", "EchoArea A p 2:5020/10 5030/2\nEchoArea A p 3 4\n", "",
+         true, true, false},
+        {"no address line, in ParmaTosser mode",
+         "EchoArea A p -$ 2:5020/10 5030/2\nEchoArea A p 3 4\n", "", false, false, true},
+        {"an address line not in full form",
+         "Address 5020/1\nEchoArea A p 2:5020/10\nEchoArea A p 3\n", "", false, true, false},
+        {"the first line of an include left out, the next ends otherwise",
+         "Address 2:400/10\nEchoArea A p 1\nInclude areas.inc\n",
+         "EchoArea A p 2\n; between\r\nEchoArea B p 3\n", false, false, false},
+        {"the same in CR LF", "Address 2:400/10\r\nEchoArea A p 1\r\nInclude areas.inc\r\n",
+         "EchoArea A p 2\r\n; between\nEchoArea B p 3\r\n", false, false, false},
+        {"a word that is no address first on a continuation line",
+         "Address 2:400/10\nEchoArea A p 2:5020/1\nEchoArea A p foo 5\n", "", false, false, false},
+        {"the same, shortened", "Address 2:400/10\nEchoArea A p 2:5020/1\nEchoArea A p foo 5\n", "",
+         false, true, false},
+        {"the same in ParmaTosser mode",
+         "Address 2:400/10\nEchoArea A p -$ 2:5020/1\nEchoArea A p foo 5\n", "", false, false,
+         true},
+        {"a -p word that is no address",
+         "Address 2:400/10\nEchoArea A p 2:5020/1\nEchoArea A p -pfoo 5 6\n", "", false, false,
+         false},
+        {"the same, converted", "Address 2:400/10\nEchoArea A p 2:5020/1\nEchoArea A p -pfoo 5 6\n",
+         "", true, true, false},
+        {"a -p word that is no address before the links",
+         "Address 2:400/10\nEchoArea A p -p2:5020/ 2:5020/1 7\nEchoArea A p 5 6\n", "", false, true,
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        dir.Write("squish.cfg", c.Squish);
+        std::map<std::string, std::string> files = {{"squish.cfg", c.Squish}};
+        if (!c.Include.empty()) {
+            dir.Write("areas.inc", c.Include);
+            files["areas.inc"] = c.Include;
+        }
+        TSettings settings;
+        settings.Config.SquishConfig = dir.File("squish.cfg");
+        settings.Config.ConvertShortAddressesToFull = c.ToFull;
+        settings.Config.ConvertFullAddressesToShort = c.ToShort;
+        settings.Config.ParmaTosserCompatible = c.Parma;
+        TSettings full = settings;
+        full.Config.ConvertShortAddressesToFull = true;
+
+        TRun before;
+        ReadAll(before, full);
+        TRun first;
+        ReadAll(first, settings);
+        const std::map<std::string, std::string> saved = SaveAll(first, settings, dir, files);
+        TRun after;
+        ReadAll(after, full);
+        ASSERT_EQ(after.D.AreaList.size(), before.D.AreaList.size());
+        for (size_t i = 0; i < before.D.AreaList.size(); ++i) {
+            const TArea& a = *before.D.AreaList[i];
+            const TArea& b = *after.D.AreaList[i];
+            SCOPED_TRACE(a.Name);
+            EXPECT_EQ(b.Flags.Aka, a.Flags.Aka);
+            EXPECT_EQ(b.Links, a.Links) << saved.at("squish.cfg");
+            EXPECT_EQ(b.ReadOnly, a.ReadOnly);
+            EXPECT_EQ(b.Update, a.Update);
+            EXPECT_EQ(b.SeenBy, a.SeenBy);
+        }
+        TRun second;
+        ReadAll(second, settings);
+        EXPECT_EQ(SaveAll(second, settings, dir, files), saved);
+    }
+}
+
 // The benchmark generator's node, in ParmaTosser mode, where the Squish statements carry every
 // field (group, description, passive links): mixed line ends, CP866 descriptions, continued
 // statements, include files that include others.

@@ -306,6 +306,32 @@ TEST_F(SquishRead, AbbreviatedAddressesAsTheTosserReadsThem) {
          {},
          {"2:400/5"},
          "2:400/10"},
+        // Without a full primary address the links are no chain: each is stored as it reads
+        // where it stands, whatever the conversion.
+        {"no ADDRESS line, without conversion: each link as it reads on its line",
+         false,
+         "EchoArea A path 2:5020/10 5030/2\nEchoArea A path 3 4\n",
+         {},
+         {"2:5020/10", "2:5030/2", "3", "4"},
+         ""},
+        {"an ADDRESS not in full form, without conversion",
+         false,
+         "Address 5020/1\nEchoArea A path 7 2:5020/10 3\nEchoArea A path 3\n",
+         {},
+         {"5020/7", "2:5020/10", "2:5020/3", "5020/3"},
+         "5020/1"},
+        {"a -p word that is no address, without conversion",
+         false,
+         "Address 2:400/10\nEchoArea A path 2:5020/1\nEchoArea A path -pfoo 5 6\n",
+         {},
+         {"2:5020/1", "5", "6"},
+         "foo"},
+        {"a word that is no address first on a continuation line: the next one in full",
+         false,
+         "Address 2:400/10\nEchoArea A path 2:5020/1\nEchoArea A path foo 5 6\n",
+         {},
+         {"2:5020/1", "foo", "2:400/5", "6"},
+         "2:400/10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

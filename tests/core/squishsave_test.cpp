@@ -323,6 +323,76 @@ TEST(SquishSave, WordsThatAreNoAddressesAreWrittenAsRead) {
     }
 }
 
+// Where the links have no full primary address to be read against (no ADDRESS line, one not
+// in full form, a "-p" word that is no address), or a word that is no address stands among
+// them, each link is written where it reads as it did: a short one that would be read after
+// another starts a line of its own.
+TEST(SquishSave, LinksKeepTheirMeaningWhereTheReferenceIsNoAddress) {
+    struct TCase {
+        const char* Name;
+        std::string In;
+        bool ToFull, ToShort, Parma;
+        std::vector<std::string> Lines; // the words after the head of each written line
+    };
+    const std::string noAddress = "EchoArea A p 2:5020/10 5030/2\nEchoArea A p 3 4\n";
+    const std::string badAka = "Address 2:400/10\nEchoArea A p 2:5020/1\nEchoArea A p -pfoo 5 6\n";
+    const std::string wordFirst = "Address 2:400/10\nEchoArea A p 2:5020/1\nEchoArea A p foo 5\n";
+    const TCase cases[] = {
+        {"no ADDRESS line", noAddress, false, false, false, {"2:5020/10 2:5030/2 ", "3 4 "}},
+        {"no ADDRESS line, converted", noAddress, true, true, false, {"2:5020/10 5030/2 ", "3 4 "}},
+        {"no ADDRESS line, in ParmaTosser mode",
+         "EchoArea A p -$ 2:5020/10 5030/2 -x7\nEchoArea A p 3 4\n",
+         false,
+         true,
+         true,
+         {"-$ -x7 2:5020/10 5030/2 ", "3 4 "}},
+        {"an ADDRESS not in full form",
+         "Address 5020/1\nEchoArea A p 7 2:5020/10 3\nEchoArea A p 3\n",
+         false,
+         true,
+         false,
+         {"7 2:5020/10 3 ", "5020/3 "}},
+        {"a -p word that is no address", badAka, false, false, false, {"-pfoo 2:5020/1 ", "5 6 "}},
+        {"a -p word that is no address, converted",
+         badAka,
+         true,
+         true,
+         false,
+         {"-pfoo 2:5020/1 ", "5 6 "}},
+        {"a word that is no address first on a continuation line",
+         wordFirst,
+         false,
+         false,
+         false,
+         {"2:5020/1 foo 2:400/5 "}},
+        {"the same, shortened", wordFirst, false, true, false, {"5020/1 foo 400/5 "}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig = dir.Write("squish.cfg", c.In);
+        settings.Config.ConvertShortAddressesToFull = c.ToFull;
+        settings.Config.ConvertFullAddressesToShort = c.ToShort;
+        settings.Config.ParmaTosserCompatible = c.Parma;
+        TScriptedHost host;
+        Datas d;
+        host.OnShowAll = [&d] { ShowAll(d); };
+        ReadSquishConfig(d, settings, host);
+        ASSERT_EQ(d.AreaList.size(), 1u);
+        d.AreaList[0]->Changed = 1;
+        host.Answers = {true};
+        ASSERT_EQ(SaveSquishConfig(d, settings, host), TSaveResult::Saved);
+        EXPECT_TRUE(host.Errors.empty());
+        const std::string head = "EchoArea A" + std::string(29, ' ') + "p" + std::string(19, ' ');
+        std::string expected = c.In.substr(0, c.In.find("EchoArea"));
+        for (const std::string& line : c.Lines) {
+            expected += head + line + "\n";
+        }
+        EXPECT_EQ(ReadFileBytes(settings.Config.SquishConfig), expected);
+    }
+}
+
 // Statements whose meaning a save once changed: each is written so that it reads back the same.
 TEST(SquishSave, ASaveKeepsWhatTheStatementMeans) {
     struct TCase {
