@@ -79,9 +79,20 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
     for (const TSqaFixStatement& st : SqaFixStatements(settings)) {
         withStatement.insert(TagKey(st.Tag));
     }
+    // A tag's statement is written from the area it was read into; another area of that tag
+    // keeps nothing in it.
+    std::unordered_set<std::string> readIntoAnArea;
+    for (const auto& area : d.AreaList) {
+        if (area->HasSqaFixStatement) {
+            readIntoAnArea.insert(TagKey(area->Name));
+        }
+    }
     std::vector<TSaveLoss> kept;
     for (const TSaveLoss& loss : losses) {
-        if (withStatement.count(TagKey(loss.Area->Name)) == 0) {
+        const std::string key = TagKey(loss.Area->Name);
+        const bool ownStatement = withStatement.count(key) != 0 &&
+                                  (loss.Area->HasSqaFixStatement || readIntoAnArea.count(key) == 0);
+        if (!ownStatement) {
             kept.push_back(loss);
         }
     }

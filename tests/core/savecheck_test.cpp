@@ -159,4 +159,35 @@ TEST(FindSaveLosses, DependsOnTheModeAndTheSqaFixSetInUse) {
     }
 }
 
+TEST(FindSaveLosses, AnotherAreaOfATagWithAStatementKeepsNothingInIt) {
+    // The statement of TWICE was read into the first area of the tag, and the SqaFix save
+    // writes it from that one: the second area's group would be lost.
+    TTempDir dir;
+    TSettings settings;
+    settings.Config.SquishConfig = dir.Write("squish.cfg", "Address 2:5020/1\n"
+                                                           "EchoArea TWICE /t1 -$ 2:5020/2\n"
+                                                           "EchoArea ONCE /o -$ 2:5020/2\n"
+                                                           "EchoArea TWICE /t2 -$ 2:5020/3\n");
+    settings.Config.SqaFixConfig = dir.Write("sqafix.cfg", "EchoArea TWICE G\nEchoArea ONCE G\n");
+    settings.SqaFixPresent = true;
+    Datas d;
+    TScriptedHost host;
+    ReadSquishConfig(d, settings, host);
+    ReadSqaFixConfig(d, settings, host);
+    ASSERT_EQ(d.AreaList.size(), 3u);
+    TArea& first = *d.AreaList[0];
+    TArea& second = *d.AreaList[2];
+    ASSERT_TRUE(first.HasSqaFixStatement);
+    first.Group = "NEW";
+    first.Changed = 1;
+    EXPECT_TRUE(FindSaveLosses(d, settings).empty());
+    second.Group = "OTHER";
+    second.Changed = 1;
+    const std::vector<TSaveLoss> losses = FindSaveLosses(d, settings);
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].Area, &second);
+    EXPECT_EQ(FindingLine(losses[0].Finding()),
+              settings.Config.SquishConfig + ":4: TWICE: its group OTHER");
+}
+
 } // namespace
