@@ -25,7 +25,7 @@ enum class TKind { Text, Type, Count, Find, Flag };
 enum class TBox { General, LinksLists, Flags };
 
 // One criterion: where its controls go, what its check box says, and its field of TMask.
-struct TCriterionSpec {
+struct TCriterionEntry {
     const char* Stem;    // object names: <Stem>Check, <Stem>Edit, <Stem>Combo, <Stem>OnRadio ...
     const char* Caption; // the check box
     const char* Label;   // the criterion named in a message
@@ -39,30 +39,30 @@ struct TCriterionSpec {
     TFlagMask TMask::*FlagField;
 };
 
-constexpr TCriterionSpec TextRow(const char* stem, const char* caption, const char* label,
-                                 TStringMask TMask::*field, bool sqaFixOnly = false,
-                                 bool ansi = false) {
+constexpr TCriterionEntry TextRow(const char* stem, const char* caption, const char* label,
+                                  TStringMask TMask::*field, bool sqaFixOnly = false,
+                                  bool ansi = false) {
     return {stem, caption, label,   TKind::Text, TBox::General, sqaFixOnly,
             ansi, field,   nullptr, nullptr,     nullptr};
 }
-constexpr TCriterionSpec FindRow(const char* stem, const char* label, TStringMask TMask::*field,
-                                 bool sqaFixOnly = false) {
+constexpr TCriterionEntry FindRow(const char* stem, const char* label, TStringMask TMask::*field,
+                                  bool sqaFixOnly = false) {
     return {stem,  "Find:", label,   TKind::Find, TBox::LinksLists, sqaFixOnly,
             false, field,   nullptr, nullptr,     nullptr};
 }
-constexpr TCriterionSpec CountRow(const char* stem, const char* caption, const char* label,
-                                  TBox box, TCountMask TMask::*field, bool sqaFixOnly = false) {
+constexpr TCriterionEntry CountRow(const char* stem, const char* caption, const char* label,
+                                   TBox box, TCountMask TMask::*field, bool sqaFixOnly = false) {
     return {stem,  caption, label,   TKind::Count, box,    sqaFixOnly,
             false, nullptr, nullptr, field,        nullptr};
 }
-constexpr TCriterionSpec FlagRow(const char* stem, const char* caption, const char* label,
-                                 TFlagMask TMask::*field, bool sqaFixOnly = false) {
+constexpr TCriterionEntry FlagRow(const char* stem, const char* caption, const char* label,
+                                  TFlagMask TMask::*field, bool sqaFixOnly = false) {
     return {stem,  caption, label,   TKind::Flag, TBox::Flags, sqaFixOnly,
             false, nullptr, nullptr, nullptr,     field};
 }
 
 // Every criterion, in the order of TMask.
-const std::array<TCriterionSpec, 25> Specs{{
+const std::array<TCriterionEntry, 25> CriterionTable{{
     TextRow("Name", "&Name", "Name", &TMask::NameMask),
     {"Type", "Typ&e", "Type", TKind::Type, TBox::General, false, false, nullptr, &TMask::TypeMask,
      nullptr, nullptr},
@@ -166,28 +166,28 @@ TSelectionMaskDialog::TSelectionMaskDialog(bool sqaFixPresent, const TScreenText
     flagsLayout->addLayout(numberRows);
     flagsLayout->addStretch(1);
 
-    Criteria.resize(Specs.size());
+    Criteria.resize(CriterionTable.size());
     int generalRow = 0;
     int linksRow = -1;
     int flagRow = 0;
     int numberRow = 0;
-    for (size_t i = 0; i < Specs.size(); ++i) {
-        const TCriterionSpec& spec = Specs[i];
+    for (size_t i = 0; i < CriterionTable.size(); ++i) {
+        const TCriterionEntry& entry = CriterionTable[i];
         TCriterion& c = Criteria[i];
-        c.Check = new QCheckBox(Latin(spec.Caption));
-        c.Check->setObjectName(Name(spec.Stem, "Check"));
+        c.Check = new QCheckBox(Latin(entry.Caption));
+        c.Check->setObjectName(Name(entry.Stem, "Check"));
 
-        switch (spec.Kind) {
+        switch (entry.Kind) {
         case TKind::Text:
             c.Edit = new QLineEdit;
-            c.Edit->setObjectName(Name(spec.Stem, "Edit"));
+            c.Edit->setObjectName(Name(entry.Stem, "Edit"));
             generalGrid->addWidget(c.Check, generalRow, 0);
             generalGrid->addWidget(c.Edit, generalRow, 1);
             ++generalRow;
             break;
         case TKind::Type:
             c.Combo = new QComboBox;
-            c.Combo->setObjectName(Name(spec.Stem, "Combo"));
+            c.Combo->setObjectName(Name(entry.Stem, "Combo"));
             for (const char* type : TypeTexts) {
                 c.Combo->addItem(Latin(type));
             }
@@ -197,15 +197,15 @@ TSelectionMaskDialog::TSelectionMaskDialog(bool sqaFixPresent, const TScreenText
             break;
         case TKind::Count: {
             c.Edit = new QLineEdit;
-            c.Edit->setObjectName(Name(spec.Stem, "Edit"));
+            c.Edit->setObjectName(Name(entry.Stem, "Edit"));
             c.Edit->setFixedWidth(56);
             c.Combo = new QComboBox;
-            c.Combo->setObjectName(Name(spec.Stem, "OpCombo"));
+            c.Combo->setObjectName(Name(entry.Stem, "OpCombo"));
             for (const char* op : OperatorTexts) {
                 c.Combo->addItem(Latin(op));
             }
-            QGridLayout* grid = spec.Box == TBox::LinksLists ? linksGrid : numberRows;
-            const int row = spec.Box == TBox::LinksLists ? ++linksRow : numberRow++;
+            QGridLayout* grid = entry.Box == TBox::LinksLists ? linksGrid : numberRows;
+            const int row = entry.Box == TBox::LinksLists ? ++linksRow : numberRow++;
             grid->addWidget(c.Check, row, 0);
             grid->addWidget(c.Edit, row, 1);
             grid->addWidget(c.Combo, row, 2);
@@ -214,15 +214,15 @@ TSelectionMaskDialog::TSelectionMaskDialog(bool sqaFixPresent, const TScreenText
         case TKind::Find:
             // On the row of its list's count.
             c.Edit = new QLineEdit;
-            c.Edit->setObjectName(Name(spec.Stem, "Edit"));
+            c.Edit->setObjectName(Name(entry.Stem, "Edit"));
             linksGrid->addWidget(c.Check, linksRow, 3);
             linksGrid->addWidget(c.Edit, linksRow, 4);
             break;
         case TKind::Flag: {
             c.OnRadio = new QRadioButton(QStringLiteral("On"));
-            c.OnRadio->setObjectName(Name(spec.Stem, "OnRadio"));
+            c.OnRadio->setObjectName(Name(entry.Stem, "OnRadio"));
             c.OffRadio = new QRadioButton(QStringLiteral("Off"));
-            c.OffRadio->setObjectName(Name(spec.Stem, "OffRadio"));
+            c.OffRadio->setObjectName(Name(entry.Stem, "OffRadio"));
             // Each pair is a choice of its own.
             auto* pair = new QButtonGroup(this);
             pair->addButton(c.OnRadio);
@@ -258,7 +258,7 @@ TSelectionMaskDialog::TSelectionMaskDialog(bool sqaFixPresent, const TScreenText
         });
         CriterionToggled(i, false);
         // Without SqaFix at start-up nothing supplies these values.
-        if (spec.SqaFixOnly && !sqaFixPresent) {
+        if (entry.SqaFixOnly && !sqaFixPresent) {
             c.Check->setEnabled(false);
         }
     }
@@ -329,21 +329,21 @@ void TSelectionMaskDialog::CriterionToggled(size_t index, bool on) {
 
 TMask TSelectionMaskDialog::ReadMask(const TMask& previous) const {
     TMask mask = previous;
-    for (size_t i = 0; i < Specs.size(); ++i) {
-        const TCriterionSpec& spec = Specs[i];
+    for (size_t i = 0; i < CriterionTable.size(); ++i) {
+        const TCriterionEntry& entry = CriterionTable[i];
         const TCriterion& c = Criteria[i];
         // A check box disabled for good is off, so its criterion is too.
         const uint8_t enabled = c.Check->isChecked() ? 1 : 0;
-        switch (spec.Kind) {
+        switch (entry.Kind) {
         case TKind::Text:
         case TKind::Find: {
-            TStringMask& m = mask.*spec.TextField;
+            TStringMask& m = mask.*entry.TextField;
             m.Enabled = enabled;
-            m.Text = spec.Ansi ? Text.ToAnsi(c.Edit->text()) : Text.ToOem(c.Edit->text());
+            m.Text = entry.Ansi ? Text.ToAnsi(c.Edit->text()) : Text.ToOem(c.Edit->text());
             break;
         }
         case TKind::Type: {
-            TTypeMask& m = mask.*spec.TypeField;
+            TTypeMask& m = mask.*entry.TypeField;
             m.Enabled = enabled;
             if (const auto type = MaskTypeCode(c.Combo->currentText().toStdString())) {
                 m.Value = *type;
@@ -351,7 +351,7 @@ TMask TSelectionMaskDialog::ReadMask(const TMask& previous) const {
             break;
         }
         case TKind::Count: {
-            TCountMask& m = mask.*spec.CountField;
+            TCountMask& m = mask.*entry.CountField;
             m.Enabled = enabled;
             m.Value = MaskNumber(c.Edit->text().toStdString());
             if (const auto op = OperatorCode(c.Combo->currentText().toStdString())) {
@@ -360,7 +360,7 @@ TMask TSelectionMaskDialog::ReadMask(const TMask& previous) const {
             break;
         }
         case TKind::Flag: {
-            TFlagMask& m = mask.*spec.FlagField;
+            TFlagMask& m = mask.*entry.FlagField;
             m.Enabled = enabled;
             m.On = c.OnRadio->isChecked() ? 1 : 0;
             break;
@@ -379,18 +379,18 @@ TMaskAction TSelectionMaskDialog::Action() const {
 void TSelectionMaskDialog::AcceptMask() {
     // A character the files' code page lacks would be turned into "?", which matches any
     // character: the mask would mark areas the text does not name.
-    for (size_t i = 0; i < Specs.size(); ++i) {
-        const TCriterionSpec& spec = Specs[i];
+    for (size_t i = 0; i < CriterionTable.size(); ++i) {
+        const TCriterionEntry& entry = CriterionTable[i];
         const TCriterion& c = Criteria[i];
-        if ((spec.Kind != TKind::Text && spec.Kind != TKind::Find) || !c.Check->isChecked()) {
+        if ((entry.Kind != TKind::Text && entry.Kind != TKind::Find) || !c.Check->isChecked()) {
             continue;
         }
-        const QString missing = MissingCharacter(Text, c.Edit->text(), spec.Ansi);
+        const QString missing = MissingCharacter(Text, c.Edit->text(), entry.Ansi);
         if (!missing.isEmpty()) {
             TMessageBox::Error(this, QStringLiteral("The %1 text holds \"%2\", a character the "
                                                     "code page of the configuration lacks: no "
                                                     "area can match it. Type the text without it.")
-                                         .arg(Latin(spec.Label), missing));
+                                         .arg(Latin(entry.Label), missing));
             c.Edit->setFocus(Qt::OtherFocusReason);
             return;
         }
