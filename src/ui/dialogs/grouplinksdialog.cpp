@@ -71,15 +71,9 @@ TGroupLinksDialog::TGroupLinksDialog(const TScreenText& text, const TSettings& s
     LinkEdit->setObjectName(QStringLiteral("LinkEdit"));
     LinkEdit->setFont(bold);
 
-    OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                               QStringLiteral("OK"), this);
+    OkButton = NewDialogButton(TDialogButton::Ok, this);
     SetEnterButton(OkButton);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    OkButton->setAutoDefault(false);
-    CancelButton->setAutoDefault(false);
+    CancelButton = NewDialogButton(TDialogButton::Cancel, this);
     connect(OkButton, &QPushButton::clicked, this, &TGroupLinksDialog::Confirm);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(OperationList, &QListWidget::currentRowChanged, this,

@@ -2,6 +2,7 @@
 
 #include "areas/host.h"
 #include "settings/settings.h"
+#include "ui/dialogs/keypreviewdialog.h"
 #include "ui/dialogs/newareadialog.h" // SplitAddressList
 #include "ui/screentext.h"
 
@@ -65,14 +66,8 @@ TImportEchoListDialog::TImportEchoListDialog(TSettings& settings, THost& host,
     form->addRow(QStringLiteral("&File"), FileBox);
     form->addRow(UpdateDescCheck);
 
-    OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                               QStringLiteral("OK"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    OkButton->setAutoDefault(false);
-    CancelButton->setAutoDefault(false);
+    OkButton = NewDialogButton(TDialogButton::Ok, this);
+    CancelButton = NewDialogButton(TDialogButton::Cancel, this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkButton);

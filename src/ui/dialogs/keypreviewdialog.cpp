@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
 
 TKeyPreviewDialog::TKeyPreviewDialog(int helpTopic, QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags), Topic(helpTopic) {}
@@ -63,4 +65,15 @@ bool TKeyPreviewDialog::KeyPreview(QKeyEvent* key) {
     default:
         return false;
     }
+}
+
+QPushButton* NewDialogButton(TDialogButton kind, QWidget* parent) {
+    const bool ok = kind == TDialogButton::Ok;
+    auto* button =
+        new QPushButton(parent->style()->standardIcon(ok ? QStyle::SP_DialogOkButton
+                                                         : QStyle::SP_DialogCancelButton),
+                        ok ? QStringLiteral("OK") : QStringLiteral("Cancel"), parent);
+    button->setObjectName(ok ? QStringLiteral("OkButton") : QStringLiteral("CancelButton"));
+    button->setAutoDefault(false);
+    return button;
 }

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QPushButton;
 
 class TKeyPreviewDialog : public QDialog {
     Q_OBJECT
@@ -41,3 +42,9 @@ private:
     QAbstractButton* EnterButton = nullptr;
     bool Previewing = false;
 };
+
+// The OK or Cancel button of a dialog, with its standard icon and its object name ("OkButton",
+// "CancelButton"). It is never the default button: Enter belongs to the key preview, and a
+// focused button takes only Space.
+enum class TDialogButton { Ok, Cancel };
+QPushButton* NewDialogButton(TDialogButton kind, QWidget* parent);

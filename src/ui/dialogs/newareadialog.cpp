@@ -4,6 +4,7 @@
 #include "areas/host.h"
 #include "edits/echolist.h"
 #include "settings/settings.h"
+#include "ui/dialogs/keypreviewdialog.h"
 #include "ui/screentext.h"
 
 #include <QAction>
@@ -101,14 +102,8 @@ TNewAreaDialog::TNewAreaDialog(const Datas& d, TSettings& settings, THost& host,
     form->addRow(QStringLiteral("&Description"), DescEdit);
     form->addRow(QString(), SqaFixNote);
 
-    OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                               QStringLiteral("OK"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    OkButton->setAutoDefault(false);
-    CancelButton->setAutoDefault(false);
+    OkButton = NewDialogButton(TDialogButton::Ok, this);
+    CancelButton = NewDialogButton(TDialogButton::Cancel, this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkButton);

@@ -204,16 +204,9 @@ TSetFlagsDialog::TSetFlagsDialog(const Datas& d, const TSettings& settings, cons
         ChoiceRowToggled(row);
     }
 
-    OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                               QStringLiteral("OK"), this);
+    OkButton = NewDialogButton(TDialogButton::Ok, this);
     SetEnterButton(OkButton);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    // Enter is the key preview's (it always means OK).
-    OkButton->setAutoDefault(false);
-    CancelButton->setAutoDefault(false);
+    CancelButton = NewDialogButton(TDialogButton::Cancel, this);
     connect(OkButton, &QPushButton::clicked, this, &TSetFlagsDialog::Confirm);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -191,16 +191,9 @@ TSetupDialog::TSetupDialog(TSettings& settings, THost& host, QWidget* parent)
     Pages->setCurrentIndex(0);
 
     // ---- buttons ----
-    OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                               QStringLiteral("OK"), this);
+    OkButton = NewDialogButton(TDialogButton::Ok, this);
     SetEnterButton(OkButton);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    // Enter is the key preview's (it always means OK); a focused button takes only Space.
-    OkButton->setAutoDefault(false);
-    CancelButton->setAutoDefault(false);
+    CancelButton = NewDialogButton(TDialogButton::Cancel, this);
     connect(OkButton, &QPushButton::clicked, this, &TSetupDialog::AcceptSettings);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
