@@ -12,7 +12,26 @@ std::string FromReference(const TFtnAddr& reference, std::string_view word) {
     return ToFullAddress(ref, word);
 }
 
-TStringList EachFromPrimary(const TNodeList& list, const TFtnAddr& primary) {
+std::string FromReference(const TAddrRef& reference, std::string_view word) {
+    TAddrRef ref = reference;
+    return ToFullAddress(ref, word);
+}
+
+// The record of where a chain of numbers that began at origin stands. A part that is no number
+// is one the chain never moved: origin's own.
+TFtnAddr TextOf(const TAddrRef& ref, const TFtnAddr& origin) {
+    auto part = [](TAddrPart p, const std::string& text) {
+        if (p.Bad) {
+            return text;
+        }
+        std::string digits = p.Missing() ? std::string() : std::to_string(p.Value);
+        return std::string(p.Digits - digits.size(), '0') + digits;
+    };
+    return TFtnAddr{part(ref.Zone, origin.Zone), part(ref.Net, origin.Net),
+                    part(ref.Node, origin.Node), origin.Point};
+}
+
+TStringList EachFromPrimary(const TNodeList& list, const TAddrRef& primary) {
     TStringList out;
     out.reserve(list.size());
     for (const std::string& node : list) {
@@ -177,17 +196,19 @@ bool IsShortNode(std::string_view word) {
 }
 
 TFullLists FullLists(const TArea& area, const TNodeContext& ctx) {
-    TFtnAddr primary;
-    SetAddress(primary, PrimaryAddress(area, ctx));
+    TFtnAddr primaryText;
+    SetAddress(primaryText, PrimaryAddress(area, ctx));
+    const TAddrRef primary = AddrRefOf(primaryText);
     TFullLists full;
     const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
     const bool chained = ChainsLinks(area, ctx);
-    full.ChainEnd = primary;
+    TAddrRef chain = primary;
     full.Links.reserve(area.Links.size());
     for (const std::string& link : area.Links) {
         full.Links.push_back(readOnly.Holds(link) || !chained ? FromReference(primary, link)
-                                                              : ToFullAddress(full.ChainEnd, link));
+                                                              : ToFullAddress(chain, link));
     }
+    full.ChainEnd = TextOf(chain, primaryText);
     full.Passive = EachFromPrimary(area.Passive, primary);
     full.ReadOnly = EachFromPrimary(area.ReadOnly, primary);
     full.Update = EachFromPrimary(area.Update, primary);
@@ -196,8 +217,7 @@ TFullLists FullLists(const TArea& area, const TNodeContext& ctx) {
 }
 
 std::string FullFromPrimary(const TArea& area, std::string_view word, const TNodeContext& ctx) {
-    TFtnAddr primary;
-    SetAddress(primary, PrimaryAddress(area, ctx));
+    TAddrRef primary = AddrRefOf(PrimaryAddress(area, ctx));
     return ToFullAddress(primary, word);
 }
 
@@ -241,22 +261,20 @@ std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const 
     // The chain goes on from the last link in it with all three parts; the links after that
     // one are read in turn.
     size_t from = area.Links.size();
-    TFtnAddr end;
+    TAddrRef end;
     while (from > 0) {
         const std::string& link = area.Links[from - 1];
         if (!readOnly.Holds(link)) {
             const TAddrParts p = SplitAddress(link);
             if (IsComplete(link, p)) {
-                end.Zone.assign(p.Zone);
-                end.Net.assign(p.Net);
-                end.Node.assign(p.Node);
+                end = AddrRefOf(link);
                 break;
             }
         }
         --from;
     }
     if (from == 0) {
-        SetAddress(end, PrimaryAddress(area, ctx));
+        end = AddrRefOf(PrimaryAddress(area, ctx));
     }
     for (size_t i = from; i < area.Links.size(); ++i) {
         if (!readOnly.Holds(area.Links[i])) {

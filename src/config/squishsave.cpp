@@ -112,7 +112,7 @@ public:
         }
         const TFlagsRec& f = Area.Flags;
         const bool writeAka = !f.Aka.empty() && f.Aka != MainAddress;
-        SetAddress(Primary, writeAka ? f.Aka : MainAddress);
+        Primary = AddrRefOf(writeAka ? f.Aka : MainAddress);
         ChainedLinks = IsFullAddress(writeAka ? f.Aka : MainAddress);
         if (writeAka) {
             if (!CheckWord(f.Aka, "its address")) {
@@ -121,7 +121,7 @@ public:
             Out.AppendWord("-p", f.Aka);
         }
         ManagerLine = Out.LineIndex();
-        SetAddress(Manager, MainAddress);
+        Manager = AddrRefOf(MainAddress);
         if (writeAka) {
             ToFullAddress(Manager, f.Aka);
         }
@@ -261,14 +261,14 @@ private:
             StartChain();
         }
         // The word where the line's chain (or the primary address) stands at ref.
-        auto form = [&](TFtnAddr& ref) {
+        auto form = [&](TAddrRef& ref) {
             if (Config.ConvertFullAddressesToShort) {
                 return ToShortAddress(ref, full);
             }
             // Kept as held where it means the same; else in full form.
             return !link || InStep ? node : full;
         };
-        TFtnAddr ref = link ? Chain : Primary;
+        TAddrRef ref = link ? Chain : Primary;
         std::string word = form(ref);
         if (!Out.Fits(prefix.size() + word.size())) {
             Out.Break();
@@ -304,7 +304,7 @@ private:
         // word that it would complete otherwise than the tosser.
         const bool mustBeFull = link && !LinkOnLine && (Out.IsContinuation() || StatusOnLine);
         const bool managerReads = link || prefix == "-x" || prefix == "-+";
-        TFtnAddr manager = Manager;
+        TAddrRef manager = Manager;
         if (word != full &&
             (mustBeFull || (managerReads && !SameAddress(ToFullAddress(manager, word), full)))) {
             word = full;
@@ -339,7 +339,7 @@ private:
 
     // True when the tosser reads word, written here as the next link of the line, as full.
     bool ReadsAs(const std::string& word, const std::string& full) const {
-        TFtnAddr ref = LineRef;
+        TAddrRef ref = LineRef;
         return ToFullAddress(ref, word) == full;
     }
 
@@ -350,7 +350,7 @@ private:
             return;
         }
         ManagerLine = Out.LineIndex();
-        SetAddress(Manager, MainAddress);
+        Manager = AddrRefOf(MainAddress);
         LinkOnLine = false;
         StatusOnLine = false;
     }
@@ -360,7 +360,7 @@ private:
             if (!CheckWord(node, "the node")) {
                 return false;
             }
-            TFtnAddr ref = Primary;
+            TAddrRef ref = Primary;
             if (!AppendNode(prefix, node, ToFullAddress(ref, node))) {
                 return false;
             }
@@ -379,11 +379,11 @@ private:
         if (parma) {
             for (const std::string& node : Area.ReadOnly) {
                 readOnly.insert(node);
-                TFtnAddr ref = Primary;
+                TAddrRef ref = Primary;
                 readOnlyFull.insert(ToFullAddress(ref, node));
             }
         }
-        TFtnAddr meaning = Primary;
+        TAddrRef meaning = Primary;
         Chain = Primary;
         LineRef = Primary;
         ChainLine = Out.LineIndex();
@@ -418,16 +418,16 @@ private:
     const std::string& MainAddress;
     const Tconfig& Config;
     const TCodePages* CodePages;
-    TFtnAddr Primary;
+    TAddrRef Primary;
     // The primary address is a full address: the links are held as one chain from it. Under
     // one that is none, each link is held as it reads against the primary address alone.
     bool ChainedLinks = true;
     TStatementLines Out;
-    TFtnAddr Chain;       // where the links of the current line leave the reference
-    TFtnAddr LineRef;     // the same as the tosser moves it (every part)
+    TAddrRef Chain;       // where the links of the current line leave the reference
+    TAddrRef LineRef;     // the same as the tosser moves it (every part)
     size_t ChainLine = 0; // the line Chain belongs to
     bool InStep = true;   // words as held still mean on this line what they meant
-    TFtnAddr Manager;     // the area manager's running reference on the current line
+    TAddrRef Manager;     // the area manager's running reference on the current line
     size_t ManagerLine = SIZE_MAX;
     bool LinkOnLine = false;   // a link stands on the current line
     bool StatusOnLine = false; // a "-x", "-u", "-+" or "-y" word stands on the current line
