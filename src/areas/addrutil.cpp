@@ -336,9 +336,7 @@ bool NumberPart(std::string_view text, size_t& pos, TAddrPart& part) {
     return true;
 }
 
-struct TWordParts {
-    TAddrPart Zone, Net, Node, Point;
-};
+using TWordParts = TAddrWord;
 
 // The parts of a well-formed address (IsWellFormedAddress) as SplitAddress splits it, in one
 // pass; false for any other text.
@@ -403,15 +401,12 @@ TAddrPart RefPart(std::string_view text) {
 }
 
 void PutNumber(char*& out, TAddrPart part) {
-    char digits[5];
     unsigned value = part.Value;
-    for (int i = part.Digits - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + value % 10);
+    for (char* p = out + part.Digits; p != out;) {
+        *--p = static_cast<char>('0' + value % 10);
         value /= 10;
     }
-    for (int i = 0; i < part.Digits; ++i) {
-        *out++ = digits[i];
-    }
+    out += part.Digits;
 }
 
 bool IsPointZero(TAddrPart part) {
@@ -451,12 +446,32 @@ TAddrRef AddrRefOf(const TFtnAddr& addr) {
     return TAddrRef{RefPart(addr.Zone), RefPart(addr.Net), RefPart(addr.Node)};
 }
 
+TAddrWord ParseAddressWord(std::string_view text) {
+    TAddrWord word;
+    if (!ParseWord(text, word)) {
+        return TAddrWord();
+    }
+    word.WellFormed = true;
+    return word;
+}
+
+std::string ToFullAddress(TAddrRef& ref, std::string_view text) {
+    return ToFullAddress(ref, ParseAddressWord(text), text);
+}
+
+std::string ToShortAddress(TAddrRef& ref, std::string_view text) {
+    return ToShortAddress(ref, ParseAddressWord(text), text);
+}
+
 // What FullAddress does on texts, on numbers: the same merge of the word's parts with the
 // reference's, and the same test that the result is a well-formed address.
-std::string ToFullAddress(TAddrRef& ref, std::string_view text) {
-    TWordParts p;
-    if (!ParseWord(text, p)) {
-        return std::string(text);
+namespace {
+
+// The merge of ToFullAddress: p becomes the parts of the full form and ref moves, or, when the
+// full form would not be well formed, false and nothing changes.
+bool MergeFull(TAddrRef& ref, TWordParts& p) {
+    if (!p.WellFormed) {
+        return false;
     }
     TAddrRef work = ref;
     if (work.Zone.Missing()) {
@@ -489,17 +504,44 @@ std::string ToFullAddress(TAddrRef& ref, std::string_view text) {
     if (p.Zone.Bad || p.Net.Bad || p.Node.Bad ||
         (!p.Zone.Missing() && (p.Net.Missing() || p.Node.Missing())) ||
         (p.Zone.Missing() && p.Net.Missing() && p.Node.Missing() && !pointShown)) {
-        return std::string(text);
+        return false;
     }
     ref = work;
+    return true;
+}
+
+// True when a word is its own full form: it has every part and no point 0 to drop.
+bool OwnFullForm(const TAddrWord& word) {
+    return !word.Zone.Missing() && !IsPointZero(word.Point);
+}
+
+} // namespace
+
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text) {
+    TWordParts p = word;
+    if (!MergeFull(ref, p)) {
+        return std::string(text);
+    }
+    if (OwnFullForm(word)) {
+        return std::string(text);
+    }
     return FormatParts(p.Zone, p.Net, p.Node, p.Point);
 }
 
-std::string ToShortAddress(TAddrRef& ref, std::string_view text) {
-    TWordParts p;
-    if (!ParseWord(text, p)) {
+void MoveReference(TAddrRef& ref, const TAddrWord& word) {
+    TWordParts p = word;
+    MergeFull(ref, p);
+}
+
+void MoveReference(TAddrRef& ref, std::string_view text) {
+    MoveReference(ref, ParseAddressWord(text));
+}
+
+std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text) {
+    if (!word.WellFormed) {
         return std::string(text);
     }
+    TWordParts p = word;
     if (p.Zone == ref.Zone) {
         p.Zone = TAddrPart();
     } else if (!p.Zone.Missing()) {

@@ -77,6 +77,20 @@ struct TAddrRef {
         return a.Zone == b.Zone && a.Net == b.Net && a.Node == b.Node;
     }
 };
+// A word parsed once as an address: its parts as numbers, and whether it is well formed
+// (IsWellFormedAddress) at all; the parts mean nothing otherwise.
+struct TAddrWord {
+    TAddrPart Zone, Net, Node, Point;
+    bool WellFormed = false;
+};
+TAddrWord ParseAddressWord(std::string_view text);
+// ToFullAddress and ToShortAddress on a word parsed already (text is the word itself).
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text);
+std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text);
+// Moves ref as ToFullAddress does, without making the full form.
+void MoveReference(TAddrRef& ref, const TAddrWord& word);
+void MoveReference(TAddrRef& ref, std::string_view text);
+
 // The reference SetAddress makes of text (its point left out).
 TAddrRef AddrRefOf(std::string_view text);
 // The same of a record.

@@ -7,12 +7,7 @@
 
 namespace {
 
-std::string FromReference(const TFtnAddr& reference, std::string_view word) {
-    TFtnAddr ref = reference;
-    return ToFullAddress(ref, word);
-}
-
-std::string FromReference(const TAddrRef& reference, std::string_view word) {
+std::string FromReference(const TAddrRef& reference, TNodeWord word) {
     TAddrRef ref = reference;
     return ToFullAddress(ref, word);
 }
@@ -34,7 +29,7 @@ TFtnAddr TextOf(const TAddrRef& ref, const TFtnAddr& origin) {
 TStringList EachFromPrimary(const TNodeList& list, const TAddrRef& primary) {
     TStringList out;
     out.reserve(list.size());
-    for (const std::string& node : list) {
+    for (TNodeWord node : list) {
         out.push_back(FromReference(primary, node));
     }
     return out;
@@ -204,7 +199,7 @@ TFullLists FullLists(const TArea& area, const TNodeContext& ctx) {
     const bool chained = ChainsLinks(area, ctx);
     TAddrRef chain = primary;
     full.Links.reserve(area.Links.size());
-    for (const std::string& link : area.Links) {
+    for (TNodeWord link : area.Links) {
         full.Links.push_back(readOnly.Holds(link) || !chained ? FromReference(primary, link)
                                                               : ToFullAddress(chain, link));
     }
@@ -278,7 +273,7 @@ std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const 
     }
     for (size_t i = from; i < area.Links.size(); ++i) {
         if (!readOnly.Holds(area.Links[i])) {
-            ToFullAddress(end, area.Links[i]);
+            MoveReference(end, area.Links[i]);
         }
     }
     return ToFullAddress(end, word);
@@ -309,16 +304,16 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
         return !last.empty() && !wantedLast.empty() && !EqualFolded(last, wantedLast);
     };
     // The primary address is parsed only for a word that is read against it.
-    TFtnAddr primary;
+    TAddrRef primary;
     bool primarySet = false;
-    auto fromPrimary = [&]() -> const TFtnAddr& {
+    auto fromPrimary = [&]() -> const TAddrRef& {
         if (!primarySet) {
-            SetAddress(primary, PrimaryAddress(area, ctx));
+            primary = AddrRefOf(PrimaryAddress(area, ctx));
             primarySet = true;
         }
         return primary;
     };
-    for (const std::string& word : area.Passive) {
+    for (TNodeWord word : area.Passive) {
         if (!told(word) && SamePieces(NormalPieces(FromReference(fromPrimary(), word)), wanted)) {
             result.Held = true;
             return result;
@@ -327,14 +322,14 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
     const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
     // The chain is read only as far as a word needs it: from the last link with all three
     // parts before that word, or from where it was read to last.
-    TFtnAddr chain;
+    TAddrRef chain;
     bool chainSet = false;
     size_t chainAt = 0; // chain, once set: where the links before this index leave it
     for (size_t i = 0; i < area.Links.size(); ++i) {
         if (i + 12 < area.Links.size()) {
             __builtin_prefetch(&area.Links[i + 12]);
         }
-        const std::string& word = area.Links[i];
+        const TNodeWord word = area.Links[i];
         result.ShortLink = result.ShortLink || WrittenShort(word);
         if (told(word)) {
             continue;
@@ -354,9 +349,7 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
                 if (!readOnly.Holds(link)) {
                     const TAddrParts p = SplitAddress(link);
                     if (IsComplete(link, p)) {
-                        chain.Zone.assign(p.Zone);
-                        chain.Net.assign(p.Net);
-                        chain.Node.assign(p.Node);
+                        chain = AddrRefOf(link);
                         chainSet = true;
                         break;
                     }
@@ -369,7 +362,7 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
             }
             for (; j < i; ++j) {
                 if (!readOnly.Holds(area.Links[j])) {
-                    ToFullAddress(chain, area.Links[j]);
+                    MoveReference(chain, area.Links[j]);
                 }
             }
             chainAt = i;

@@ -10,6 +10,7 @@ namespace {
 struct TWordTable {
     std::deque<std::string> Texts{std::string()};
     std::vector<uint32_t> Hashes{0};
+    std::vector<TAddrWord> Addresses{TAddrWord()};
     std::vector<uint32_t> Slots = std::vector<uint32_t>(1024, 0); // 0: a free slot
 
     static uint32_t Hash(std::string_view text) noexcept {
@@ -46,6 +47,7 @@ struct TWordTable {
         const auto id = static_cast<uint32_t>(Texts.size());
         Texts.emplace_back(text);
         Hashes.push_back(h);
+        Addresses.push_back(ParseAddressWord(text));
         Slots[i] = id;
         if (Texts.size() * 2 > Slots.size()) {
             Grow();
@@ -65,6 +67,10 @@ TNodeWord::TNodeWord(std::string_view text) : Id(text.empty() ? 0 : Table().Ente
 
 const std::string& TNodeWord::str() const noexcept {
     return Table().Texts[Id];
+}
+
+const TAddrWord& TNodeWord::Address() const noexcept {
+    return Table().Addresses[Id];
 }
 
 std::ostream& operator<<(std::ostream& out, TNodeWord word) {

@@ -7,11 +7,14 @@
 // one thread (the program reads and edits its areas on one).
 #pragma once
 
+#include "areas/addrutil.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class TNodeWord {
@@ -54,6 +57,8 @@ public:
     friend bool operator<(TNodeWord a, TNodeWord b) noexcept { return a.str() < b.str(); }
 
     uint32_t Handle() const noexcept { return Id; }
+    // The word parsed as an address, once for all its uses.
+    const TAddrWord& Address() const noexcept;
 
     // Comparisons with texts in every spelling of a text, as friends found only beside a word,
     // so that they never make a comparison of two texts ambiguous.
@@ -108,6 +113,22 @@ std::vector<std::string> NodeTexts(const TNodeList& list);
 // (the fuzz targets) and only while no word is held anywhere: every handle made before it
 // becomes meaningless.
 void ForgetNodeWords();
+
+// ToFullAddress and ToShortAddress of a node word, through its parsed parts. Templates so that
+// only a node word chooses them (a text still takes the overloads of texts).
+template <typename TWord, std::enable_if_t<std::is_same_v<TWord, TNodeWord>, int> = 0>
+std::string ToFullAddress(TAddrRef& ref, TWord word) {
+    return ToFullAddress(ref, word.Address(), word.view());
+}
+template <typename TWord, std::enable_if_t<std::is_same_v<TWord, TNodeWord>, int> = 0>
+std::string ToShortAddress(TAddrRef& ref, TWord word) {
+    return ToShortAddress(ref, word.Address(), word.view());
+}
+
+template <typename TWord, std::enable_if_t<std::is_same_v<TWord, TNodeWord>, int> = 0>
+void MoveReference(TAddrRef& ref, TWord word) {
+    MoveReference(ref, word.Address());
+}
 
 namespace std {
 template <> struct hash<TNodeWord> {

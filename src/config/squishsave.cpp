@@ -255,18 +255,26 @@ private:
     // and meaning full. A status node is written against the primary address alone; a link
     // continues the line's chain, which starts at the primary address on every line. A word
     // that would make its line too long begins a continuation line first.
-    bool AppendNode(std::string_view prefix, const std::string& node, const std::string& full) {
+    bool AppendNode(std::string_view prefix, TNodeWord node, const std::string& full) {
         const bool link = prefix.empty();
         if (link && Out.LineIndex() != ChainLine) {
             StartChain();
         }
+        // The word written is the node as held, its full form or its short form: each parsed
+        // as an address once.
+        const TAddrWord& nodeAddress = node.Address();
+        const TAddrWord fullAddress = ParseAddressWord(full);
+        auto parsed = [&](const std::string& w) {
+            return w == node.view() ? nodeAddress
+                                    : (w == full ? fullAddress : ParseAddressWord(w));
+        };
         // The word where the line's chain (or the primary address) stands at ref.
         auto form = [&](TAddrRef& ref) {
             if (Config.ConvertFullAddressesToShort) {
-                return ToShortAddress(ref, full);
+                return ToShortAddress(ref, fullAddress, full);
             }
             // Kept as held where it means the same; else in full form.
-            return !link || InStep ? node : full;
+            return !link || InStep ? node.str() : full;
         };
         TAddrRef ref = link ? Chain : Primary;
         std::string word = form(ref);
@@ -278,22 +286,23 @@ private:
                 word = form(ref);
             }
         }
-        if (link && !ReadsAs(word, full)) {
+        auto readsAs = [&](const std::string& w) { return ReadsAs(parsed(w), w, full); };
+        if (link && !readsAs(word)) {
             // A link whose meaning has no full form (the primary address is none) reads as
             // meant only where the line's reference stands as it stood: first on a line.
             word = full;
-            if (!ReadsAs(word, full) && !Out.AtLineStart()) {
+            if (!readsAs(word) && !Out.AtLineStart()) {
                 Out.Break();
                 StartChain();
             }
             ref = Chain;
             word = form(ref);
-            if (!ReadsAs(word, full)) {
+            if (!readsAs(word)) {
                 word = full;
                 ref = Chain;
-                ToShortAddress(ref, full);
+                ToShortAddress(ref, fullAddress, full);
             }
-            if (!ReadsAs(word, full)) {
+            if (!readsAs(word)) {
                 Problem = "its link \"" + node + "\" would be read as another node";
                 return false;
             }
@@ -306,22 +315,24 @@ private:
         const bool managerReads = link || prefix == "-x" || prefix == "-+";
         TAddrRef manager = Manager;
         if (word != full &&
-            (mustBeFull || (managerReads && !SameAddress(ToFullAddress(manager, word), full)))) {
+            (mustBeFull ||
+             (managerReads && !SameAddress(ToFullAddress(manager, parsed(word), word), full)))) {
             word = full;
             if (link) {
                 ref = Chain;
-                ToShortAddress(ref, full);
+                ToShortAddress(ref, fullAddress, full);
             }
         }
+        const TAddrWord wordAddress = parsed(word);
         if (managerReads) {
-            ToFullAddress(Manager, word);
+            MoveReference(Manager, wordAddress);
         }
         Out.AppendWord(prefix, word);
         if (!link) {
             StatusOnLine = true;
-        } else if (IsWellFormedAddress(word)) {
+        } else if (wordAddress.WellFormed) {
             Chain = ref;
-            ToFullAddress(LineRef, word);
+            MoveReference(LineRef, wordAddress);
             InStep = true; // a word as held in step, or one in full form: in step from here
         }
         // A word that is no address moves no reference: what the words after it mean stays.
@@ -338,9 +349,10 @@ private:
     }
 
     // True when the tosser reads word, written here as the next link of the line, as full.
-    bool ReadsAs(const std::string& word, const std::string& full) const {
+    bool ReadsAs(const TAddrWord& address, const std::string& word,
+                 const std::string& full) const {
         TAddrRef ref = LineRef;
-        return ToFullAddress(ref, word) == full;
+        return ToFullAddress(ref, address, word) == full;
     }
 
     // The area manager starts every line at the main address (the first line at the "-p"
@@ -356,7 +368,7 @@ private:
     }
 
     bool AppendStatusNodes(const char* prefix, const TNodeList& nodes) {
-        for (const std::string& node : nodes) {
+        for (TNodeWord node : nodes) {
             if (!CheckWord(node, "the node")) {
                 return false;
             }
@@ -391,7 +403,7 @@ private:
         // line's chain stands where the held chain stands. A new line, or a link left out as
         // read-only, breaks that until a word is written in full form.
         InStep = !Out.IsContinuation();
-        for (const std::string& node : Area.Links) {
+        for (TNodeWord node : Area.Links) {
             if (parma && readOnly.count(node) != 0) {
                 continue;
             }
