@@ -239,6 +239,10 @@ private:
         return head;
     }
 
+    // A well-formed address is digits and separators: nothing in it to check.
+    bool CheckWord(TNodeWord word, const char* what) {
+        return word.Address().WellFormed || CheckWord(word.str(), what);
+    }
     bool CheckWord(const std::string& word, const char* what) {
         std::string problem = WordProblem(word);
         if (problem.empty() && word.find(';') != std::string::npos) {
