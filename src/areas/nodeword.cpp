@@ -1,17 +1,32 @@
 #include "areas/nodeword.h"
 
-#include <deque>
+#include <memory>
 #include <ostream>
 
 namespace {
 
-// The texts, numbered by handle (0 the empty text), and an open-addressed table of handles by
-// the hash of their text. A deque never moves its elements, so the references handed out stay.
+// The texts, numbered by handle (0 the empty text), in chunks that never move, so the references
+// handed out stay; an open-addressed table of handles by the hash of their text, each slot the
+// hash in its upper half and the handle in its lower half (0: a free slot).
 struct TWordTable {
-    std::deque<std::string> Texts{std::string()};
-    std::vector<uint32_t> Hashes{0};
-    std::vector<TAddrWord> Addresses{TAddrWord()};
-    std::vector<uint32_t> Slots = std::vector<uint32_t>(1024, 0); // 0: a free slot
+    static constexpr uint32_t ChunkBits = 10;
+    static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+    std::vector<std::unique_ptr<std::string[]>> Chunks;
+    std::vector<std::unique_ptr<TAddrWord[]>> AddressChunks;
+    uint32_t Count = 1;
+    std::vector<uint64_t> Slots = std::vector<uint64_t>(1024, 0);
+
+    TWordTable() {
+        Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
+        AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
+    }
+
+    const std::string& Text(uint32_t id) const {
+        return Chunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    }
+    const TAddrWord& Address(uint32_t id) const {
+        return AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    }
 
     static uint32_t Hash(std::string_view text) noexcept {
         uint32_t h = 2166136261u; // FNV-1a: node words are a few bytes each
@@ -22,34 +37,41 @@ struct TWordTable {
     }
 
     void Grow() {
-        std::vector<uint32_t> slots(Slots.size() * 2, 0);
+        std::vector<uint64_t> slots(Slots.size() * 2, 0);
         const size_t mask = slots.size() - 1;
-        for (uint32_t id = 1; id < Texts.size(); ++id) {
-            size_t i = Hashes[id] & mask;
+        for (uint64_t slot : Slots) {
+            if (slot == 0) {
+                continue;
+            }
+            size_t i = (slot >> 32) & mask;
             while (slots[i] != 0) {
                 i = (i + 1) & mask;
             }
-            slots[i] = id;
+            slots[i] = slot;
         }
         Slots.swap(slots);
     }
 
     uint32_t Enter(std::string_view text) {
         const uint32_t h = Hash(text);
-        size_t mask = Slots.size() - 1;
+        const size_t mask = Slots.size() - 1;
         size_t i = h & mask;
-        while (uint32_t id = Slots[i]) {
-            if (Hashes[id] == h && Texts[id] == text) {
+        while (const uint64_t slot = Slots[i]) {
+            const auto id = static_cast<uint32_t>(slot);
+            if (static_cast<uint32_t>(slot >> 32) == h && Text(id) == text) {
                 return id;
             }
             i = (i + 1) & mask;
         }
-        const auto id = static_cast<uint32_t>(Texts.size());
-        Texts.emplace_back(text);
-        Hashes.push_back(h);
-        Addresses.push_back(ParseAddressWord(text));
-        Slots[i] = id;
-        if (Texts.size() * 2 > Slots.size()) {
+        const uint32_t id = Count++;
+        if ((id & (ChunkSize - 1)) == 0) {
+            Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
+            AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
+        }
+        Chunks[id >> ChunkBits][id & (ChunkSize - 1)].assign(text);
+        AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)] = ParseAddressWord(text);
+        Slots[i] = (static_cast<uint64_t>(h) << 32) | id;
+        if (static_cast<size_t>(Count) * 2 > Slots.size()) {
             Grow();
         }
         return id;
@@ -66,11 +88,11 @@ TWordTable& Table() {
 TNodeWord::TNodeWord(std::string_view text) : Id(text.empty() ? 0 : Table().Enter(text)) {}
 
 const std::string& TNodeWord::str() const noexcept {
-    return Table().Texts[Id];
+    return Table().Text(Id);
 }
 
 const TAddrWord& TNodeWord::Address() const noexcept {
-    return Table().Addresses[Id];
+    return Table().Address(Id);
 }
 
 std::ostream& operator<<(std::ostream& out, TNodeWord word) {

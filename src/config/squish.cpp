@@ -21,7 +21,7 @@ namespace {
 
 // An address part is missing when the word leaves the zone, net or node to the reference.
 bool IsShort(std::string_view node) {
-    TFtnAddr a = ParseAddress(node);
+    const TAddrParts a = SplitAddress(node);
     return a.Zone.empty() || a.Net.empty() || a.Node.empty();
 }
 
@@ -261,7 +261,13 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] != '-') {
             word = raw; // a node word: as written
-            checkNode(word, word);
+            // Entered into the table of node words at once: parsed as an address there, once
+            // for every area that holds it.
+            const TNodeWord held(word);
+            const bool wellFormed = held.Address().WellFormed;
+            if (!wellFormed) {
+                checkNode(word, word);
+            }
             const bool storeFull = (chainBreak || brokenPrimary) && IsShort(word);
             if (parmaAsWritten) {
                 parmaLinks.push_back(TParmaLink{false, storeFull, std::string(word), {}});
@@ -272,11 +278,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 if (brokenPrimary) {
                     ToFullAddress(ref, word); // where the next short word is read
                 }
-                area.Links.emplace_back(word);
+                area.Links.push_back(held);
             }
             // A word that is no address moves no reference: the chain stays broken for the
             // next node word.
-            chainBreak = chainBreak && !IsWellFormedAddress(word);
+            chainBreak = chainBreak && !wellFormed;
             continue;
         }
 
