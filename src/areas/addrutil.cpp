@@ -528,6 +528,29 @@ std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view
     return FormatParts(p.Zone, p.Net, p.Node, p.Point);
 }
 
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text,
+                          TAddrWord& fullParts) {
+    TWordParts p = word;
+    if (!MergeFull(ref, p)) {
+        fullParts = word;
+        return std::string(text);
+    }
+    // The text made is well formed; its own point 0 is gone.
+    fullParts = p;
+    if (IsPointZero(fullParts.Point)) {
+        fullParts.Point = TAddrPart();
+    }
+    if (fullParts.Node.Missing() && !fullParts.Net.Missing()) {
+        // A net with no node is written as a node alone, and reads back as one.
+        fullParts.Node = fullParts.Net;
+        fullParts.Net = TAddrPart();
+    }
+    if (OwnFullForm(word)) {
+        return std::string(text);
+    }
+    return FormatParts(p.Zone, p.Net, p.Node, p.Point);
+}
+
 void MoveReference(TAddrRef& ref, const TAddrWord& word) {
     TWordParts p = word;
     MergeFull(ref, p);

@@ -87,6 +87,9 @@ TAddrWord ParseAddressWord(std::string_view text);
 // ToFullAddress and ToShortAddress on a word parsed already (text is the word itself).
 std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text);
 std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text);
+// ToFullAddress with the parts of the text it gives (parsed as ParseAddressWord would).
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text,
+                          TAddrWord& fullParts);
 // Moves ref as ToFullAddress does, without making the full form.
 void MoveReference(TAddrRef& ref, const TAddrWord& word);
 void MoveReference(TAddrRef& ref, std::string_view text);

@@ -78,9 +78,14 @@ struct TWordTable {
     }
 };
 
-TWordTable& Table() {
-    static TWordTable table;
-    return table;
+// Made at the first word and kept for the life of the program (it stays reachable from here).
+TWordTable* Words = nullptr;
+
+inline TWordTable& Table() {
+    if (Words == nullptr) {
+        Words = new TWordTable();
+    }
+    return *Words;
 }
 
 } // namespace

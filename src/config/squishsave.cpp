@@ -259,7 +259,8 @@ private:
     // and meaning full. A status node is written against the primary address alone; a link
     // continues the line's chain, which starts at the primary address on every line. A word
     // that would make its line too long begins a continuation line first.
-    bool AppendNode(std::string_view prefix, TNodeWord node, const std::string& full) {
+    bool AppendNode(std::string_view prefix, TNodeWord node, const std::string& full,
+                    const TAddrWord& fullAddress) {
         const bool link = prefix.empty();
         if (link && Out.LineIndex() != ChainLine) {
             StartChain();
@@ -267,10 +268,8 @@ private:
         // The word written is the node as held, its full form or its short form: each parsed
         // as an address once.
         const TAddrWord& nodeAddress = node.Address();
-        const TAddrWord fullAddress = ParseAddressWord(full);
         auto parsed = [&](const std::string& w) {
-            return w == node.view() ? nodeAddress
-                                    : (w == full ? fullAddress : ParseAddressWord(w));
+            return w == node.view() ? nodeAddress : (w == full ? fullAddress : ParseAddressWord(w));
         };
         // The word where the line's chain (or the primary address) stands at ref.
         auto form = [&](TAddrRef& ref) {
@@ -353,8 +352,7 @@ private:
     }
 
     // True when the tosser reads word, written here as the next link of the line, as full.
-    bool ReadsAs(const TAddrWord& address, const std::string& word,
-                 const std::string& full) const {
+    bool ReadsAs(const TAddrWord& address, const std::string& word, const std::string& full) const {
         TAddrRef ref = LineRef;
         return ToFullAddress(ref, address, word) == full;
     }
@@ -377,7 +375,9 @@ private:
                 return false;
             }
             TAddrRef ref = Primary;
-            if (!AppendNode(prefix, node, ToFullAddress(ref, node))) {
+            TAddrWord fullAddress;
+            const std::string full = ToFullAddress(ref, node.Address(), node.view(), fullAddress);
+            if (!AppendNode(prefix, node, full, fullAddress)) {
                 return false;
             }
         }
@@ -417,12 +417,14 @@ private:
             if (!ChainedLinks) {
                 meaning = Primary;
             }
-            const std::string full = ToFullAddress(meaning, node);
+            TAddrWord fullAddress;
+            const std::string full =
+                ToFullAddress(meaning, node.Address(), node.view(), fullAddress);
             if (parma && readOnlyFull.count(full) != 0) {
                 InStep = false;
                 continue;
             }
-            if (!AppendNode({}, node, full)) {
+            if (!AppendNode({}, node, full, fullAddress)) {
                 return false;
             }
         }

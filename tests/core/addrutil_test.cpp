@@ -344,7 +344,18 @@ TEST(AddrRef, CompletesAndShortensLikeTheReferenceOfTexts) {
             const bool full = rng() % 4 != 0;
             trail += (full ? " full " : " short ") + word;
             if (full) {
+                // The form that gives the parts of its result too gives them as parsed.
+                TAddrRef again = numbers;
+                TAddrWord parts;
+                const std::string made = ToFullAddress(again, ParseAddressWord(word), word, parts);
+                const TAddrWord parsed = ParseAddressWord(made);
+                EXPECT_TRUE(parts.WellFormed == parsed.WellFormed &&
+                            (!parsed.WellFormed ||
+                             (parts.Zone == parsed.Zone && parts.Net == parsed.Net &&
+                              parts.Node == parsed.Node && parts.Point == parsed.Point)))
+                    << trail << " -> " << made;
                 ASSERT_EQ(ToFullAddress(numbers, word), ToFullAddress(text, word)) << trail;
+                ASSERT_EQ(made, ToFullAddress(again = numbers, word)) << trail;
             } else {
                 ASSERT_EQ(ToShortAddress(numbers, word), ToShortAddress(text, word)) << trail;
             }
