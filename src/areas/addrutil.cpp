@@ -473,6 +473,12 @@ bool MergeFull(TAddrRef& ref, TWordParts& p) {
     if (!p.WellFormed) {
         return false;
     }
+    if (!p.Zone.Missing()) {
+        // A word with a zone has its net and node too: it is its own full form and leaves
+        // the reference at itself, whatever the reference was.
+        ref = TAddrRef{p.Zone, p.Net, p.Node};
+        return true;
+    }
     TAddrRef work = ref;
     if (work.Zone.Missing()) {
         work.Zone = p.Zone;

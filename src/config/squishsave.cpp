@@ -289,7 +289,11 @@ private:
                 word = form(ref);
             }
         }
-        auto readsAs = [&](const std::string& w) { return ReadsAs(parsed(w), w, full); };
+        // A full form with a zone reads as itself wherever it stands.
+        const bool complete = fullAddress.WellFormed && !fullAddress.Zone.Missing();
+        auto readsAs = [&](const std::string& w) {
+            return (complete && w == full) || ReadsAs(parsed(w), w, full);
+        };
         if (link && !readsAs(word)) {
             // A link whose meaning has no full form (the primary address is none) reads as
             // meant only where the line's reference stands as it stood: first on a line.
