@@ -12,10 +12,44 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+namespace nodeword_detail {
+// The texts of the node words and their parses, numbered by handle (0 the empty text), in
+// chunks that never move, so the references handed out stay; an open-addressed table of handles
+// by the hash of their text, each slot the hash in its upper half and the handle in its lower
+// half (0: a free slot). Made at the first word and kept for the life of the program.
+struct TWordTable {
+    static constexpr uint32_t ChunkBits = 10;
+    static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+    std::vector<std::unique_ptr<std::string[]>> Chunks;
+    std::vector<std::unique_ptr<TAddrWord[]>> AddressChunks;
+    uint32_t Count = 1;
+    std::vector<uint64_t> Slots = std::vector<uint64_t>(1024, 0);
+
+    TWordTable();
+    const std::string& Text(uint32_t id) const {
+        return Chunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    }
+    const TAddrWord& Address(uint32_t id) const {
+        return AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    }
+    uint32_t Enter(std::string_view text);
+
+private:
+    static uint32_t Hash(std::string_view text) noexcept;
+    void Grow();
+};
+extern TWordTable* Words;
+TWordTable& MakeTable();
+inline TWordTable& Table() {
+    return Words != nullptr ? *Words : MakeTable();
+}
+} // namespace nodeword_detail
 
 class TNodeWord {
 public:
@@ -26,7 +60,7 @@ public:
     TNodeWord(const char* text) : TNodeWord(std::string_view(text)) {}
 
     // The text; the reference stays valid while the program runs (see ForgetNodeWords).
-    const std::string& str() const noexcept;
+    const std::string& str() const noexcept { return nodeword_detail::Table().Text(Id); }
     operator const std::string&() const noexcept { return str(); }
     operator std::string_view() const noexcept { return str(); }
     std::string_view view() const noexcept { return str(); }
@@ -58,7 +92,7 @@ public:
 
     uint32_t Handle() const noexcept { return Id; }
     // The word parsed as an address, once for all its uses.
-    const TAddrWord& Address() const noexcept;
+    const TAddrWord& Address() const noexcept { return nodeword_detail::Table().Address(Id); }
 
     // Comparisons with texts in every spelling of a text, as friends found only beside a word,
     // so that they never make a comparison of two texts ambiguous.
