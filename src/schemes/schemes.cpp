@@ -486,6 +486,50 @@ void AppendField(TKeyBytes& key, uint8_t code, const TArea& a) {
     }
 }
 
+// Where the field of code (one of 1 to 21) lies in area; nothing is read.
+const void* FieldOf(uint8_t code, const TArea& a) {
+    switch (code) {
+    case tcName:
+        return &a.Name;
+    case tcType:
+        return &a.AreaType;
+    case tcAka:
+        return &a.Flags.Aka;
+    case tcLinks:
+        return &a.Links;
+    case tcReadOnly:
+        return &a.ReadOnly;
+    case tcSeenBy:
+        return &a.SeenBy;
+    case tcUpdate:
+        return &a.Update;
+    case tcPassThru:
+    case tcStripPvt:
+    case tcHideMsgs:
+    case tcKeepMsgs:
+    case tcKeepDays:
+    case tcSkipMsgs:
+        return &a.Flags;
+    case tcGroup:
+        return &a.Group;
+    case tcAccess:
+        return &a.AccessLevel;
+    case tcVisible:
+        return &a.Visible;
+    case tcRescan:
+        return &a.Rescan;
+    case tcOrphan:
+    case tcSelected:
+        return &a.Marked;
+    case tcPassive:
+        return &a.Passive;
+    default:
+        return &a.Desc;
+    }
+}
+
+constexpr size_t PrefetchRows = 8;
+
 // The bytes at p[from, from + 8) of a key of size bytes as a big-endian integer, zero past the
 // end: integer order of these words is the byte order of the keys' first bytes.
 uint64_t KeyWord(const unsigned char* p, size_t size, size_t from) {
@@ -582,8 +626,13 @@ void SortViewList(Datas& d) {
     std::vector<size_t> starts(rowCount + 1);
     std::vector<TSortEntry> entries(rowCount);
     for (size_t r = 0; r < rowCount; ++r) {
-        if (r + 4 < rowCount) {
-            __builtin_prefetch(d.ViewList[r + 4]);
+        // The records lie apart in memory, and a record's fields of the codes apart in it:
+        // the fields of the record some rows ahead are fetched while this one is read.
+        if (r + PrefetchRows < rowCount) {
+            const TArea* ahead = d.ViewList[r + PrefetchRows];
+            for (uint8_t code : codes) {
+                __builtin_prefetch(FieldOf(code, *ahead));
+            }
         }
         const TArea& area = *d.ViewList[r];
         starts[r] = keys.size();

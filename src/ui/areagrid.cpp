@@ -60,6 +60,9 @@ void TAreaGridModel::Fill(const Datas& d, const TSettings& settings, const TScre
 }
 
 void TAreaGridModel::Clear() {
+    if (Rows.empty()) {
+        return; // nothing to drop, and nothing for the views to redo
+    }
     beginResetModel();
     Rows.clear();
     MarkedAtFill.clear();
