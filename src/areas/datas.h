@@ -2,6 +2,7 @@
 #pragma once
 
 #include "areas/addrutil.h"
+#include "areas/nodeword.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,10 +34,10 @@ struct TArea {
     std::string Name; // OEM code page, like every text here but Desc
     std::string Path;
     TFlagsRec Flags;
-    TStringList Links;
-    TStringList ReadOnly;
-    TStringList Update;
-    TStringList SeenBy;
+    TNodeList Links;
+    TNodeList ReadOnly;
+    TNodeList Update;
+    TNodeList SeenBy;
     uint8_t Marked = 0;
     uint8_t Orphan = 0;
     uint8_t Changed = 0;
@@ -46,7 +47,7 @@ struct TArea {
     // conversion while Desc still reads as its conversion, so characters the ANSI page lacks
     // survive a save of the area.
     std::string DescOem;
-    TStringList Passive;
+    TNodeList Passive;
     int32_t Visible = 0; // 1 "+V", -1 "-V", 0 not given
     int32_t Rescan = 0;
     int32_t AccessLevel = 0;
@@ -63,7 +64,7 @@ struct TArea {
     TStringList ParmaWords;
     std::string ParmaGroup;
     std::string ParmaDesc;
-    TStringList ParmaPassive;
+    TNodeList ParmaPassive;
     // A statement of the SqaFix configuration was read into the area.
     uint8_t HasSqaFixStatement = 0;
 

@@ -12,7 +12,7 @@ std::string FromReference(const TFtnAddr& reference, std::string_view word) {
     return ToFullAddress(ref, word);
 }
 
-TStringList EachFromPrimary(const TStringList& list, const TFtnAddr& primary) {
+TStringList EachFromPrimary(const TNodeList& list, const TFtnAddr& primary) {
     TStringList out;
     out.reserve(list.size());
     for (const std::string& node : list) {
@@ -38,7 +38,7 @@ private:
 };
 
 // Short words of list replaced by their full forms, index for index.
-bool Replace(TStringList& list, const TStringList& full) {
+bool Replace(TNodeList& list, const TStringList& full) {
     bool changed = false;
     for (size_t i = 0; i < list.size(); ++i) {
         if (IsShortNode(list[i]) && list[i] != full[i]) {
@@ -219,11 +219,18 @@ bool SameAddress(std::string_view a, std::string_view b) {
     return SamePieces(NormalPieces(a), NormalPieces(b));
 }
 
-bool HoldsAddress(const TStringList& fullList, std::string_view address) {
+template <typename TList> bool HoldsAddressIn(const TList& fullList, std::string_view address) {
     const TNormalPieces wanted = NormalPieces(address);
-    return std::any_of(fullList.begin(), fullList.end(), [&](const std::string& entry) {
-        return SamePieces(NormalPieces(entry), wanted);
-    });
+    return std::any_of(fullList.begin(), fullList.end(),
+                       [&](const auto& entry) { return SamePieces(NormalPieces(entry), wanted); });
+}
+
+bool HoldsAddress(const TStringList& fullList, std::string_view address) {
+    return HoldsAddressIn(fullList, address);
+}
+
+bool NodesHoldAddress(const TNodeList& fullList, std::string_view address) {
+    return HoldsAddressIn(fullList, address);
 }
 
 std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const TNodeContext& ctx) {
@@ -361,17 +368,17 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
 }
 
 bool HasShortNodes(const TArea& area, const TNodeContext& ctx) {
-    auto any = [](const TStringList& list) {
+    auto any = [](const TNodeList& list) {
         return std::any_of(list.begin(), list.end(),
-                           [](const std::string& word) { return IsShortNode(word); });
+                           [](TNodeWord word) { return IsShortNode(word); });
     };
     return any(area.Links) || HasShortStatusNodes(area, ctx);
 }
 
 bool HasShortStatusNodes(const TArea& area, const TNodeContext& ctx) {
-    auto any = [](const TStringList& list) {
+    auto any = [](const TNodeList& list) {
         return std::any_of(list.begin(), list.end(),
-                           [](const std::string& word) { return IsShortNode(word); });
+                           [](TNodeWord word) { return IsShortNode(word); });
     };
     return any(area.ReadOnly) || any(area.Update) || any(area.SeenBy) ||
            (ctx.ParmaTosser && any(area.Passive));

@@ -63,6 +63,8 @@ bool SameAddress(std::string_view a, std::string_view b);
 
 // True when a list of full forms holds address (as NormalAddress compares).
 bool HoldsAddress(const TStringList& fullList, std::string_view address);
+// The same for a node list whose words are all in full form.
+bool NodesHoldAddress(const TNodeList& fullList, std::string_view address);
 
 // The full form of word appended to the area's links: read against where their chain ends
 // (TFullLists::ChainEnd).

@@ -130,7 +130,7 @@ std::string FormatTsv(const Datas& d, const TSettings& settings, const TCodePage
     return out;
 }
 
-TJson OemList(const TStringList& list, const TCodePages& pages) {
+template <typename TList> TJson OemList(const TList& list, const TCodePages& pages) {
     TJson array = TJson::array();
     for (const std::string& entry : list) {
         array.push_back(pages.OemToUtf8(entry));

@@ -119,7 +119,7 @@ private:
         NotLinked(area, area.SeenBy, full.SeenBy, links, "seen-by", tag);
     }
 
-    void Duplicates(const TArea& area, const TStringList& written,
+    void Duplicates(const TArea& area, const TNodeList& written,
                     const std::vector<std::string>& full, const char* what) {
         std::set<std::string> seen, reported;
         for (size_t i = 0; i < full.size(); ++i) {
@@ -134,7 +134,7 @@ private:
         }
     }
 
-    void NotLinked(const TArea& area, const TStringList& written,
+    void NotLinked(const TArea& area, const TNodeList& written,
                    const std::vector<std::string>& full, const std::set<std::string>& links,
                    const char* what, const std::string& tag) {
         for (size_t i = 0; i < full.size(); ++i) {

@@ -45,15 +45,15 @@ constexpr std::array<TCharClass, 256> CharClasses = MakeCharClasses();
 void FixShortNodes(TArea& area, const TFtnAddr& primary, bool withLinks) {
     if (withLinks) {
         TFtnAddr chain = primary;
-        for (std::string& node : area.Links) {
+        for (TNodeWord& node : area.Links) {
             std::string full = ToFullAddress(chain, node);
             if (IsShort(node)) {
-                node = std::move(full);
+                node = full;
             }
         }
     }
-    for (TStringList* list : {&area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
-        for (std::string& node : *list) {
+    for (TNodeList* list : {&area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
+        for (TNodeWord& node : *list) {
             if (IsShort(node)) {
                 TFtnAddr ref = primary;
                 node = ToFullAddress(ref, node);
@@ -96,7 +96,7 @@ std::vector<TParmaLink> HeldParmaLinks(const TArea& area, const TFtnAddr& primar
 void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLink>& links) {
     const std::unordered_set<std::string_view> readOnly(area.ReadOnly.begin(), area.ReadOnly.end());
     TFtnAddr chain = primary;
-    TStringList stored;
+    TNodeList stored;
     stored.reserve(links.size());
     for (TParmaLink& link : links) {
         if (link.ReadOnly) {
@@ -105,7 +105,7 @@ void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLin
             TFtnAddr alone = primary;
             const bool keep =
                 readOnly.count(link.Text) != 0 && ToFullAddress(alone, link.Text) == link.Meaning;
-            stored.push_back(keep ? std::move(link.Text) : std::move(link.Meaning));
+            stored.push_back(keep ? link.Text : link.Meaning);
             continue;
         }
         TFtnAddr next = chain;
@@ -115,7 +115,7 @@ void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLin
         if (readOnly.count(text) == 0) {
             ToFullAddress(chain, text);
         }
-        stored.push_back(std::move(text));
+        stored.push_back(text);
     }
     area.Links = std::move(stored);
 }

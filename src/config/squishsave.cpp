@@ -355,7 +355,7 @@ private:
         StatusOnLine = false;
     }
 
-    bool AppendStatusNodes(const char* prefix, const TStringList& nodes) {
+    bool AppendStatusNodes(const char* prefix, const TNodeList& nodes) {
         for (const std::string& node : nodes) {
             if (!CheckWord(node, "the node")) {
                 return false;

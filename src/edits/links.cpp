@@ -62,9 +62,9 @@ void BuildRows(const TArea& area, TLinkRows& rows, std::vector<std::string>& mea
 
 // The entries of a status list (written, and their full forms) whose address is in none of
 // the address sets: nodes that are no link and got no row.
-TStringList StrayEntries(const TStringList& status, const TStringList& fullStatus,
-                         const TAddressSet& oldLinks, const TAddressSet& newLinks) {
-    TStringList kept;
+TNodeList StrayEntries(const TNodeList& status, const TStringList& fullStatus,
+                       const TAddressSet& oldLinks, const TAddressSet& newLinks) {
+    TNodeList kept;
     for (size_t i = 0; i < status.size(); ++i) {
         const std::string normal = NormalAddress(fullStatus[i]);
         if (!oldLinks.HoldsNormal(normal) && !newLinks.HoldsNormal(normal)) {
@@ -74,7 +74,7 @@ TStringList StrayEntries(const TStringList& status, const TStringList& fullStatu
     return kept;
 }
 
-void Append(TStringList& list, const TStringList& more) {
+void Append(TNodeList& list, const TNodeList& more) {
     list.insert(list.end(), more.begin(), more.end());
 }
 
@@ -104,6 +104,11 @@ bool ContainsNoCase(const TStringList& list, std::string_view text) {
                        [&](const std::string& entry) { return EqualNoCase(entry, text); });
 }
 
+bool ContainsNoCase(const TNodeList& list, std::string_view text) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](TNodeWord entry) { return EqualNoCase(entry, text); });
+}
+
 void AddIfMissing(TStringList& list, const std::string& address) {
     if (!ContainsNoCase(list, address)) {
         list.push_back(address);
@@ -126,11 +131,11 @@ void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) 
         oldLinks.Add(oldFull.Links);
         oldLinks.Add(oldFull.Passive);
     }
-    const TStringList oldLinkTexts = std::move(area.Links);
-    const TStringList oldPassiveTexts = std::move(area.Passive);
-    const TStringList oldReadOnly = std::move(area.ReadOnly);
-    const TStringList oldUpdate = std::move(area.Update);
-    const TStringList oldSeenBy = std::move(area.SeenBy);
+    const TNodeList oldLinkTexts = std::move(area.Links);
+    const TNodeList oldPassiveTexts = std::move(area.Passive);
+    const TNodeList oldReadOnly = std::move(area.ReadOnly);
+    const TNodeList oldUpdate = std::move(area.Update);
+    const TNodeList oldSeenBy = std::move(area.SeenBy);
 
     area.Changed = 1;
     area.Links.clear();
@@ -176,7 +181,7 @@ TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx) {
     links.Add(full.Passive);
     TLinkRows stray;
     std::vector<std::string> meanings;
-    const auto collect = [&](const TStringList& status, const TStringList& fullStatus,
+    const auto collect = [&](const TNodeList& status, const TStringList& fullStatus,
                              bool TLinks::*mark) {
         for (size_t i = 0; i < status.size(); ++i) {
             const std::string normal = NormalAddress(fullStatus[i]);
@@ -218,11 +223,11 @@ bool AddGroupLink(TArea& area, const std::string& address, const std::array<TChe
     }
     area.Changed = 1;
     (passive ? area.Passive : area.Links).push_back(address);
-    const std::pair<size_t, TStringList*> marks[] = {
+    const std::pair<size_t, TNodeList*> marks[] = {
         {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
     for (const auto& [item, list] : marks) {
         // The status lists hold full forms now (read against the primary address).
-        if (Applied(items[item]) && !HoldsAddress(*list, meaning)) {
+        if (Applied(items[item]) && !NodesHoldAddress(*list, meaning)) {
             list->push_back(address);
         }
     }

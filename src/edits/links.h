@@ -26,6 +26,7 @@ using TLinkRows = std::vector<TLinks>;
 
 // True when list holds text as a whole string, letter case ignored.
 bool ContainsNoCase(const TStringList& list, std::string_view text);
+bool ContainsNoCase(const TNodeList& list, std::string_view text);
 
 // Appends address to list unless list already holds it (letter case ignored).
 void AddIfMissing(TStringList& list, const std::string& address);

@@ -14,13 +14,13 @@ bool TextHolds(const TStringMask& c, const std::string& value, bool ignoreCase) 
 
 // Some entry of the list matches, case ignored; an empty list never does. An entry of the
 // full-form list (when given) matches as well.
-bool FindHolds(const TStringMask& c, const TStringList& list, const TStringList* fullList) {
+bool FindHolds(const TStringMask& c, const TNodeList& list, const TStringList* fullList) {
     auto matches = [&](const std::string& entry) { return WildcardMatch(entry, c.Text, true); };
     return !c.Enabled || std::any_of(list.begin(), list.end(), matches) ||
            (fullList != nullptr && std::any_of(fullList->begin(), fullList->end(), matches));
 }
 
-int32_t ListCount(const TStringList& list) {
+int32_t ListCount(const TNodeList& list) {
     return list.size() > static_cast<size_t>(INT32_MAX) ? INT32_MAX
                                                         : static_cast<int32_t>(list.size());
 }

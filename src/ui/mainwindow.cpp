@@ -620,7 +620,7 @@ void TMainWindow::FillSideLists(int column, int row) {
         return;
     }
     const TArea& area = *shown;
-    const auto texts = [this](const TStringList& list) {
+    const auto texts = [this](const TNodeList& list) {
         QStringList out;
         out.reserve(static_cast<qsizetype>(list.size()));
         for (const std::string& s : list) {

@@ -226,7 +226,7 @@ private:
 };
 
 // What a node list means to the tosser, in full form.
-TStringList Meaning(const std::string& aka, const TStringList& nodes, bool chain) {
+TStringList Meaning(const std::string& aka, const TNodeList& nodes, bool chain) {
     TFtnAddr primary;
     SetAddress(primary, aka);
     TFtnAddr ref = primary;

@@ -823,7 +823,7 @@ TTosserView HeldMeaning(const TArea& a, bool parma) {
         TFtnAddr from = primary;
         v.Links.push_back(ToFullAddress(readOnly ? from : chain, node));
     }
-    auto alone = [&](const TList& in, TList& out) {
+    auto alone = [&](const TNodeList& in, TList& out) {
         for (const std::string& node : in) {
             TFtnAddr from = primary;
             out.push_back(ToFullAddress(from, node));

@@ -527,7 +527,7 @@ TEST(SquishSave, ReadingTheWrittenFileGivesTheSameAreas) {
         s.Config.SquishConfigMaxStringLength = 300;
     });
     node.Change("MANY.LINKS");
-    const TStringList links = node.D.AreaList.at(2)->Links;
+    const TNodeList links = node.D.AreaList.at(2)->Links;
     ASSERT_EQ(links.size(), 110u);
     node.Host.Answers = {true};
     ASSERT_EQ(SaveSquishConfig(node.D, node.Settings, node.Host), TSaveResult::Saved);

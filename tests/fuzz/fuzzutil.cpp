@@ -471,9 +471,9 @@ std::string TableDifference(const Datas& x, const Datas& y, bool nodeForms) {
         diff.Int("KeepMsgs", a.Flags.KeepMsgs, b.Flags.KeepMsgs);
         diff.Int("SkipMsgs", a.Flags.SkipMsgs, b.Flags.SkipMsgs);
         diff.Int("KeepDays", a.Flags.KeepDays, b.Flags.KeepDays);
-        auto nodes = [&](const char* field, const TStringList& p, const TStringList& q) {
+        auto nodes = [&](const char* field, const TNodeList& p, const TNodeList& q) {
             if (nodeForms) {
-                diff(field, p, q);
+                diff(field, NodeTexts(p), NodeTexts(q));
             } else {
                 diff.Int(field, static_cast<int32_t>(p.size()), static_cast<int32_t>(q.size()));
             }

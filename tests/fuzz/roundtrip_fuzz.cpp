@@ -98,12 +98,12 @@ TMeaning MeaningOf(const TArea& a, bool parma) {
             }
         }
     } else {
-        m.Links = a.Links;
+        m.Links = NodeTexts(a.Links);
     }
-    m.ReadOnly = a.ReadOnly;
-    m.Update = a.Update;
-    m.SeenBy = a.SeenBy;
-    m.Passive = a.Passive;
+    m.ReadOnly = NodeTexts(a.ReadOnly);
+    m.Update = NodeTexts(a.Update);
+    m.SeenBy = NodeTexts(a.SeenBy);
+    m.Passive = NodeTexts(a.Passive);
     m.Group = a.Group;
     m.Desc = Unquoted(a.Desc);
     m.DescOem = Unquoted(a.DescOem);
@@ -537,7 +537,7 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int TestOneInput(const uint8_t* data, size_t size) {
     TFuzzInput input = DecodeInput(data, size, Files);
     if (!IncludesStayInFolder(input, SquishSet, SqaFixSet)) {
         return -1;
@@ -552,4 +552,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #endif
     TRoundTrip(input).Run();
     return 0;
+}
+
+// Every input is read on its own: the node words of one are forgotten before the next, so that
+// millions of inputs do not fill the table of words.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int result = TestOneInput(data, size);
+    ForgetNodeWords();
+    return result;
 }

@@ -28,7 +28,7 @@ bool Read(Datas& d, const TSettings& settings) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int TestOneInput(const uint8_t* data, size_t size) {
     TFuzzInput input = DecodeInput(data, size, SquishSet);
     if (!IncludesStayInFolder(input, SquishSet, {})) {
         return -1;
@@ -61,4 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                input);
     }
     return 0;
+}
+
+// Every input is read on its own: the node words of one are forgotten before the next, so that
+// millions of inputs do not fill the table of words.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int result = TestOneInput(data, size);
+    ForgetNodeWords();
+    return result;
 }

@@ -35,7 +35,7 @@ QStringList ErrorTexts() {
     return texts;
 }
 
-QString Joined(const TStringList& list) {
+QString Joined(const TNodeList& list) {
     QStringList out;
     for (const std::string& s : list) {
         out << QString::fromStdString(s);

@@ -26,7 +26,7 @@ namespace {
 
 const QColor Blue(0, 0, 255);
 
-QStringList List(const TStringList& list) {
+QStringList List(const TNodeList& list) {
     QStringList out;
     for (const std::string& s : list) {
         out << QString::fromStdString(s);

@@ -1,0 +1,116 @@
+// Node words (the links and status nodes of the areas) held once each. A hub's areas repeat a
+// few thousand node words millions of times; each list holds 4-byte handles to one shared copy
+// of each text, so a link costs 4 bytes instead of a string of its own, two lists compare by
+// their handles, and a word's text stays where it is for the life of the program.
+//
+// The table of texts is shared by the whole program and is not guarded for use from more than
+// one thread (the program reads and edits its areas on one).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TNodeWord {
+public:
+    TNodeWord() noexcept = default;
+    // The handle of text (entered into the table when new).
+    TNodeWord(std::string_view text);
+    TNodeWord(const std::string& text) : TNodeWord(std::string_view(text)) {}
+    TNodeWord(const char* text) : TNodeWord(std::string_view(text)) {}
+
+    // The text; the reference stays valid while the program runs (see ForgetNodeWords).
+    const std::string& str() const noexcept;
+    operator const std::string&() const noexcept { return str(); }
+    operator std::string_view() const noexcept { return str(); }
+    std::string_view view() const noexcept { return str(); }
+    const char* c_str() const noexcept { return str().c_str(); }
+    const char* data() const noexcept { return str().data(); }
+    size_t size() const noexcept { return str().size(); }
+    size_t length() const noexcept { return str().size(); }
+    bool empty() const noexcept { return Id == 0; }
+    char operator[](size_t i) const noexcept { return str()[i]; }
+    std::string substr(size_t pos, size_t count = std::string::npos) const {
+        return str().substr(pos, count);
+    }
+    size_t find(char c, size_t pos = 0) const noexcept { return str().find(c, pos); }
+    size_t find(std::string_view s, size_t pos = 0) const noexcept { return str().find(s, pos); }
+    size_t find_first_of(std::string_view s, size_t pos = 0) const noexcept {
+        return str().find_first_of(s, pos);
+    }
+    size_t find_first_not_of(std::string_view s, size_t pos = 0) const noexcept {
+        return str().find_first_not_of(s, pos);
+    }
+    int compare(std::string_view s) const noexcept { return view().compare(s); }
+    std::string::const_iterator begin() const noexcept { return str().begin(); }
+    std::string::const_iterator end() const noexcept { return str().end(); }
+
+    // Equal handles are equal texts and the reverse: comparing two words compares two numbers.
+    friend bool operator==(TNodeWord a, TNodeWord b) noexcept { return a.Id == b.Id; }
+    friend bool operator!=(TNodeWord a, TNodeWord b) noexcept { return a.Id != b.Id; }
+    friend bool operator<(TNodeWord a, TNodeWord b) noexcept { return a.str() < b.str(); }
+
+    uint32_t Handle() const noexcept { return Id; }
+
+    // Comparisons with texts in every spelling of a text, as friends found only beside a word,
+    // so that they never make a comparison of two texts ambiguous.
+    friend bool operator==(TNodeWord a, std::string_view b) noexcept { return a.view() == b; }
+    friend bool operator==(std::string_view a, TNodeWord b) noexcept { return a == b.view(); }
+    friend bool operator==(TNodeWord a, const std::string& b) noexcept { return a.view() == b; }
+    friend bool operator==(const std::string& a, TNodeWord b) noexcept { return a == b.view(); }
+    friend bool operator==(TNodeWord a, const char* b) noexcept { return a.view() == b; }
+    friend bool operator==(const char* a, TNodeWord b) noexcept { return a == b.view(); }
+    friend bool operator!=(TNodeWord a, std::string_view b) noexcept { return !(a == b); }
+    friend bool operator!=(std::string_view a, TNodeWord b) noexcept { return !(a == b); }
+    friend bool operator!=(TNodeWord a, const std::string& b) noexcept { return !(a == b); }
+    friend bool operator!=(const std::string& a, TNodeWord b) noexcept { return !(a == b); }
+    friend bool operator!=(TNodeWord a, const char* b) noexcept { return !(a == b); }
+    friend bool operator!=(const char* a, TNodeWord b) noexcept { return !(a == b); }
+    friend std::string operator+(const std::string& a, TNodeWord b) { return a + b.str(); }
+    friend std::string operator+(TNodeWord a, const std::string& b) { return a.str() + b; }
+    friend std::string operator+(const char* a, TNodeWord b) { return a + b.str(); }
+    friend std::string operator+(TNodeWord a, const char* b) { return a.str() + b; }
+    friend std::string operator+(char a, TNodeWord b) { return a + b.str(); }
+    friend std::ostream& operator<<(std::ostream& out, TNodeWord word);
+
+private:
+    uint32_t Id = 0; // 0: the empty word
+};
+
+// A list of node words, in the order written. Made from a list of texts where one is given.
+class TNodeList : public std::vector<TNodeWord> {
+public:
+    using std::vector<TNodeWord>::vector;
+    TNodeList() = default;
+    TNodeList(const std::vector<std::string>& texts)
+        : std::vector<TNodeWord>(texts.begin(), texts.end()) {}
+};
+
+// A node list and a list of texts compare entry for entry.
+bool operator==(const TNodeList& a, const std::vector<std::string>& b);
+inline bool operator==(const std::vector<std::string>& a, const TNodeList& b) {
+    return b == a;
+}
+inline bool operator!=(const TNodeList& a, const std::vector<std::string>& b) {
+    return !(a == b);
+}
+inline bool operator!=(const std::vector<std::string>& a, const TNodeList& b) {
+    return !(b == a);
+}
+
+// The texts of a node list.
+std::vector<std::string> NodeTexts(const TNodeList& list);
+
+// Empties the table of texts. Only for a program that runs many independent readings in turn
+// (the fuzz targets) and only while no word is held anywhere: every handle made before it
+// becomes meaningless.
+void ForgetNodeWords();
+
+namespace std {
+template <> struct hash<TNodeWord> {
+    size_t operator()(TNodeWord w) const noexcept { return w.Handle(); }
+};
+} // namespace std

@@ -1,0 +1,74 @@
+#include "areas/nodeword.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Handles are equal exactly when texts are: letter case, blanks and a point 0 all count.
+TEST(NodeWord, EqualHandlesAreEqualTexts) {
+    const struct {
+        const char* A;
+        const char* B;
+        bool Same;
+    } cases[] = {
+        {"2:5020/1", "2:5020/1", true},
+        {"2:5020/1", "2:5020/1.0", false},
+        {"5020/1", "2:5020/1", false},
+        {"ab", "AB", false},
+        {"", "", true},
+        {"1", "1 ", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TNodeWord(c.A) == TNodeWord(c.B), c.Same) << c.A << " / " << c.B;
+        EXPECT_EQ(TNodeWord(c.A).str(), c.A);
+    }
+    EXPECT_TRUE(TNodeWord().empty());
+    EXPECT_TRUE(TNodeWord("").empty());
+    EXPECT_EQ(TNodeWord(""), TNodeWord());
+}
+
+// A text held by one word stays where it is while a great many other words are entered (the
+// table grows many times over).
+TEST(NodeWord, TextsStayPutWhileTheTableGrows) {
+    const TNodeWord first("2:463/84");
+    const std::string* text = &first.str();
+    std::vector<TNodeWord> words;
+    for (int i = 0; i < 200000; ++i) {
+        words.emplace_back("1:" + std::to_string(i) + "/" + std::to_string(i % 7));
+    }
+    EXPECT_EQ(&first.str(), text);
+    EXPECT_EQ(*text, "2:463/84");
+    for (int i = 0; i < 200000; i += 997) {
+        EXPECT_EQ(words[static_cast<size_t>(i)].str(),
+                  "1:" + std::to_string(i) + "/" + std::to_string(i % 7));
+        EXPECT_EQ(TNodeWord("1:" + std::to_string(i) + "/" + std::to_string(i % 7)),
+                  words[static_cast<size_t>(i)]);
+    }
+}
+
+TEST(NodeWord, ComparesWithEverySpellingOfAText) {
+    const TNodeWord w("463/84");
+    const std::string s = "463/84";
+    const std::string_view v = s;
+    EXPECT_TRUE(w == "463/84" && "463/84" == w && w == s && s == w && w == v && v == w);
+    EXPECT_TRUE(w != "463/85" && w != std::string("84"));
+    EXPECT_EQ("-x" + w, "-x463/84");
+    EXPECT_LT(TNodeWord("10"), TNodeWord("9")); // by text, as a list of texts sorts
+}
+
+TEST(NodeList, ComparesWithAListOfTexts) {
+    const TNodeList list = std::vector<std::string>{"2:5020/1", "2", "3.1"};
+    EXPECT_EQ(list, (std::vector<std::string>{"2:5020/1", "2", "3.1"}));
+    EXPECT_NE(list, (std::vector<std::string>{"2:5020/1", "2"}));
+    EXPECT_NE(list, (std::vector<std::string>{"2:5020/1", "2", "3.2"}));
+    EXPECT_EQ(NodeTexts(list), (std::vector<std::string>{"2:5020/1", "2", "3.1"}));
+    TNodeList edited = list;
+    edited[1] = "4";
+    EXPECT_EQ(edited, (std::vector<std::string>{"2:5020/1", "4", "3.1"}));
+    EXPECT_EQ(list[1], "2"); // a copy is a list of its own
+}
+
+} // namespace
