@@ -387,241 +387,297 @@ int CompareAreas(const Datas& d, const TArea& a, const TArea& b) {
 
 namespace {
 
-// One sort key of a row: a text or an integer. A text key holds its first eight bytes as a
-// big-endian integer (zero past the end), so most pairs are ordered without reading the text;
-// the text itself is a copy at Offset in one buffer of all the keys' texts. An integer is
-// stored with its sign bit flipped, so unsigned order is the order of the signed value; counts
-// and flags are never negative and keep their order.
-struct TSortKey {
-    uint64_t Head = 0;
-    size_t Offset = 0;
-    size_t Size = 0;
-};
+// A row's sort key is one string of bytes whose byte order (unsigned, a prefix first) is the
+// order CompareByCode gives along the codes, field after field:
+// - a text: its bytes, a zero byte written as 00 FF, ended by 00 00 (so a prefix sorts first);
+// - a flag (any non-zero value as 1) or the area type: one byte;
+// - a signed 32-bit value: four bytes big-endian with the sign bit flipped;
+// - a count: the number of its significant bytes, then those bytes big-endian.
+// Every field's form is prefix-free, so the keys of two rows along the same codes differ
+// within the shorter one unless they are equal.
+using TKeyBytes = std::vector<unsigned char>;
 
-enum class TKeyKind : uint8_t { Text, Number };
-
-TKeyKind KindOfCode(uint8_t code) {
-    switch (code) {
-    case tcName:
-    case tcAka:
-    case tcGroup:
-    case tcDesc:
-        return TKeyKind::Text;
-    default:
-        return TKeyKind::Number;
-    }
-}
-
-// True for the codes CompareByCode orders by; the others compare every pair equal and add
-// nothing to the order.
-bool OrdersBy(uint8_t code) {
-    return IsTagCode(code);
-}
-
-TSortKey NumberKey(int64_t value) {
-    TSortKey key;
-    key.Head = static_cast<uint64_t>(value) ^ (uint64_t{1} << 63);
-    return key;
-}
-
-TSortKey FlagKey(uint8_t flag) {
-    return NumberKey(flag != 0 ? 1 : 0);
-}
-
-TSortKey CountKey(size_t count) {
-    return NumberKey(static_cast<int64_t>(count));
-}
-
-// The text of area along a text code.
-const std::string& TextOf(uint8_t code, const TArea& a) {
-    switch (code) {
-    case tcName:
-        return a.Name;
-    case tcAka:
-        return a.Flags.Aka;
-    case tcGroup:
-        return a.Group;
-    default:
-        return a.Desc;
-    }
-}
-
-// A text key of text, whose copy is appended to texts.
-TSortKey TextKey(const std::string& text, std::vector<unsigned char>& texts) {
-    TSortKey key;
-    for (size_t i = 0; i < 8; ++i) {
-        key.Head =
-            (key.Head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : uint64_t{0});
-    }
-    key.Offset = texts.size();
-    key.Size = text.size();
-    texts.insert(texts.end(), text.begin(), text.end());
-    return key;
-}
-
-// The key of area along a number code, in the order CompareByCode gives.
-TSortKey NumberKeyOf(uint8_t code, const TArea& a) {
-    switch (code) {
-    case tcType:
-        return NumberKey(a.AreaType);
-    case tcLinks:
-        return CountKey(a.Links.size());
-    case tcReadOnly:
-        return CountKey(a.ReadOnly.size());
-    case tcSeenBy:
-        return CountKey(a.SeenBy.size());
-    case tcUpdate:
-        return CountKey(a.Update.size());
-    case tcPassThru:
-        return FlagKey(a.Flags.PassThru);
-    case tcStripPvt:
-        return FlagKey(a.Flags.StripPvt);
-    case tcHideMsgs:
-        return FlagKey(a.Flags.HideMsgs);
-    case tcKeepMsgs:
-        return NumberKey(a.Flags.KeepMsgs);
-    case tcKeepDays:
-        return NumberKey(a.Flags.KeepDays);
-    case tcSkipMsgs:
-        return NumberKey(a.Flags.SkipMsgs);
-    case tcAccess:
-        return NumberKey(a.AccessLevel);
-    case tcVisible:
-        return NumberKey(a.Visible);
-    case tcRescan:
-        return NumberKey(a.Rescan);
-    case tcOrphan:
-        return FlagKey(a.Orphan);
-    case tcSelected:
-        return FlagKey(a.Marked);
-    case tcPassive:
-        return CountKey(a.Passive.size());
-    default:
-        return NumberKey(0);
-    }
-}
-
-// Byte order of two text keys as unsigned 8-bit values, a prefix first: -1, 0 or +1.
-int CompareTextKeys(const TSortKey& a, const TSortKey& b, const unsigned char* texts) {
-    if (a.Head != b.Head) {
-        return a.Head < b.Head ? -1 : 1;
-    }
-    // The first eight bytes agree (as far as the shorter text goes, when one is shorter).
-    const size_t n = std::min(a.Size, b.Size);
-    if (n > 8) {
-        const int r = std::memcmp(texts + a.Offset + 8, texts + b.Offset + 8, n - 8);
-        if (r != 0) {
-            return r < 0 ? -1 : 1;
+void AppendText(TKeyBytes& key, const std::string& text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        key.push_back(byte);
+        if (byte == 0) {
+            key.push_back(0xFF);
         }
     }
-    return a.Size < b.Size ? -1 : (b.Size < a.Size ? 1 : 0);
+    key.push_back(0);
+    key.push_back(0);
 }
 
-// The rows of ViewList in AreaList order (rows AreaList lacks last, as they stand). ViewList
-// is most often AreaList's order with rows left out (ShowAll and the mask build it so), which
-// one pass over both lists finds; otherwise the rows are looked up among the areas sorted by
-// address.
-std::vector<TArea*> RowsInAreaListOrder(const Datas& d) {
+void AppendByte(TKeyBytes& key, uint8_t value) {
+    key.push_back(value);
+}
+
+void AppendFlag(TKeyBytes& key, uint8_t flag) {
+    key.push_back(flag != 0 ? 1 : 0);
+}
+
+void AppendSigned(TKeyBytes& key, int32_t value) {
+    const uint32_t biased = static_cast<uint32_t>(value) ^ 0x80000000u;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        key.push_back(static_cast<unsigned char>(biased >> shift));
+    }
+}
+
+void AppendCount(TKeyBytes& key, size_t count) {
+    const uint64_t value = count;
+    unsigned char bytes = 0;
+    while (bytes < 8 && (value >> (8 * bytes)) != 0) {
+        ++bytes;
+    }
+    key.push_back(bytes);
+    for (int i = bytes - 1; i >= 0; --i) {
+        key.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+}
+
+// Appends the field of area along code (one of 1 to 21), in the order CompareByCode gives.
+void AppendField(TKeyBytes& key, uint8_t code, const TArea& a) {
+    switch (code) {
+    case tcName:
+        return AppendText(key, a.Name);
+    case tcType:
+        return AppendByte(key, a.AreaType);
+    case tcAka:
+        return AppendText(key, a.Flags.Aka);
+    case tcLinks:
+        return AppendCount(key, a.Links.size());
+    case tcReadOnly:
+        return AppendCount(key, a.ReadOnly.size());
+    case tcSeenBy:
+        return AppendCount(key, a.SeenBy.size());
+    case tcUpdate:
+        return AppendCount(key, a.Update.size());
+    case tcPassThru:
+        return AppendFlag(key, a.Flags.PassThru);
+    case tcStripPvt:
+        return AppendFlag(key, a.Flags.StripPvt);
+    case tcHideMsgs:
+        return AppendFlag(key, a.Flags.HideMsgs);
+    case tcKeepMsgs:
+        return AppendSigned(key, a.Flags.KeepMsgs);
+    case tcKeepDays:
+        return AppendSigned(key, a.Flags.KeepDays);
+    case tcSkipMsgs:
+        return AppendSigned(key, a.Flags.SkipMsgs);
+    case tcGroup:
+        return AppendText(key, a.Group);
+    case tcAccess:
+        return AppendSigned(key, a.AccessLevel);
+    case tcVisible:
+        return AppendSigned(key, a.Visible);
+    case tcRescan:
+        return AppendSigned(key, a.Rescan);
+    case tcOrphan:
+        return AppendFlag(key, a.Orphan);
+    case tcSelected:
+        return AppendFlag(key, a.Marked);
+    case tcPassive:
+        return AppendCount(key, a.Passive.size());
+    case tcDesc:
+        return AppendText(key, a.Desc);
+    default:
+        return;
+    }
+}
+
+// Where the field of code (one of 1 to 21) lies in area; nothing is read.
+const void* FieldOf(uint8_t code, const TArea& a) {
+    switch (code) {
+    case tcName:
+        return &a.Name;
+    case tcType:
+        return &a.AreaType;
+    case tcAka:
+        return &a.Flags.Aka;
+    case tcLinks:
+        return &a.Links;
+    case tcReadOnly:
+        return &a.ReadOnly;
+    case tcSeenBy:
+        return &a.SeenBy;
+    case tcUpdate:
+        return &a.Update;
+    case tcPassThru:
+    case tcStripPvt:
+    case tcHideMsgs:
+    case tcKeepMsgs:
+    case tcKeepDays:
+    case tcSkipMsgs:
+        return &a.Flags;
+    case tcGroup:
+        return &a.Group;
+    case tcAccess:
+        return &a.AccessLevel;
+    case tcVisible:
+        return &a.Visible;
+    case tcRescan:
+        return &a.Rescan;
+    case tcOrphan:
+    case tcSelected:
+        return &a.Marked;
+    case tcPassive:
+        return &a.Passive;
+    default:
+        return &a.Desc;
+    }
+}
+
+constexpr size_t PrefetchRows = 8;
+
+// The bytes at p[from, from + 8) of a key of size bytes as a big-endian integer, zero past the
+// end: integer order of these words is the byte order of the keys' first bytes.
+uint64_t KeyWord(const unsigned char* p, size_t size, size_t from) {
+    uint64_t word = 0;
+    for (size_t i = from; i < from + 8; ++i) {
+        word = (word << 8) | (i < size ? p[i] : 0u);
+    }
+    return word;
+}
+
+// One row to sort: the first 24 bytes of its key held here, so that nearly every comparison
+// reads only this entry; the rest of the key, when there is one, stays in the key buffer.
+constexpr size_t HeadBytes = 24;
+struct TSortEntry {
+    uint64_t Head[3];
+    uint32_t Tie; // the place among equal rows: AreaList position, rows outside it after
+    uint32_t Row; // index into the rows and their keys
+};
+
+// The AreaList position of each row of ViewList; a row that AreaList lacks (a deleted area
+// shown among the changed ones) gets AreaList's size plus its row index, so such rows come
+// after the others, as they stand. ViewList is most often AreaList's order with rows left out
+// (ShowAll and the mask build it so), which one pass over both lists finds; otherwise the
+// positions are looked up in a table of AreaList's records by address.
+std::vector<uint32_t> AreaListPositions(const Datas& d) {
     const size_t rowCount = d.ViewList.size();
+    const size_t areaCount = d.AreaList.size();
+    std::vector<uint32_t> positions(rowCount);
     size_t row = 0;
-    for (size_t i = 0; i < d.AreaList.size() && row < rowCount; ++i) {
+    for (size_t i = 0; i < areaCount && row < rowCount; ++i) {
         if (d.AreaList[i].get() == d.ViewList[row]) {
-            ++row;
+            positions[row++] = static_cast<uint32_t>(i);
         }
     }
     if (row == rowCount) {
-        return d.ViewList;
+        return positions;
     }
-    std::vector<std::pair<const TArea*, size_t>> byAddress;
-    byAddress.reserve(d.AreaList.size());
-    for (size_t i = 0; i < d.AreaList.size(); ++i) {
-        byAddress.emplace_back(d.AreaList[i].get(), i);
+    // Open addressing, at most half full; a slot's position is valid where its record is set.
+    int slotBits = 4;
+    while ((size_t{1} << slotBits) < 2 * areaCount) {
+        ++slotBits;
     }
-    const std::less<const TArea*> before;
-    std::sort(byAddress.begin(), byAddress.end(),
-              [&](const auto& x, const auto& y) { return before(x.first, y.first); });
-    std::vector<std::pair<size_t, TArea*>> positioned;
-    positioned.reserve(rowCount);
-    for (TArea* area : d.ViewList) {
-        auto it =
-            std::lower_bound(byAddress.begin(), byAddress.end(), area,
-                             [&](const auto& x, const TArea* a) { return before(x.first, a); });
-        positioned.emplace_back(
-            (it != byAddress.end() && it->first == area) ? it->second : SIZE_MAX, area);
+    const size_t slotCount = size_t{1} << slotBits;
+    const size_t mask = slotCount - 1;
+    std::vector<const TArea*> records(slotCount, nullptr);
+    std::vector<uint32_t> places(slotCount, 0);
+    const auto slotOf = [slotBits](const TArea* area) {
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(area));
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
+    };
+    for (size_t i = 0; i < areaCount; ++i) {
+        const TArea* area = d.AreaList[i].get();
+        size_t s = slotOf(area);
+        while (records[s] != nullptr && records[s] != area) {
+            s = (s + 1) & mask;
+        }
+        if (records[s] == nullptr) {
+            records[s] = area;
+            places[s] = static_cast<uint32_t>(i);
+        }
     }
-    std::stable_sort(positioned.begin(), positioned.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<TArea*> rows;
-    rows.reserve(rowCount);
-    for (const auto& p : positioned) {
-        rows.push_back(p.second);
+    for (size_t r = 0; r < rowCount; ++r) {
+        const TArea* area = d.ViewList[r];
+        size_t s = slotOf(area);
+        while (records[s] != nullptr && records[s] != area) {
+            s = (s + 1) & mask;
+        }
+        positions[r] = records[s] == area ? places[s] : static_cast<uint32_t>(areaCount + r);
     }
-    return rows;
+    return positions;
 }
 
 } // namespace
 
 void SortViewList(Datas& d) {
     const std::vector<uint8_t>& allCodes = d.SortScheme.Codes;
-    if (allCodes.empty() || d.ViewList.size() < 2) {
+    const size_t rowCount = d.ViewList.size();
+    if (allCodes.empty() || rowCount < 2) {
         return;
     }
-    // The keys of every row along the codes that order, row after row in one array; the rows,
-    // taken in AreaList order, are sorted as indices comparing those keys, ties broken by the
-    // index: by the position in AreaList, which makes the order a total one.
+    // Codes of 0 or past the last tag compare every pair equal and add nothing to the order.
     std::vector<uint8_t> codes;
-    std::vector<TKeyKind> kinds;
     for (uint8_t code : allCodes) {
-        if (OrdersBy(code)) {
+        if (IsTagCode(code)) {
             codes.push_back(code);
-            kinds.push_back(KindOfCode(code));
         }
     }
-    const std::vector<TArea*> rows = RowsInAreaListOrder(d);
-    if (codes.empty()) {
-        // Nothing orders: every pair ties, so the rows take AreaList order.
-        d.ViewList = rows;
-        return;
-    }
-    const size_t rowCount = rows.size();
-    const size_t keyCount = codes.size();
-    std::vector<unsigned char> texts;
-    std::vector<TSortKey> keys(rowCount * keyCount);
-    for (size_t r = 0; r < rowCount; ++r) {
-        if (r + 4 < rowCount) {
-            __builtin_prefetch(rows[r + 4]);
-        }
-        const TArea& area = *rows[r];
-        for (size_t k = 0; k < keyCount; ++k) {
-            keys[r * keyCount + k] = kinds[k] == TKeyKind::Text
-                                         ? TextKey(TextOf(codes[k], area), texts)
-                                         : NumberKeyOf(codes[k], area);
-        }
-    }
-    const unsigned char* text = texts.data();
+    const std::vector<uint32_t> positions = AreaListPositions(d);
 
-    std::vector<uint32_t> order(rowCount);
+    // Every row's key, built once from its record; the sort then compares only the keys, and
+    // equal keys by AreaList position, which makes the order a total one.
+    TKeyBytes keys;
+    keys.reserve(rowCount * (codes.size() * 8 + 8));
+    std::vector<size_t> starts(rowCount + 1);
+    std::vector<TSortEntry> entries(rowCount);
     for (size_t r = 0; r < rowCount; ++r) {
-        order[r] = static_cast<uint32_t>(r);
-    }
-    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        const TSortKey* kx = &keys[x * keyCount];
-        const TSortKey* ky = &keys[y * keyCount];
-        for (size_t k = 0; k < keyCount; ++k) {
-            if (kinds[k] == TKeyKind::Text) {
-                const int r = CompareTextKeys(kx[k], ky[k], text);
-                if (r != 0) {
-                    return r < 0;
-                }
-            } else if (kx[k].Head != ky[k].Head) {
-                return kx[k].Head < ky[k].Head;
+        // The records lie apart in memory, and a record's fields of the codes apart in it:
+        // the fields of the record some rows ahead are fetched while this one is read.
+        if (r + PrefetchRows < rowCount) {
+            const TArea* ahead = d.ViewList[r + PrefetchRows];
+            for (uint8_t code : codes) {
+                __builtin_prefetch(FieldOf(code, *ahead));
             }
         }
-        return x < y;
-    });
-    for (size_t r = 0; r < rowCount; ++r) {
-        d.ViewList[r] = rows[order[r]];
+        const TArea& area = *d.ViewList[r];
+        starts[r] = keys.size();
+        for (uint8_t code : codes) {
+            AppendField(keys, code, area);
+        }
+        entries[r].Tie = positions[r];
+        entries[r].Row = static_cast<uint32_t>(r);
     }
+    starts[rowCount] = keys.size();
+    const unsigned char* bytes = keys.data();
+    for (size_t r = 0; r < rowCount; ++r) {
+        const unsigned char* key = bytes + starts[r];
+        const size_t size = starts[r + 1] - starts[r];
+        for (size_t w = 0; w < 3; ++w) {
+            entries[r].Head[w] = KeyWord(key, size, 8 * w);
+        }
+    }
+
+    std::sort(entries.begin(), entries.end(), [&](const TSortEntry& x, const TSortEntry& y) {
+        for (size_t w = 0; w < 3; ++w) {
+            if (x.Head[w] != y.Head[w]) {
+                return x.Head[w] < y.Head[w];
+            }
+        }
+        const size_t xSize = starts[x.Row + 1] - starts[x.Row];
+        const size_t ySize = starts[y.Row + 1] - starts[y.Row];
+        const size_t common = std::min(xSize, ySize);
+        if (common > HeadBytes) {
+            const int r = std::memcmp(bytes + starts[x.Row] + HeadBytes,
+                                      bytes + starts[y.Row] + HeadBytes, common - HeadBytes);
+            if (r != 0) {
+                return r < 0;
+            }
+        }
+        if (xSize != ySize) {
+            return xSize < ySize;
+        }
+        return x.Tie < y.Tie;
+    });
+    std::vector<TArea*> sorted(rowCount);
+    for (size_t r = 0; r < rowCount; ++r) {
+        sorted[r] = d.ViewList[entries[r].Row];
+    }
+    d.ViewList = std::move(sorted);
 }
 
 bool SchemeNameWritable(std::string_view name) {

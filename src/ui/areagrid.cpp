@@ -34,6 +34,8 @@ TAreaGridModel::TAreaGridModel(QObject* parent) : QAbstractTableModel(parent) {
 void TAreaGridModel::Fill(const Datas& d, const TSettings& settings, const TScreenText& text) {
     beginResetModel();
     Source = &d;
+    Settings = &settings;
+    Text = &text;
     Rows.assign(d.ViewList.begin(), d.ViewList.end());
     Codes = d.ViewScheme.Codes;
     Heads.clear();
@@ -43,76 +45,84 @@ void TAreaGridModel::Fill(const Datas& d, const TSettings& settings, const TScre
         Heads.push_back(head ? QString::fromLatin1(head->Head) : QString());
         Widths.push_back(head ? head->Width : UnknownColumnWidth);
     }
-
-    const size_t cells = Rows.size() * Codes.size();
-    // The texts of the last fill are about as long as these: their room is kept.
-    Pool.resize(0);
-    Pool.reserve(std::max(Pool.capacity(), static_cast<qsizetype>(cells * 6)));
-    Starts.clear();
-    Starts.reserve(cells + 1);
-    Starts.push_back(0);
-    Kinds.clear();
-    Kinds.reserve(cells);
-    std::string made;
-    const size_t rowCount = Rows.size();
-    for (size_t r = 0; r < rowCount; ++r) {
-        // The rows lie apart in memory, and so do their longer texts: the record four rows
-        // ahead is fetched, and the texts of the next but one, whose record is at hand then.
-        if (r + 4 < rowCount) {
-            __builtin_prefetch(Rows[r + 4]);
-        }
-        if (r + 2 < rowCount) {
-            __builtin_prefetch(Rows[r + 2]->Name.data());
-            __builtin_prefetch(Rows[r + 2]->Desc.data());
-        }
-        const TArea& area = *Rows[r];
-        for (uint8_t code : Codes) {
-            // The texts an area holds are shown as they stand (as GridCellText gives them),
-            // without a copy; every other cell is a short text made for it.
-            std::string_view cell;
-            switch (code) {
-            case tcName:
-                cell = area.Name;
-                break;
-            case tcAka:
-                cell = area.Flags.Aka;
-                break;
-            case tcGroup:
-                cell = area.Group;
-                break;
-            case tcDesc:
-                cell = area.Desc;
-                break;
-            default:
-                made = GridCellText(d, settings, area, code);
-                cell = made;
-                break;
-            }
-            TCellKind kind = ckText;
-            if (cell == "%+") {
-                kind = ckCheck;
-            } else if (cell == "%-") {
-                kind = ckCross;
-            }
-            if (code == tcDesc) {
-                text.AppendAnsi(Pool, cell);
-            } else {
-                text.AppendOem(Pool, cell);
-            }
-            Starts.push_back(static_cast<uint32_t>(Pool.size()));
-            Kinds.push_back(kind);
+    MarkedAtFill.clear();
+    if (std::find(Codes.begin(), Codes.end(), tcSelected) != Codes.end()) {
+        MarkedAtFill.reserve(Rows.size());
+        for (const TArea* area : Rows) {
+            MarkedAtFill.push_back(area->Marked);
         }
     }
+    FirstCell.assign(Rows.size(), NotMade);
+    Pool.resize(0);
+    Starts.assign(1, 0);
+    Kinds.clear();
     endResetModel();
 }
 
 void TAreaGridModel::Clear() {
+    if (Rows.empty()) {
+        return; // nothing to drop, and nothing for the views to redo
+    }
     beginResetModel();
     Rows.clear();
+    MarkedAtFill.clear();
+    FirstCell.clear();
     Pool.clear();
     Starts.assign(1, 0);
     Kinds.clear();
     endResetModel();
+}
+
+uint32_t TAreaGridModel::RowCells(int row) const {
+    const TArea* area = Area(row);
+    if (!area) {
+        return NotMade;
+    }
+    uint32_t& first = FirstCell[static_cast<size_t>(row)];
+    if (first != NotMade) {
+        return first;
+    }
+    first = static_cast<uint32_t>(Kinds.size());
+    for (uint8_t code : Codes) {
+        // The texts an area holds are shown as they stand (as GridCellText gives them),
+        // without a copy; every other cell is a short text made for it.
+        std::string_view cell;
+        switch (code) {
+        case tcName:
+            cell = area->Name;
+            break;
+        case tcAka:
+            cell = area->Flags.Aka;
+            break;
+        case tcGroup:
+            cell = area->Group;
+            break;
+        case tcDesc:
+            cell = area->Desc;
+            break;
+        case tcSelected:
+            cell = MarkedAtFill[static_cast<size_t>(row)] ? "%+" : "";
+            break;
+        default:
+            Made = GridCellText(*Source, *Settings, *area, code);
+            cell = Made;
+            break;
+        }
+        TCellKind kind = ckText;
+        if (cell == "%+") {
+            kind = ckCheck;
+        } else if (cell == "%-") {
+            kind = ckCross;
+        }
+        if (code == tcDesc) {
+            Text->AppendAnsi(Pool, cell);
+        } else {
+            Text->AppendOem(Pool, cell);
+        }
+        Starts.push_back(static_cast<uint32_t>(Pool.size()));
+        Kinds.push_back(kind);
+    }
+    return first;
 }
 
 int TAreaGridModel::rowCount(const QModelIndex& parent) const {
@@ -133,12 +143,24 @@ const TArea* TAreaGridModel::Area(int row) const {
 }
 
 QStringView TAreaGridModel::CellText(int row, int column) const {
-    const size_t i = Cell(row, column);
+    if (column < 0 || static_cast<size_t>(column) >= Codes.size()) {
+        return {};
+    }
+    const uint32_t first = RowCells(row);
+    if (first == NotMade) {
+        return {};
+    }
+    const size_t i = first + static_cast<size_t>(column);
     return QStringView(Pool).mid(Starts[i], Starts[i + 1] - Starts[i]);
 }
 
 TCellKind TAreaGridModel::CellKind(int row, int column) const {
-    return static_cast<TCellKind>(Kinds[Cell(row, column)]);
+    if (column < 0 || static_cast<size_t>(column) >= Codes.size()) {
+        return ckText;
+    }
+    const uint32_t first = RowCells(row);
+    return first == NotMade ? ckText
+                            : static_cast<TCellKind>(Kinds[first + static_cast<size_t>(column)]);
 }
 
 QVariant TAreaGridModel::data(const QModelIndex& index, int role) const {

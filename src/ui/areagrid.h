@@ -31,9 +31,13 @@ class TAreaGridModel : public QAbstractTableModel {
 public:
     explicit TAreaGridModel(QObject* parent = nullptr);
 
-    // Takes the rows of d.ViewList and the columns of d.ViewScheme.Codes and makes every cell
-    // text. The model keeps the row pointers until the next Fill or Clear: a command that
-    // frees areas clears the model first.
+    // Takes the rows of d.ViewList and the columns of d.ViewScheme.Codes. The cell texts of a
+    // row are made when the row is first asked for (the grid asks only for the rows it
+    // shows) and kept until the next Fill or Clear; they show the areas as they were at the
+    // Fill: the only change made without a refresh, a mark flipped, leaves the "Sel" text as
+    // it was, so the marks are taken here when the columns show them. The model keeps the
+    // row pointers, d, settings and text until then: a command that frees areas clears the
+    // model first.
     void Fill(const Datas& d, const TSettings& settings, const TScreenText& text);
     // No rows; the columns and their heads stay.
     void Clear();
@@ -45,7 +49,8 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // For the painter: nothing here converts or compares.
+    // For the painter: the texts of a row are converted once, on the first call for it. The
+    // text stays valid until the next call for another row.
     QStringView CellText(int row, int column) const;
     TCellKind CellKind(int row, int column) const;
     // The area of a row; nullptr when the rows no longer are those of ViewList (areas freed
@@ -57,19 +62,27 @@ public:
     const std::vector<int>& DefaultWidths() const { return Widths; }
 
 private:
-    size_t Cell(int row, int column) const {
-        return static_cast<size_t>(row) * Codes.size() + static_cast<size_t>(column);
-    }
+    static constexpr uint32_t NotMade = UINT32_MAX;
+    // The index of the first cell of row in Starts and Kinds, the row's texts made when they
+    // are not yet; NotMade for a row whose area is gone.
+    uint32_t RowCells(int row) const;
 
     const Datas* Source = nullptr; // the record whose ViewList the rows were taken from
+    const TSettings* Settings = nullptr;
+    const TScreenText* Text = nullptr;
     std::vector<const TArea*> Rows;
+    std::vector<uint8_t> MarkedAtFill; // per row, when a column shows the mark
     std::vector<uint8_t> Codes;
     std::vector<QString> Heads;
     std::vector<int> Widths;
-    // Every cell text, row by row, in one buffer: cell i is Pool[Starts[i], Starts[i + 1]).
-    QString Pool;
-    std::vector<uint32_t> Starts;
-    std::vector<uint8_t> Kinds;
+    // The texts of the rows made so far, in the order they were made, in one buffer: cell i
+    // is Pool[Starts[i], Starts[i + 1]), and a row's cells follow one another from
+    // FirstCell[row].
+    mutable std::vector<uint32_t> FirstCell;
+    mutable QString Pool;
+    mutable std::vector<uint32_t> Starts;
+    mutable std::vector<uint8_t> Kinds;
+    mutable std::string Made;
 };
 
 class TAreaGridDelegate : public QStyledItemDelegate {

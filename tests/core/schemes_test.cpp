@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -449,8 +450,8 @@ TEST(SortViewList, EmptyOrderLeavesRowsAloneAndOnlyRowsAreSorted) {
     EXPECT_THAT(d.ViewList, IsEmpty());
 }
 
-// The rows sorted one by one with CompareAreas, ties by AreaList position: the order
-// SortViewList must give.
+// The rows sorted one by one with CompareAreas, ties by AreaList position (rows AreaList lacks
+// after the others, in their row order): the order SortViewList must give.
 std::vector<TArea*> ReferenceOrder(const Datas& d) {
     std::vector<TArea*> rows = d.ViewList;
     auto position = [&](const TArea* a) {
@@ -461,7 +462,7 @@ std::vector<TArea*> ReferenceOrder(const Datas& d) {
         }
         return SIZE_MAX;
     };
-    std::sort(rows.begin(), rows.end(), [&](const TArea* x, const TArea* y) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const TArea* x, const TArea* y) {
         const int r = CompareAreas(d, *x, *y);
         return r != 0 ? r < 0 : position(x) < position(y);
     });
@@ -540,6 +541,127 @@ TEST(SortViewList, AgreesWithCompareAreasOnRandomAreas) {
         const std::vector<TArea*> expected = ReferenceOrder(d);
         SortViewList(d);
         EXPECT_EQ(d.ViewList, expected);
+    }
+}
+
+// Orders where a sort by keys made up front could go wrong without a word: keys longer than
+// the part of them compared first, counts and values of different widths and signs, a zero
+// byte inside a text, ties, and rows that AreaList no longer holds.
+TEST(SortViewList, OrdersTheKeysMustKeep) {
+    const std::string shared(30, 'S'); // longer than the part of a key compared first
+    std::vector<std::string> scattered;
+    for (int i = 0; i < 40; ++i) {
+        scattered.push_back(std::to_string(i * 17 % 40));
+    }
+    struct TCase {
+        const char* What;
+        std::vector<uint8_t> Codes;
+        std::function<void(Datas&)> Build; // the areas and the rows, in this order
+        std::vector<std::string> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"names that differ only past their first 30 bytes",
+         {tcName},
+         [&](Datas& d) {
+             AddArea(d, shared + "B");
+             AddArea(d, shared + "A");
+             AddArea(d, shared);
+             AddArea(d, shared + "AA");
+         },
+         {shared, shared + "A", shared + "AA", shared + "B"}},
+        {"a long group decides before the name after it",
+         {tcGroup, tcName},
+         [&](Datas& d) {
+             AddArea(d, "A").Group = shared + "2";
+             AddArea(d, "B").Group = shared + "1";
+             AddArea(d, "C").Group = shared + "1";
+         },
+         {"B", "C", "A"}},
+        {"equal long keys keep AreaList order, whatever the rows' order",
+         {tcGroup},
+         [&](Datas& d) {
+             AddArea(d, "first").Group = shared;
+             AddArea(d, "second").Group = shared;
+             AddArea(d, "third").Group = shared;
+             std::reverse(d.ViewList.begin(), d.ViewList.end());
+         },
+         {"first", "second", "third"}},
+        {"a zero byte sorts after the end of a text and before every other byte",
+         {tcName, tcType},
+         [](Datas& d) {
+             AddArea(d, std::string("A\x01", 2));
+             AddArea(d, std::string("A\0", 2), atNetArea);
+             AddArea(d, "A", atDupeArea);
+         },
+         {"A", std::string("A\0", 2), std::string("A\x01", 2)}},
+        {"link counts of one, two and three bytes",
+         {tcLinks, tcName},
+         [](Datas& d) {
+             AddArea(d, "n70000").Links.resize(70000);
+             AddArea(d, "n256").Links.resize(256);
+             AddArea(d, "n255").Links.resize(255);
+             AddArea(d, "n0");
+             AddArea(d, "n1").Links.resize(1);
+         },
+         {"n0", "n1", "n255", "n256", "n70000"}},
+        {"signed values: not given (-1) before 0, the lowest first",
+         {tcKeepMsgs, tcName},
+         [](Datas& d) {
+             AddArea(d, "max").Flags.KeepMsgs = INT32_MAX;
+             AddArea(d, "zero").Flags.KeepMsgs = 0;
+             AddArea(d, "none").Flags.KeepMsgs = -1;
+             AddArea(d, "min").Flags.KeepMsgs = INT32_MIN;
+             AddArea(d, "256").Flags.KeepMsgs = 256;
+         },
+         {"min", "none", "zero", "256", "max"}},
+        {"any non-zero flag is one value: ties by AreaList",
+         {tcStripPvt},
+         [](Datas& d) {
+             AddArea(d, "two").Flags.StripPvt = 2;
+             AddArea(d, "off");
+             AddArea(d, "one").Flags.StripPvt = 1;
+         },
+         {"off", "two", "one"}},
+        {"a deleted area among the rows sorts by its key, after equal AreaList rows",
+         {tcType},
+         [](Datas& d) {
+             AddArea(d, "echo");
+             AddArea(d, "echo 2");
+             auto gone = std::make_unique<TArea>();
+             gone->Name = "deleted echo";
+             gone->Deleted = 1;
+             auto goneNet = std::make_unique<TArea>();
+             goneNet->Name = "deleted net";
+             goneNet->AreaType = atNetArea;
+             goneNet->Deleted = 1;
+             d.ViewList.insert(d.ViewList.begin(), gone.get());
+             d.ViewList.push_back(goneNet.get());
+             d.DeletedAreas.push_back(std::move(gone));
+             d.DeletedAreas.push_back(std::move(goneNet));
+         },
+         {"deleted net", "echo", "echo 2", "deleted echo"}},
+        {"deleted areas that tie keep their row order (more than a small sort's rows)",
+         {tcType, 0},
+         [&](Datas& d) {
+             for (const std::string& name : scattered) {
+                 auto gone = std::make_unique<TArea>();
+                 gone->Name = name;
+                 gone->Deleted = 1;
+                 d.ViewList.push_back(gone.get());
+                 d.DeletedAreas.push_back(std::move(gone));
+             }
+         },
+         scattered},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Datas d;
+        c.Build(d);
+        d.SortScheme.Codes = c.Codes;
+        const std::vector<TArea*> expected = ReferenceOrder(d);
+        SortViewList(d);
+        EXPECT_THAT(RowNames(d), ElementsAreArray(c.Expected));
+        EXPECT_EQ(d.ViewList, expected) << "against CompareAreas";
     }
 }
 

@@ -370,6 +370,30 @@ private slots:
         QCOMPARE(f.Text(1, 1), QStringLiteral("%+"));
     }
 
+    // The grid makes a row's texts only when it shows the row: a row first shown after a
+    // mark was flipped without a refresh still shows the texts of the last refresh.
+    void ARowFirstShownAfterAMarkWithoutRefreshShowsTheRefreshsTexts() {
+        TFixture f({tcName, tcSelected});
+        for (int i = 0; i < 200; ++i) {
+            AddArea(f.D, "AREA" + std::to_string(1000 + i));
+        }
+        f.D.AreaList[190]->Marked = 1;
+        f.Show();
+        f.Grid()->viewport()->repaint();
+        QVERIFY(f.Grid()->rowAt(f.Grid()->viewport()->height() - 1) < 150);
+        f.D.AreaList[190]->Marked = 0;
+        f.D.AreaList[195]->Marked = 1;
+        f.Grid()->scrollToBottom();
+        f.Grid()->viewport()->repaint();
+        QCOMPARE(f.Text(190, 1), QStringLiteral("%+"));
+        QCOMPARE(f.Model()->CellKind(190, 1), ckCheck);
+        QCOMPARE(f.Text(195, 1), QString());
+        QCOMPARE(f.Picture().pixelColor(f.Cell(195, 0).center()), Yellow);
+        f.Window->RefreshGrid();
+        QCOMPARE(f.Text(190, 1), QString());
+        QCOMPARE(f.Text(195, 1), QStringLiteral("%+"));
+    }
+
     void TheRefreshKeepsTheCurrentRowWithinTheRows() {
         TFixture f({tcName});
         for (const char* name : {"A", "B", "C", "D"}) {
