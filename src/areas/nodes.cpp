@@ -179,7 +179,7 @@ TNodeContext NodeContext(const Datas& d, const TSettings& settings) {
 }
 
 const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx) {
-    return area.Flags.Aka.empty() ? ctx.MainAddress : area.Flags.Aka;
+    return area.Flags.Aka.empty() ? ctx.MainAddress : area.Flags.Aka.str();
 }
 
 bool ChainsLinks(const TArea& area, const TNodeContext& ctx) {

@@ -69,6 +69,7 @@ public:
     size_t size() const noexcept { return str().size(); }
     size_t length() const noexcept { return str().size(); }
     bool empty() const noexcept { return Id == 0; }
+    void clear() noexcept { Id = 0; }
     char operator[](size_t i) const noexcept { return str()[i]; }
     std::string substr(size_t pos, size_t count = std::string::npos) const {
         return str().substr(pos, count);
@@ -118,6 +119,10 @@ public:
 private:
     uint32_t Id = 0; // 0: the empty word
 };
+
+// The same handle for the other short texts that many areas repeat or few areas have (a group,
+// an address, a file name, a comment): 4 bytes in every area instead of a string.
+using TSharedText = TNodeWord;
 
 // A list of node words, in the order written. Made from a list of texts where one is given.
 class TNodeList : public std::vector<TNodeWord> {

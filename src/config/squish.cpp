@@ -329,7 +329,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 what = "number of days to keep messages";
                 break;
             case 'G':
-                area.Group.assign(rest);
+                area.Group = rest;
                 if (!parma) {
                     area.ParmaWords.emplace_back(raw);
                 }
@@ -529,11 +529,8 @@ size_t SqaFixCommentStart(std::string_view line) {
     return std::string_view::npos;
 }
 
-void AddComment(std::string& comments, std::string_view comment) {
-    if (!comments.empty()) {
-        comments += ' ';
-    }
-    comments.append(comment);
+void AddComment(TSharedText& comments, std::string_view comment) {
+    comments = comments.empty() ? std::string(comment) : comments + " " + std::string(comment);
 }
 
 int AreaTypeOf(std::string_view keyword) {

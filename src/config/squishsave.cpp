@@ -112,8 +112,8 @@ public:
         }
         const TFlagsRec& f = Area.Flags;
         const bool writeAka = !f.Aka.empty() && f.Aka != MainAddress;
-        Primary = AddrRefOf(writeAka ? f.Aka : MainAddress);
-        ChainedLinks = IsFullAddress(writeAka ? f.Aka : MainAddress);
+        Primary = AddrRefOf(writeAka ? f.Aka.str() : MainAddress);
+        ChainedLinks = IsFullAddress(writeAka ? f.Aka.str() : MainAddress);
         if (writeAka) {
             if (!CheckWord(f.Aka, "its address")) {
                 return std::nullopt;
