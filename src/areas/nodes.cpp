@@ -217,6 +217,13 @@ std::string FullFromPrimary(const TArea& area, std::string_view word, const TNod
 }
 
 std::string NormalAddress(std::string_view address) {
+    // Digits and separators with no point 0 at the end are their own normal form: no letter to
+    // fold, and a point 0 is the only piece the layout drops.
+    const bool plain = address.find_first_not_of("0123456789:/.") == std::string_view::npos;
+    const size_t n = address.size();
+    if (plain && !(n >= 2 && address[n - 1] == '0' && address[n - 2] == '.')) {
+        return std::string(address);
+    }
     // The pieces of the normal form (a point 0 dropped; a word that is no address as
     // written), upper-cased into one string built in place.
     const TNormalPieces pieces = NormalPieces(address);
