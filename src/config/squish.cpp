@@ -44,8 +44,13 @@ constexpr std::array<TCharClass, 256> CharClasses = MakeCharClasses();
 // without expansion when a "-p" word changes the primary address after nodes were read.
 void FixShortNodes(TArea& area, const TFtnAddr& primary, bool withLinks) {
     if (withLinks) {
+        // Under a primary address that is no full address each link was read against it alone.
+        const bool chained = IsFullAddress(area.Flags.Aka);
         TFtnAddr chain = primary;
         for (std::string& node : area.Links) {
+            if (!chained) {
+                chain = primary;
+            }
             std::string full = ToFullAddress(chain, node);
             if (IsShort(node)) {
                 node = std::move(full);

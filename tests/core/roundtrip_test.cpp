@@ -635,6 +635,9 @@ TEST(RoundTrip, SmallSetsKeepTheirMeaningOrAreLeftAsTheyStood) {
          "squish.cfg:2: A: its node word \"5020/7\" was read against \"5020/1\", which is no full "
          "address",
          ""},
+        {"a short link read against a -p word that is no address, then another -p word",
+         "EchoArea A p 2:5/1 -pa 2 -pb\n", "", false, true, false,
+         "squish.cfg:1: A: its node word \"2\" was read against \"a\"", ""},
         {"a full -p word first, then short links: nothing to refuse",
          "EchoArea A p -p2:5020/1 5 6\n", "", false, false, false, "", ""},
         {"a -y word outside ParmaTosser mode goes to the SqaFix statement in full form",
