@@ -67,6 +67,13 @@ struct TArea {
     TNodeList ParmaPassive;
     // A statement of the SqaFix configuration was read into the area.
     uint8_t HasSqaFixStatement = 0;
+    // The area's first Squish statement stands before the node's first ADDRESS line: the
+    // tosser knew no main address there, so an empty Aka means no address at all (not the
+    // main address read later).
+    uint8_t BeforeMainAddress = 0;
+    // Set by the reader when no written form of the Squish statement keeps what its words
+    // mean (why, for the report): a save leaves the statement as it stands.
+    TSharedText Unwritable;
 
     // Where the area's first Squish statement stands (for reports); not written anywhere.
     TSharedText SourceFile;

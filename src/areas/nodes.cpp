@@ -179,7 +179,12 @@ TNodeContext NodeContext(const Datas& d, const TSettings& settings) {
 }
 
 const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx) {
-    return area.Flags.Aka.empty() ? ctx.MainAddress : area.Flags.Aka.str();
+    static const std::string none;
+    if (!area.Flags.Aka.empty()) {
+        return area.Flags.Aka.str();
+    }
+    // Read before the first ADDRESS line, the area has no main address to fall back on.
+    return area.BeforeMainAddress ? none : ctx.MainAddress;
 }
 
 bool ChainsLinks(const TArea& area, const TNodeContext& ctx) {

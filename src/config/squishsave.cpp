@@ -4,6 +4,7 @@
 #include "areas/host.h"
 #include "areas/nodes.h"
 #include "config/ewords.h"
+#include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -100,13 +101,19 @@ private:
 // alone, plain links as one chain that starts again at the primary address on every line.
 class TSquishStatement {
 public:
+    // parmaWordsStay: outside ParmaTosser mode, the area's "-$g", "-$n" and "-y" words are
+    // written back as read (no SqaFix statement of the area will hold what they gave it).
     TSquishStatement(const TArea& area, const std::string& mainAddress, const Tconfig& config,
-                     const TCodePages* codePages)
+                     const TCodePages* codePages, bool parmaWordsStay)
         : Area(area), MainAddress(mainAddress), Config(config), CodePages(codePages),
-          Out(Head(area), config.SquishConfigMaxStringLength) {}
+          ParmaWordsStay(parmaWordsStay), Out(Head(area), config.SquishConfigMaxStringLength) {}
 
     // The lines, or nothing with Problem set when the statement would not read back as held.
     std::optional<std::vector<std::string>> Build() {
+        if (!Area.Unwritable.empty()) {
+            Problem = Area.Unwritable;
+            return std::nullopt;
+        }
         if (!CheckWord(Area.Name, "its tag") || !CheckWord(Area.Path, "its path")) {
             return std::nullopt;
         }
@@ -190,9 +197,10 @@ public:
             Out.AppendWord(word);
             NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
         }
-        if (!parma && !Area.HasSqaFixStatement) {
-            // Without a SqaFix statement the group, description and passive links read from
-            // "-$g", "-$n" and "-y" words live only there: the words are written back as read.
+        if (!parma && ParmaWordsStay) {
+            // Without a SqaFix statement that a save writes, the group, description and passive
+            // links read from "-$g", "-$n" and "-y" words live only there: the words are
+            // written back as read.
             for (const std::string& word : Area.ParmaWords) {
                 if (!CheckWord(word, "a flag word")) {
                     return std::nullopt;
@@ -440,6 +448,7 @@ private:
     const std::string& MainAddress;
     const Tconfig& Config;
     const TCodePages* CodePages;
+    bool ParmaWordsStay;
     TAddrRef Primary;
     // The primary address is a full address: the links are held as one chain from it. Under
     // one that is none, each link is held as it reads against the primary address alone.
@@ -470,7 +479,7 @@ struct TSquishRun {
 class TSquishRewrite {
 public:
     TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
-        : D(d), Config(settings.Config),
+        : D(d), Settings(settings), Config(settings.Config),
           // Descriptions are written in ParmaTosser mode only; a code page setting that is no
           // use fails the save before a file is touched.
           CodePages(Config.ParmaTosserCompatible
@@ -587,7 +596,8 @@ private:
                     Result.Appended.end()) {
                 continue;
             }
-            TSquishStatement statement(*area, MainAddress, Config, CodePages.get());
+            TSquishStatement statement(*area, MainAddress, Config, CodePages.get(),
+                                       ParmaWordsStay(*area));
             std::optional<std::vector<std::string>> lines = statement.Build();
             if (!lines) {
                 Result.Preview.Refusals.push_back(
@@ -645,7 +655,8 @@ private:
         if (State == TState::Written || State == TState::Drop) {
             return; // the area's statement stands at its first line, or the area is deleted
         }
-        TSquishStatement statement(*Current, MainAddress, Config, CodePages.get());
+        TSquishStatement statement(*Current, MainAddress, Config, CodePages.get(),
+                                   ParmaWordsStay(*Current));
         std::optional<std::vector<std::string>> lines = statement.Build();
         if (!lines) {
             Result.Preview.Refusals.push_back(
@@ -664,10 +675,28 @@ private:
         State = TState::Written;
     }
 
+    // Outside ParmaTosser mode an area's "-$g", "-$n" and "-y" words stay in its Squish
+    // statement unless a SqaFix statement holds what they gave it: one was read into the area
+    // and the SqaFix save will write it (a statement it refuses stays as it stood, without them).
+    bool ParmaWordsStay(const TArea& area) {
+        if (Config.ParmaTosserCompatible || area.ParmaWords.empty()) {
+            return false;
+        }
+        if (!area.HasSqaFixStatement || !Settings.SqaFixInUse()) {
+            return true;
+        }
+        if (!SqaFixPages) {
+            SqaFixPages = std::make_unique<TCodePages>(Settings.OemCodePage, Settings.AnsiCodePage);
+        }
+        return !SqaFixStatementProblem(area, *SqaFixPages).empty();
+    }
+
     enum class TState { Copy, Pending, Written, Drop };
 
     const Datas& D;
+    const TSettings& Settings;
     const Tconfig& Config;
+    std::unique_ptr<TCodePages> SqaFixPages; // made when a SqaFix statement is built
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
     std::vector<const TArea*> Statements; // the areas with statements in the set, in order
@@ -714,6 +743,15 @@ bool AnyChanged(const Datas& d) {
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
     return RunSquishRewrite(d, settings, true, ops).Preview;
+}
+
+std::optional<std::vector<const TArea*>>
+SquishStatementsLeftAsRead(const Datas& d, const TSettings& settings, TFileOps* ops) {
+    try {
+        return RunSquishRewrite(d, settings, true, ops).Refused;
+    } catch (const std::exception&) {
+        return std::nullopt; // the save would fail: every statement stays as it stands
+    }
 }
 
 TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host, TFileOps* ops) {
