@@ -125,6 +125,15 @@ public:
             if (!CheckWord(f.Aka, "its address")) {
                 return std::nullopt;
             }
+            // The "-p" word stands first, read against the main address: a short address
+            // that was read against another (a "-p" word before it that is none) would mean
+            // another one there.
+            TAddrRef main = AddrRefOf(MainAddress);
+            const std::string read = ToFullAddress(main, f.Aka.view());
+            if (!SameAddress(read, f.Aka.view())) {
+                Problem = "its address \"" + f.Aka + "\" would be read as \"" + read + "\"";
+                return std::nullopt;
+            }
             Out.AppendWord("-p", f.Aka);
         }
         ManagerLine = Out.LineIndex();
