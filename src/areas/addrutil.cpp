@@ -479,30 +479,21 @@ bool MergeFull(TAddrRef& ref, TWordParts& p) {
         ref = TAddrRef{p.Zone, p.Net, p.Node};
         return true;
     }
+    // Zone, net and node in turn: a part the reference lacks is the word's, a part the word
+    // lacks the reference's, and a part that differs moves the reference from there on.
     TAddrRef work = ref;
-    if (work.Zone.Missing()) {
-        work.Zone = p.Zone;
-    } else if (p.Zone.Missing()) {
-        p.Zone = work.Zone;
-    } else if (p.Zone != work.Zone) {
-        work.Zone = p.Zone;
-        work.Net = p.Net;
-        work.Node = p.Node;
-    }
-    if (work.Net.Missing()) {
-        work.Net = p.Net;
-    } else if (p.Net.Missing()) {
-        p.Net = work.Net;
-    } else if (p.Net != work.Net) {
-        work.Net = p.Net;
-        work.Node = p.Node;
-    }
-    if (work.Node.Missing()) {
-        work.Node = p.Node;
-    } else if (p.Node.Missing()) {
-        p.Node = work.Node;
-    } else if (p.Node != work.Node) {
-        work.Node = p.Node;
+    TAddrPart* const refParts[3] = {&work.Zone, &work.Net, &work.Node};
+    TAddrPart* const wordParts[3] = {&p.Zone, &p.Net, &p.Node};
+    for (int i = 0; i < 3; ++i) {
+        if (refParts[i]->Missing()) {
+            *refParts[i] = *wordParts[i];
+        } else if (wordParts[i]->Missing()) {
+            *wordParts[i] = *refParts[i];
+        } else if (*wordParts[i] != *refParts[i]) {
+            for (int j = i; j < 3; ++j) {
+                *refParts[j] = *wordParts[j];
+            }
+        }
     }
     // A part taken from a reference that is no address, a zone without net and node, or
     // nothing at all: the full form would not be well formed.
