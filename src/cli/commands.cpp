@@ -501,7 +501,7 @@ private:
             columns = Codes(BuiltInViewOrder());
         }
         SortViewList(D);
-        std::cout << FormatList(D, Settings, *Pages, columns, O.Format);
+        WriteList(std::cout, D, Settings, *Pages, columns, O.Format);
         return ExitDone;
     }
 
