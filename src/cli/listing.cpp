@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 
@@ -69,15 +70,21 @@ public:
             return;
         }
         const TChar* table = code == tcDesc ? Ansi : Oem;
+        // Room for the longest form of every character, written in place, the rest cut off.
+        const size_t start = out.size();
+        out.resize(start + Scratch.size() * sizeof(TChar::Bytes));
+        char* to = &out[start];
         for (const char c : Scratch) {
             const TChar& u = table[static_cast<unsigned char>(c)];
             if (tsv && u.Size == 1 &&
                 (u.Bytes[0] == '\t' || u.Bytes[0] == '\n' || u.Bytes[0] == '\r')) {
-                out += ' ';
+                *to++ = ' ';
             } else {
-                out.append(u.Bytes, u.Size);
+                std::memcpy(to, u.Bytes, sizeof(TChar::Bytes));
+                to += u.Size;
             }
         }
+        out.resize(static_cast<size_t>(to - out.data()));
     }
 
 private:
