@@ -45,14 +45,12 @@ sanitize: deps
 		ctest --output-on-failure -j $(JOBS)
 
 # The fuzz targets, built with clang into build-fuzz/ and run one after the other for
-# FUZZ_SECONDS each (FUZZ_TARGETS: which ones, by name; FUZZ_SKIP_KNOWN=1: the round trip passes
-# over the inputs of the differences known to be open). A finding is kept in build-fuzz/findings/
-# and fails the command.
+# FUZZ_SECONDS each (FUZZ_TARGETS: which ones, by name). A finding is kept in
+# build-fuzz/findings/ and fails the command.
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
-FUZZ_SKIP_KNOWN ?= 0
 fuzz: deps
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_SKIP_KNOWN=$(FUZZ_SKIP_KNOWN) \
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" \
 		JOBS=$(JOBS) WERROR=$(WERROR) bash scripts/run-fuzz.sh
 
 bench: deps build

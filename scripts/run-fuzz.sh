@@ -4,7 +4,6 @@
 #   FUZZ_SECONDS     how long each target runs (default 180)
 #   FUZZ_TARGETS     which targets run, by name (default: every tests/fuzz/*_fuzz.cpp)
 #   FUZZ_DIR         the build folder (default build-fuzz)
-#   FUZZ_SKIP_KNOWN  1: the round trip skips the inputs of the differences known to be open
 #
 # A crash, a leak, a hang, running out of memory or a broken property leaves its input in
 # FUZZ_DIR/findings/ (named after the target) and makes the script fail. The corpus each target
@@ -15,7 +14,6 @@ cd "$(dirname "$0")/.."
 dir="${FUZZ_DIR:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-180}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
-skip_known="${FUZZ_SKIP_KNOWN:-0}"
 if [ -n "${FUZZ_TARGETS:-}" ]; then
     read -r -a targets <<<"$FUZZ_TARGETS"
 else
@@ -27,7 +25,7 @@ else
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON \
-    -DMORVANE_FUZZ_SKIP_KNOWN="$skip_known" -DMORVANE_WERROR="${WERROR:-0}" >/dev/null || exit 1
+    -DMORVANE_WERROR="${WERROR:-0}" >/dev/null || exit 1
 cmake --build "$dir" -j "$jobs" --target fuzz_all || exit 1
 rm -rf "$dir/seeds"
 "$dir/tests/fuzz/fuzz_seeds" "$dir/seeds" || exit 1

@@ -314,3 +314,277 @@ std::optional<std::string> CompleteAddress(std::string_view text, std::string_vi
     }
     return full;
 }
+
+namespace {
+
+// Scans one part at text[pos] as a number: 1 to 5 digits with a value up to 65535.
+bool NumberPart(std::string_view text, size_t& pos, TAddrPart& part) {
+    const size_t start = pos;
+    uint32_t value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 5) {
+        value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
+        ++pos;
+    }
+    if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        return false; // more than five digits
+    }
+    if (pos == start || value > 65535) {
+        return false;
+    }
+    part.Value = static_cast<uint16_t>(value);
+    part.Digits = static_cast<uint8_t>(pos - start);
+    return true;
+}
+
+using TWordParts = TAddrWord;
+
+// The parts of a well-formed address (IsWellFormedAddress) as SplitAddress splits it, in one
+// pass; false for any other text.
+bool ParseWord(std::string_view text, TWordParts& w) {
+    size_t pos = 0;
+    if (!text.empty() && text[0] == '.') {
+        pos = 1;
+        return NumberPart(text, pos, w.Point) && pos == text.size();
+    }
+    TAddrPart parts[3];
+    char seps[2] = {};
+    int count = 0;
+    while (true) {
+        if (!NumberPart(text, pos, parts[count])) {
+            return false;
+        }
+        ++count;
+        if (pos == text.size() || text[pos] == '.') {
+            break;
+        }
+        if (count == 3 || (text[pos] != ':' && text[pos] != '/')) {
+            return false;
+        }
+        seps[count - 1] = text[pos++];
+    }
+    if (pos < text.size()) {
+        ++pos; // the '.'
+        if (!NumberPart(text, pos, w.Point) || pos != text.size()) {
+            return false;
+        }
+    }
+    if (count == 3) {
+        if (seps[0] != ':' || seps[1] != '/') {
+            return false;
+        }
+        w.Zone = parts[0];
+        w.Net = parts[1];
+        w.Node = parts[2];
+    } else if (count == 2) {
+        if (seps[0] != '/') {
+            return false;
+        }
+        w.Net = parts[0];
+        w.Node = parts[1];
+    } else {
+        w.Node = parts[0];
+    }
+    return true;
+}
+
+TAddrPart RefPart(std::string_view text) {
+    TAddrPart part;
+    if (text.empty()) {
+        return part;
+    }
+    size_t pos = 0;
+    if (!NumberPart(text, pos, part) || pos != text.size()) {
+        part = TAddrPart();
+        part.Bad = true;
+    }
+    return part;
+}
+
+void PutNumber(char*& out, TAddrPart part) {
+    unsigned value = part.Value;
+    for (char* p = out + part.Digits; p != out;) {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out += part.Digits;
+}
+
+bool IsPointZero(TAddrPart part) {
+    return part.Digits == 1 && part.Value == 0;
+}
+
+// Laid out as Format lays out texts (a point 0 dropped). No part is Bad.
+std::string FormatParts(TAddrPart zone, TAddrPart net, TAddrPart node, TAddrPart point) {
+    char buffer[32];
+    char* p = buffer;
+    if (!zone.Missing()) {
+        PutNumber(p, zone);
+        *p++ = ':';
+    }
+    PutNumber(p, net);
+    if (!node.Missing()) {
+        if (!net.Missing()) {
+            *p++ = '/';
+        }
+        PutNumber(p, node);
+    }
+    if (!point.Missing() && !IsPointZero(point)) {
+        *p++ = '.';
+        PutNumber(p, point);
+    }
+    return std::string(buffer, static_cast<size_t>(p - buffer));
+}
+
+} // namespace
+
+TAddrRef AddrRefOf(std::string_view text) {
+    const TAddrParts parts = SplitAddress(text);
+    return TAddrRef{RefPart(parts.Zone), RefPart(parts.Net), RefPart(parts.Node)};
+}
+
+TAddrRef AddrRefOf(const TFtnAddr& addr) {
+    return TAddrRef{RefPart(addr.Zone), RefPart(addr.Net), RefPart(addr.Node)};
+}
+
+TAddrWord ParseAddressWord(std::string_view text) {
+    TAddrWord word;
+    if (!ParseWord(text, word)) {
+        return TAddrWord();
+    }
+    word.WellFormed = true;
+    return word;
+}
+
+std::string ToFullAddress(TAddrRef& ref, std::string_view text) {
+    return ToFullAddress(ref, ParseAddressWord(text), text);
+}
+
+std::string ToShortAddress(TAddrRef& ref, std::string_view text) {
+    return ToShortAddress(ref, ParseAddressWord(text), text);
+}
+
+// What FullAddress does on texts, on numbers: the same merge of the word's parts with the
+// reference's, and the same test that the result is a well-formed address.
+namespace {
+
+// The merge of ToFullAddress: p becomes the parts of the full form and ref moves, or, when the
+// full form would not be well formed, false and nothing changes.
+bool MergeFull(TAddrRef& ref, TWordParts& p) {
+    if (!p.WellFormed) {
+        return false;
+    }
+    if (!p.Zone.Missing()) {
+        // A word with a zone has its net and node too: it is its own full form and leaves
+        // the reference at itself, whatever the reference was.
+        ref = TAddrRef{p.Zone, p.Net, p.Node};
+        return true;
+    }
+    TAddrRef work = ref;
+    if (work.Zone.Missing()) {
+        work.Zone = p.Zone;
+    } else if (p.Zone.Missing()) {
+        p.Zone = work.Zone;
+    } else if (p.Zone != work.Zone) {
+        work.Zone = p.Zone;
+        work.Net = p.Net;
+        work.Node = p.Node;
+    }
+    if (work.Net.Missing()) {
+        work.Net = p.Net;
+    } else if (p.Net.Missing()) {
+        p.Net = work.Net;
+    } else if (p.Net != work.Net) {
+        work.Net = p.Net;
+        work.Node = p.Node;
+    }
+    if (work.Node.Missing()) {
+        work.Node = p.Node;
+    } else if (p.Node.Missing()) {
+        p.Node = work.Node;
+    } else if (p.Node != work.Node) {
+        work.Node = p.Node;
+    }
+    // A part taken from a reference that is no address, a zone without net and node, or
+    // nothing at all: the full form would not be well formed.
+    const bool pointShown = !p.Point.Missing() && !IsPointZero(p.Point);
+    if (p.Zone.Bad || p.Net.Bad || p.Node.Bad ||
+        (!p.Zone.Missing() && (p.Net.Missing() || p.Node.Missing())) ||
+        (p.Zone.Missing() && p.Net.Missing() && p.Node.Missing() && !pointShown)) {
+        return false;
+    }
+    ref = work;
+    return true;
+}
+
+// True when a word is its own full form: it has every part and no point 0 to drop.
+bool OwnFullForm(const TAddrWord& word) {
+    return !word.Zone.Missing() && !IsPointZero(word.Point);
+}
+
+} // namespace
+
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text) {
+    TWordParts p = word;
+    if (!MergeFull(ref, p)) {
+        return std::string(text);
+    }
+    if (OwnFullForm(word)) {
+        return std::string(text);
+    }
+    return FormatParts(p.Zone, p.Net, p.Node, p.Point);
+}
+
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text,
+                          TAddrWord& fullParts) {
+    TWordParts p = word;
+    if (!MergeFull(ref, p)) {
+        fullParts = word;
+        return std::string(text);
+    }
+    // The text made is well formed; its own point 0 is gone.
+    fullParts = p;
+    if (IsPointZero(fullParts.Point)) {
+        fullParts.Point = TAddrPart();
+    }
+    if (fullParts.Node.Missing() && !fullParts.Net.Missing()) {
+        // A net with no node is written as a node alone, and reads back as one.
+        fullParts.Node = fullParts.Net;
+        fullParts.Net = TAddrPart();
+    }
+    if (OwnFullForm(word)) {
+        return std::string(text);
+    }
+    return FormatParts(p.Zone, p.Net, p.Node, p.Point);
+}
+
+void MoveReference(TAddrRef& ref, const TAddrWord& word) {
+    TWordParts p = word;
+    MergeFull(ref, p);
+}
+
+void MoveReference(TAddrRef& ref, std::string_view text) {
+    MoveReference(ref, ParseAddressWord(text));
+}
+
+std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text) {
+    if (!word.WellFormed) {
+        return std::string(text);
+    }
+    TWordParts p = word;
+    if (p.Zone == ref.Zone) {
+        p.Zone = TAddrPart();
+    } else if (!p.Zone.Missing()) {
+        ref.Zone = p.Zone;
+    }
+    if (!p.Zone.Missing()) {
+        if (!p.Net.Missing()) {
+            ref.Net = p.Net;
+        }
+    } else if (p.Net == ref.Net) {
+        p.Net = TAddrPart();
+    } else if (!p.Net.Missing()) {
+        ref.Net = p.Net;
+    }
+    std::string shortForm = FormatParts(p.Zone, p.Net, p.Node, p.Point);
+    return shortForm.empty() ? std::string(text) : shortForm;
+}

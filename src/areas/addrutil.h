@@ -2,6 +2,7 @@
 // running reference address.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,51 @@ std::string ToFullAddress(TFtnAddrView& ref, std::string_view text);
 // The short form of text against ref; ref moves along. A text that is not well formed comes
 // back as written and leaves ref alone.
 std::string ToShortAddress(TFtnAddr& ref, std::string_view text);
+
+// A running reference held as numbers, for the loops that complete or shorten every node word
+// of many areas: the same results as TFtnAddr, without a text per part. A part is its value
+// and the count of digits it is written with (so "050" stays "050"); no digits when it is
+// missing; Bad when its text is none of 1 to 5 digits up to 65535 (a reference read from a
+// text that is no address), which no completion takes.
+struct TAddrPart {
+    uint16_t Value = 0;
+    uint8_t Digits = 0;
+    bool Bad = false;
+    bool Missing() const { return Digits == 0 && !Bad; }
+    friend bool operator==(TAddrPart a, TAddrPart b) {
+        return a.Value == b.Value && a.Digits == b.Digits && a.Bad == b.Bad;
+    }
+    friend bool operator!=(TAddrPart a, TAddrPart b) { return !(a == b); }
+};
+struct TAddrRef {
+    TAddrPart Zone, Net, Node;
+    friend bool operator==(const TAddrRef& a, const TAddrRef& b) {
+        return a.Zone == b.Zone && a.Net == b.Net && a.Node == b.Node;
+    }
+};
+// A word parsed once as an address: its parts as numbers, and whether it is well formed
+// (IsWellFormedAddress) at all; the parts mean nothing otherwise.
+struct TAddrWord {
+    TAddrPart Zone, Net, Node, Point;
+    bool WellFormed = false;
+};
+TAddrWord ParseAddressWord(std::string_view text);
+// ToFullAddress and ToShortAddress on a word parsed already (text is the word itself).
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text);
+std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text);
+// ToFullAddress with the parts of the text it gives (parsed as ParseAddressWord would).
+std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text,
+                          TAddrWord& fullParts);
+// Moves ref as ToFullAddress does, without making the full form.
+void MoveReference(TAddrRef& ref, const TAddrWord& word);
+void MoveReference(TAddrRef& ref, std::string_view text);
+
+// The reference SetAddress makes of text (its point left out).
+TAddrRef AddrRefOf(std::string_view text);
+// The same of a record.
+TAddrRef AddrRefOf(const TFtnAddr& addr);
+std::string ToFullAddress(TAddrRef& ref, std::string_view text);
+std::string ToShortAddress(TAddrRef& ref, std::string_view text);
 
 // The full form of an address a person typed, or nothing when the text is no well-formed
 // address (IsWellFormedAddress) or a short form that reference, itself a full address, cannot

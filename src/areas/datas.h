@@ -18,7 +18,7 @@ enum TAreaType : uint8_t { atNetArea = 0, atEchoArea = 1, atBadArea = 2, atDupeA
 // The Squish flags of one area.
 struct TFlagsRec {
     uint8_t FidoFormat = 1;
-    std::string Aka;
+    TSharedText Aka;
     uint8_t StripPvt = 0;
     uint8_t HideMsgs = 0;
     uint8_t PassThru = 0;
@@ -41,12 +41,12 @@ struct TArea {
     uint8_t Marked = 0;
     uint8_t Orphan = 0;
     uint8_t Changed = 0;
-    std::string Group;
+    TSharedText Group;
     std::string Desc; // ANSI code page
     // Desc as it stood in the file (OEM code page). Written back in place of Desc's
     // conversion while Desc still reads as its conversion, so characters the ANSI page lacks
     // survive a save of the area.
-    std::string DescOem;
+    TSharedText DescOem;
     TNodeList Passive;
     int32_t Visible = 0; // 1 "+V", -1 "-V", 0 not given
     int32_t Rescan = 0;
@@ -56,20 +56,27 @@ struct TArea {
     // The trailing comments of the area's statements, each from its ';' (or, in the SqaFix
     // configuration, its word beginning with ';' or '%') to the end of its line, joined by a
     // blank when the area has several lines. Written back at the end of its new statement.
-    std::string SquishComment;
-    std::string SqaFixComment;
+    TSharedText SquishComment;
+    TSharedText SqaFixComment;
     // Outside ParmaTosser mode: the "-$g", "-$n" and "-y" words of the Squish statement as
     // read, and the group, description and passive links they gave. An area without a SqaFix
     // statement keeps them there: they are written back as read.
     TStringList ParmaWords;
-    std::string ParmaGroup;
-    std::string ParmaDesc;
+    TSharedText ParmaGroup;
+    TSharedText ParmaDesc;
     TNodeList ParmaPassive;
     // A statement of the SqaFix configuration was read into the area.
     uint8_t HasSqaFixStatement = 0;
+    // The area's first Squish statement stands before the node's first ADDRESS line: the
+    // tosser knew no main address there, so an empty Aka means no address at all (not the
+    // main address read later).
+    uint8_t BeforeMainAddress = 0;
+    // Set by the reader when no written form of the Squish statement keeps what its words
+    // mean (why, for the report): a save leaves the statement as it stands.
+    TSharedText Unwritable;
 
     // Where the area's first Squish statement stands (for reports); not written anywhere.
-    std::string SourceFile;
+    TSharedText SourceFile;
     int SourceLine = 0;
 
     // ---- new and deleted areas (edits/newarea.h); none of this is written anywhere ----
@@ -86,7 +93,7 @@ struct TArea {
     uint8_t SqaFixPending = 0;
     // The file of the Squish configuration set a new area is appended to, named as the set's
     // reader names it.
-    std::string NewFile;
+    TSharedText NewFile;
 };
 
 // SqaFix's DEFAULTAREAFLAGS, coded like the area fields of the same names.

@@ -7,15 +7,29 @@
 
 namespace {
 
-std::string FromReference(const TFtnAddr& reference, std::string_view word) {
-    TFtnAddr ref = reference;
+std::string FromReference(const TAddrRef& reference, TNodeWord word) {
+    TAddrRef ref = reference;
     return ToFullAddress(ref, word);
 }
 
-TStringList EachFromPrimary(const TNodeList& list, const TFtnAddr& primary) {
+// The record of where a chain of numbers that began at origin stands. A part that is no number
+// is one the chain never moved: origin's own.
+TFtnAddr TextOf(const TAddrRef& ref, const TFtnAddr& origin) {
+    auto part = [](TAddrPart p, const std::string& text) {
+        if (p.Bad) {
+            return text;
+        }
+        std::string digits = p.Missing() ? std::string() : std::to_string(p.Value);
+        return std::string(p.Digits - digits.size(), '0') + digits;
+    };
+    return TFtnAddr{part(ref.Zone, origin.Zone), part(ref.Net, origin.Net),
+                    part(ref.Node, origin.Node), origin.Point};
+}
+
+TStringList EachFromPrimary(const TNodeList& list, const TAddrRef& primary) {
     TStringList out;
     out.reserve(list.size());
-    for (const std::string& node : list) {
+    for (TNodeWord node : list) {
         out.push_back(FromReference(primary, node));
     }
     return out;
@@ -165,7 +179,12 @@ TNodeContext NodeContext(const Datas& d, const TSettings& settings) {
 }
 
 const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx) {
-    return area.Flags.Aka.empty() ? ctx.MainAddress : area.Flags.Aka;
+    static const std::string none;
+    if (!area.Flags.Aka.empty()) {
+        return area.Flags.Aka.str();
+    }
+    // Read before the first ADDRESS line, the area has no main address to fall back on.
+    return area.BeforeMainAddress ? none : ctx.MainAddress;
 }
 
 bool ChainsLinks(const TArea& area, const TNodeContext& ctx) {
@@ -177,17 +196,19 @@ bool IsShortNode(std::string_view word) {
 }
 
 TFullLists FullLists(const TArea& area, const TNodeContext& ctx) {
-    TFtnAddr primary;
-    SetAddress(primary, PrimaryAddress(area, ctx));
+    TFtnAddr primaryText;
+    SetAddress(primaryText, PrimaryAddress(area, ctx));
+    const TAddrRef primary = AddrRefOf(primaryText);
     TFullLists full;
     const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
     const bool chained = ChainsLinks(area, ctx);
-    full.ChainEnd = primary;
+    TAddrRef chain = primary;
     full.Links.reserve(area.Links.size());
-    for (const std::string& link : area.Links) {
+    for (TNodeWord link : area.Links) {
         full.Links.push_back(readOnly.Holds(link) || !chained ? FromReference(primary, link)
-                                                              : ToFullAddress(full.ChainEnd, link));
+                                                              : ToFullAddress(chain, link));
     }
+    full.ChainEnd = TextOf(chain, primaryText);
     full.Passive = EachFromPrimary(area.Passive, primary);
     full.ReadOnly = EachFromPrimary(area.ReadOnly, primary);
     full.Update = EachFromPrimary(area.Update, primary);
@@ -196,12 +217,18 @@ TFullLists FullLists(const TArea& area, const TNodeContext& ctx) {
 }
 
 std::string FullFromPrimary(const TArea& area, std::string_view word, const TNodeContext& ctx) {
-    TFtnAddr primary;
-    SetAddress(primary, PrimaryAddress(area, ctx));
+    TAddrRef primary = AddrRefOf(PrimaryAddress(area, ctx));
     return ToFullAddress(primary, word);
 }
 
 std::string NormalAddress(std::string_view address) {
+    // Digits and separators with no point 0 at the end are their own normal form: no letter to
+    // fold, and a point 0 is the only piece the layout drops.
+    const bool plain = address.find_first_not_of("0123456789:/.") == std::string_view::npos;
+    const size_t n = address.size();
+    if (plain && !(n >= 2 && address[n - 1] == '0' && address[n - 2] == '.')) {
+        return std::string(address);
+    }
     // The pieces of the normal form (a point 0 dropped; a word that is no address as
     // written), upper-cased into one string built in place.
     const TNormalPieces pieces = NormalPieces(address);
@@ -241,26 +268,24 @@ std::string AppendedLinkMeaning(const TArea& area, std::string_view word, const 
     // The chain goes on from the last link in it with all three parts; the links after that
     // one are read in turn.
     size_t from = area.Links.size();
-    TFtnAddr end;
+    TAddrRef end;
     while (from > 0) {
         const std::string& link = area.Links[from - 1];
         if (!readOnly.Holds(link)) {
             const TAddrParts p = SplitAddress(link);
             if (IsComplete(link, p)) {
-                end.Zone.assign(p.Zone);
-                end.Net.assign(p.Net);
-                end.Node.assign(p.Node);
+                end = AddrRefOf(link);
                 break;
             }
         }
         --from;
     }
     if (from == 0) {
-        SetAddress(end, PrimaryAddress(area, ctx));
+        end = AddrRefOf(PrimaryAddress(area, ctx));
     }
     for (size_t i = from; i < area.Links.size(); ++i) {
         if (!readOnly.Holds(area.Links[i])) {
-            ToFullAddress(end, area.Links[i]);
+            MoveReference(end, area.Links[i]);
         }
     }
     return ToFullAddress(end, word);
@@ -291,16 +316,16 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
         return !last.empty() && !wantedLast.empty() && !EqualFolded(last, wantedLast);
     };
     // The primary address is parsed only for a word that is read against it.
-    TFtnAddr primary;
+    TAddrRef primary;
     bool primarySet = false;
-    auto fromPrimary = [&]() -> const TFtnAddr& {
+    auto fromPrimary = [&]() -> const TAddrRef& {
         if (!primarySet) {
-            SetAddress(primary, PrimaryAddress(area, ctx));
+            primary = AddrRefOf(PrimaryAddress(area, ctx));
             primarySet = true;
         }
         return primary;
     };
-    for (const std::string& word : area.Passive) {
+    for (TNodeWord word : area.Passive) {
         if (!told(word) && SamePieces(NormalPieces(FromReference(fromPrimary(), word)), wanted)) {
             result.Held = true;
             return result;
@@ -309,14 +334,14 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
     const TReadOnlyLinks readOnly(area, ctx.ParmaTosser);
     // The chain is read only as far as a word needs it: from the last link with all three
     // parts before that word, or from where it was read to last.
-    TFtnAddr chain;
+    TAddrRef chain;
     bool chainSet = false;
     size_t chainAt = 0; // chain, once set: where the links before this index leave it
     for (size_t i = 0; i < area.Links.size(); ++i) {
         if (i + 12 < area.Links.size()) {
             __builtin_prefetch(&area.Links[i + 12]);
         }
-        const std::string& word = area.Links[i];
+        const TNodeWord word = area.Links[i];
         result.ShortLink = result.ShortLink || WrittenShort(word);
         if (told(word)) {
             continue;
@@ -336,9 +361,7 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
                 if (!readOnly.Holds(link)) {
                     const TAddrParts p = SplitAddress(link);
                     if (IsComplete(link, p)) {
-                        chain.Zone.assign(p.Zone);
-                        chain.Net.assign(p.Net);
-                        chain.Node.assign(p.Node);
+                        chain = AddrRefOf(link);
                         chainSet = true;
                         break;
                     }
@@ -351,7 +374,7 @@ TLinkLookup FindLink(const TArea& area, std::string_view address, const TNodeCon
             }
             for (; j < i; ++j) {
                 if (!readOnly.Holds(area.Links[j])) {
-                    ToFullAddress(chain, area.Links[j]);
+                    MoveReference(chain, area.Links[j]);
                 }
             }
             chainAt = i;

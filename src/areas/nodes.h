@@ -27,7 +27,8 @@ struct TNodeContext {
 // The context of the configuration read into d with settings.
 TNodeContext NodeContext(const Datas& d, const TSettings& settings);
 
-// The area's primary address: its Aka, else the main address.
+// The area's primary address: its Aka, else the main address (none for an area whose
+// statement stands before the first ADDRESS line: the tosser knew no main address there).
 const std::string& PrimaryAddress(const TArea& area, const TNodeContext& ctx);
 
 // True when the area's primary address is a full address, so that its links are one chain

@@ -1,71 +1,76 @@
 #include "areas/nodeword.h"
 
-#include <deque>
+#include <memory>
 #include <ostream>
 
-namespace {
+namespace nodeword_detail {
 
-// The texts, numbered by handle (0 the empty text), and an open-addressed table of handles by
-// the hash of their text. A deque never moves its elements, so the references handed out stay.
-struct TWordTable {
-    std::deque<std::string> Texts{std::string()};
-    std::vector<uint32_t> Hashes{0};
-    std::vector<uint32_t> Slots = std::vector<uint32_t>(1024, 0); // 0: a free slot
+TWordTable* Words = nullptr;
 
-    static uint32_t Hash(std::string_view text) noexcept {
-        uint32_t h = 2166136261u; // FNV-1a: node words are a few bytes each
-        for (unsigned char c : text) {
-            h = (h ^ c) * 16777619u;
-        }
-        return h;
+TWordTable& MakeTable() {
+    Words = new TWordTable();
+    return *Words;
+}
+
+TWordTable::TWordTable() {
+    Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
+    AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
+}
+
+uint32_t TWordTable::Hash(std::string_view text) noexcept {
+    uint32_t h = 2166136261u; // FNV-1a: node words are a few bytes each
+    for (unsigned char c : text) {
+        h = (h ^ c) * 16777619u;
     }
+    return h;
+}
 
-    void Grow() {
-        std::vector<uint32_t> slots(Slots.size() * 2, 0);
-        const size_t mask = slots.size() - 1;
-        for (uint32_t id = 1; id < Texts.size(); ++id) {
-            size_t i = Hashes[id] & mask;
-            while (slots[i] != 0) {
-                i = (i + 1) & mask;
-            }
-            slots[i] = id;
+void TWordTable::Grow() {
+    std::vector<uint64_t> slots(Slots.size() * 2, 0);
+    const size_t mask = slots.size() - 1;
+    for (uint64_t slot : Slots) {
+        if (slot == 0) {
+            continue;
         }
-        Slots.swap(slots);
-    }
-
-    uint32_t Enter(std::string_view text) {
-        const uint32_t h = Hash(text);
-        size_t mask = Slots.size() - 1;
-        size_t i = h & mask;
-        while (uint32_t id = Slots[i]) {
-            if (Hashes[id] == h && Texts[id] == text) {
-                return id;
-            }
+        size_t i = (slot >> 32) & mask;
+        while (slots[i] != 0) {
             i = (i + 1) & mask;
         }
-        const auto id = static_cast<uint32_t>(Texts.size());
-        Texts.emplace_back(text);
-        Hashes.push_back(h);
-        Slots[i] = id;
-        if (Texts.size() * 2 > Slots.size()) {
-            Grow();
-        }
-        return id;
+        slots[i] = slot;
     }
-};
-
-TWordTable& Table() {
-    static TWordTable table;
-    return table;
+    Slots.swap(slots);
 }
 
-} // namespace
+uint32_t TWordTable::Enter(std::string_view text) {
+    const uint32_t h = Hash(text);
+    const size_t mask = Slots.size() - 1;
+    size_t i = h & mask;
+    while (const uint64_t slot = Slots[i]) {
+        const auto id = static_cast<uint32_t>(slot);
+        if (static_cast<uint32_t>(slot >> 32) == h && Text(id) == text) {
+            return id;
+        }
+        i = (i + 1) & mask;
+    }
+    const uint32_t id = Count++;
+    if ((id & (ChunkSize - 1)) == 0) {
+        Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
+        AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
+    }
+    Chunks[id >> ChunkBits][id & (ChunkSize - 1)].assign(text);
+    AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)] = ParseAddressWord(text);
+    Slots[i] = (static_cast<uint64_t>(h) << 32) | id;
+    if (static_cast<size_t>(Count) * 2 > Slots.size()) {
+        Grow();
+    }
+    return id;
+}
+
+} // namespace nodeword_detail
+
+using nodeword_detail::Table;
 
 TNodeWord::TNodeWord(std::string_view text) : Id(text.empty() ? 0 : Table().Enter(text)) {}
-
-const std::string& TNodeWord::str() const noexcept {
-    return Table().Texts[Id];
-}
 
 std::ostream& operator<<(std::ostream& out, TNodeWord word) {
     return out << word.str();
@@ -93,5 +98,5 @@ std::vector<std::string> NodeTexts(const TNodeList& list) {
 }
 
 void ForgetNodeWords() {
-    Table() = TWordTable();
+    Table() = nodeword_detail::TWordTable();
 }

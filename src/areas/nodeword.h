@@ -7,12 +7,49 @@
 // one thread (the program reads and edits its areas on one).
 #pragma once
 
+#include "areas/addrutil.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+namespace nodeword_detail {
+// The texts of the node words and their parses, numbered by handle (0 the empty text), in
+// chunks that never move, so the references handed out stay; an open-addressed table of handles
+// by the hash of their text, each slot the hash in its upper half and the handle in its lower
+// half (0: a free slot). Made at the first word and kept for the life of the program.
+struct TWordTable {
+    static constexpr uint32_t ChunkBits = 10;
+    static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+    std::vector<std::unique_ptr<std::string[]>> Chunks;
+    std::vector<std::unique_ptr<TAddrWord[]>> AddressChunks;
+    uint32_t Count = 1;
+    std::vector<uint64_t> Slots = std::vector<uint64_t>(1024, 0);
+
+    TWordTable();
+    const std::string& Text(uint32_t id) const {
+        return Chunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    }
+    const TAddrWord& Address(uint32_t id) const {
+        return AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    }
+    uint32_t Enter(std::string_view text);
+
+private:
+    static uint32_t Hash(std::string_view text) noexcept;
+    void Grow();
+};
+extern TWordTable* Words;
+TWordTable& MakeTable();
+inline TWordTable& Table() {
+    return Words != nullptr ? *Words : MakeTable();
+}
+} // namespace nodeword_detail
 
 class TNodeWord {
 public:
@@ -23,7 +60,7 @@ public:
     TNodeWord(const char* text) : TNodeWord(std::string_view(text)) {}
 
     // The text; the reference stays valid while the program runs (see ForgetNodeWords).
-    const std::string& str() const noexcept;
+    const std::string& str() const noexcept { return nodeword_detail::Table().Text(Id); }
     operator const std::string&() const noexcept { return str(); }
     operator std::string_view() const noexcept { return str(); }
     std::string_view view() const noexcept { return str(); }
@@ -32,6 +69,7 @@ public:
     size_t size() const noexcept { return str().size(); }
     size_t length() const noexcept { return str().size(); }
     bool empty() const noexcept { return Id == 0; }
+    void clear() noexcept { Id = 0; }
     char operator[](size_t i) const noexcept { return str()[i]; }
     std::string substr(size_t pos, size_t count = std::string::npos) const {
         return str().substr(pos, count);
@@ -54,6 +92,8 @@ public:
     friend bool operator<(TNodeWord a, TNodeWord b) noexcept { return a.str() < b.str(); }
 
     uint32_t Handle() const noexcept { return Id; }
+    // The word parsed as an address, once for all its uses.
+    const TAddrWord& Address() const noexcept { return nodeword_detail::Table().Address(Id); }
 
     // Comparisons with texts in every spelling of a text, as friends found only beside a word,
     // so that they never make a comparison of two texts ambiguous.
@@ -79,6 +119,10 @@ public:
 private:
     uint32_t Id = 0; // 0: the empty word
 };
+
+// The same handle for the other short texts that many areas repeat or few areas have (a group,
+// an address, a file name, a comment): 4 bytes in every area instead of a string.
+using TSharedText = TNodeWord;
 
 // A list of node words, in the order written. Made from a list of texts where one is given.
 class TNodeList : public std::vector<TNodeWord> {
@@ -108,6 +152,22 @@ std::vector<std::string> NodeTexts(const TNodeList& list);
 // (the fuzz targets) and only while no word is held anywhere: every handle made before it
 // becomes meaningless.
 void ForgetNodeWords();
+
+// ToFullAddress and ToShortAddress of a node word, through its parsed parts. Templates so that
+// only a node word chooses them (a text still takes the overloads of texts).
+template <typename TWord, std::enable_if_t<std::is_same_v<TWord, TNodeWord>, int> = 0>
+std::string ToFullAddress(TAddrRef& ref, TWord word) {
+    return ToFullAddress(ref, word.Address(), word.view());
+}
+template <typename TWord, std::enable_if_t<std::is_same_v<TWord, TNodeWord>, int> = 0>
+std::string ToShortAddress(TAddrRef& ref, TWord word) {
+    return ToShortAddress(ref, word.Address(), word.view());
+}
+
+template <typename TWord, std::enable_if_t<std::is_same_v<TWord, TNodeWord>, int> = 0>
+void MoveReference(TAddrRef& ref, TWord word) {
+    MoveReference(ref, word.Address());
+}
 
 namespace std {
 template <> struct hash<TNodeWord> {

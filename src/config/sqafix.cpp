@@ -112,7 +112,7 @@ TDefaultFlags ParseSqaFixFlags(const TLineWords& words, int first, const TSqaFix
 
 void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixContext& ctx) {
     area.HasSqaFixStatement = 1;
-    area.Group.assign(words.Word(2));
+    area.Group = words.Word(2);
     for (int i = 3; i <= words.Last(); ++i) {
         const std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] == '"') {

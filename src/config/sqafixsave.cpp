@@ -86,6 +86,15 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
     return s;
 }
 
+} // namespace
+
+std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePages) {
+    std::string problem;
+    return SqaFixStatement(area, codePages, problem) ? std::string() : problem;
+}
+
+namespace {
+
 struct TSqaFixRun {
     TSavePreview Preview;
     std::vector<const TArea*> Refused;
@@ -99,7 +108,8 @@ struct TSqaFixRun {
 class TSqaFixRewrite {
 public:
     TSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
-        : CodePages(settings.OemCodePage, settings.AnsiCodePage),
+        : D(d), Settings(settings), Ops(ops),
+          CodePages(settings.OemCodePage, settings.AnsiCodePage),
           Cfg(settings.Config.SqaFixConfig, 1, settings.Config.AddBackupExtension ? 0 : 1,
               settings.Config.BackupExtension, ops) {
         Cfg.CommentChars = "%;";
@@ -191,6 +201,11 @@ private:
         }
         std::string problem;
         std::optional<std::string> statement = SqaFixStatement(*area, CodePages, problem);
+        if (statement && SquishKeepsPassiveWords(*area)) {
+            statement.reset();
+            problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
+                      "passive links this statement would name a second time";
+        }
         if (!statement) {
             Result.Preview.Refusals.push_back(
                 {area->Name, problem, Cfg.CurrentFile, Cfg.CurrentLine});
@@ -203,6 +218,31 @@ private:
         Written.insert(area);
     }
 
+    // Outside ParmaTosser mode the passive links of an area's "-y" words are written into its
+    // SqaFix statement, and the Squish save leaves the words out; where that save leaves the
+    // Squish statement as it stood instead, the words stay there, and the SqaFix statement is
+    // left as it stood too.
+    bool SquishKeepsPassiveWords(const TArea& area) {
+        if (Settings.Config.ParmaTosserCompatible || area.ParmaPassive.empty()) {
+            return false;
+        }
+        if (!SquishLeftAsRead) {
+            SquishLeftAsRead.emplace();
+            const std::optional<std::vector<const TArea*>> left =
+                SquishStatementsLeftAsRead(D, Settings, Ops);
+            SquishAllLeft = !left;
+            if (left) {
+                SquishLeftAsRead->insert(left->begin(), left->end());
+            }
+        }
+        return SquishAllLeft || SquishLeftAsRead->count(&area) != 0;
+    }
+
+    const Datas& D;
+    const TSettings& Settings;
+    TFileOps* Ops;
+    std::optional<std::unordered_set<const TArea*>> SquishLeftAsRead;
+    bool SquishAllLeft = false;
     const TCodePages CodePages;
     TCfgFiles Cfg;
     std::unordered_map<std::string_view, const TArea*, TTagHash, TTagEqual> ByTag;

@@ -4,6 +4,8 @@
 #include "config/squishsave.h"
 
 struct Datas;
+struct TArea;
+class TCodePages;
 struct TSettings;
 class THost;
 class TFileOps;
@@ -15,6 +17,11 @@ class TFileOps;
 // configuration is in use (settings.SqaFixInUse() false).
 TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings,
                                  TFileOps* ops = nullptr);
+
+// Why the SqaFix statement of area could not be written so that it reads back as held (an
+// empty group, a group with a blank, a description with a quote of its own ...), empty when it
+// can.
+std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePages);
 
 // Saves the changed areas into the SqaFix configuration set: nothing when no SqaFix
 // configuration is in use or no area is changed; else asks "Save SqaFix Config with all

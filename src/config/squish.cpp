@@ -21,7 +21,7 @@ namespace {
 
 // An address part is missing when the word leaves the zone, net or node to the reference.
 bool IsShort(std::string_view node) {
-    TFtnAddr a = ParseAddress(node);
+    const TAddrParts a = SplitAddress(node);
     return a.Zone.empty() || a.Net.empty() || a.Node.empty();
 }
 
@@ -44,8 +44,13 @@ constexpr std::array<TCharClass, 256> CharClasses = MakeCharClasses();
 // without expansion when a "-p" word changes the primary address after nodes were read.
 void FixShortNodes(TArea& area, const TFtnAddr& primary, bool withLinks) {
     if (withLinks) {
+        // Under a primary address that is no full address each link was read against it alone.
+        const bool chained = IsFullAddress(area.Flags.Aka);
         TFtnAddr chain = primary;
         for (TNodeWord& node : area.Links) {
+            if (!chained) {
+                chain = primary;
+            }
             std::string full = ToFullAddress(chain, node);
             if (IsShort(node)) {
                 node = full;
@@ -95,6 +100,9 @@ std::vector<TParmaLink> HeldParmaLinks(const TArea& area, const TFtnAddr& primar
 // form.
 void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLink>& links) {
     const std::unordered_set<std::string_view> readOnly(area.ReadOnly.begin(), area.ReadOnly.end());
+    // Under a primary address that is no full address each link is held as it reads against
+    // it alone (HeldParmaLinks).
+    const bool chained = IsFullAddress(area.Flags.Aka);
     TFtnAddr chain = primary;
     TNodeList stored;
     stored.reserve(links.size());
@@ -108,8 +116,14 @@ void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLin
             stored.push_back(keep ? link.Text : link.Meaning);
             continue;
         }
+        if (!chained) {
+            chain = primary;
+        }
         TFtnAddr next = chain;
-        const bool keep = !link.Full && readOnly.count(link.Text) == 0 &&
+        // Under such a primary address a short link is stored as it read where it stood, as
+        // every link read after that address is.
+        const bool keep = !link.Full && (chained || !IsShort(link.Text)) &&
+                          readOnly.count(link.Text) == 0 &&
                           ToFullAddress(next, link.Text) == link.Meaning;
         std::string text = keep ? std::move(link.Text) : std::move(link.Meaning);
         if (readOnly.count(text) == 0) {
@@ -122,6 +136,41 @@ void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLin
 
 void Notice(Datas& d, const TAreaStatementContext& ctx, std::string text) {
     d.Notices.push_back(TNotice{std::string(ctx.FileName), ctx.Line, std::move(text)});
+}
+
+// A "-p" word gives the area another primary address while node words read against one that
+// is no full address (none, or not in full form) are still short: what they mean rests on an
+// address no word can name, and written after the "-p" word they would mean other nodes. The
+// area is marked so that a save leaves its statement as it stands, and the reading noted.
+void MarkBoundNodes(Datas& d, TArea& area, const std::vector<TParmaLink>& parmaLinks,
+                    std::string_view pWord, const TAreaStatementContext& ctx) {
+    std::string bound;
+    auto consider = [&bound](const std::string& word) {
+        if (bound.empty() && IsWellFormedAddress(word) && IsShort(word)) {
+            bound = word;
+        }
+    };
+    for (const TNodeList* list :
+         {&area.Links, &area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
+        for (const std::string& word : *list) {
+            consider(word);
+        }
+    }
+    for (const TParmaLink& link : parmaLinks) {
+        consider(link.Meaning);
+    }
+    if (bound.empty()) {
+        return;
+    }
+    const std::string& old = area.Flags.Aka;
+    area.Unwritable = "its node word \"" + bound + "\" was read against " +
+                      (old.empty() ? std::string("no address (no ADDRESS line before it)")
+                                   : "\"" + old + "\", which is no full address") +
+                      ", and \"" + std::string(pWord) +
+                      "\" after it gives the area another: no written form keeps what it means";
+    Notice(d, ctx,
+           "Area " + area.Name + ": " + area.Unwritable +
+               "; a save leaves the statement as it stands");
 }
 
 } // namespace
@@ -238,12 +287,12 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
 
     // "-x", "-u", "-+" and "-y" nodes are read against the primary address and leave the
     // running reference where it is.
-    auto sideNode = [&](std::string_view value) {
-        if (!toFull) {
-            return std::string(value);
-        }
+    auto fullNode = [&](std::string_view value) {
         TFtnAddrView fromPrimary = viewOf(primary);
         return ToFullAddress(fromPrimary, value);
+    };
+    auto sideNode = [&](std::string_view value) {
+        return toFull ? fullNode(value) : std::string(value);
     };
 
     // A node word that is no address is kept as written (its letter case too) and noted.
@@ -261,7 +310,13 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] != '-') {
             word = raw; // a node word: as written
-            checkNode(word, word);
+            // Entered into the table of node words at once: parsed as an address there, once
+            // for every area that holds it.
+            const TNodeWord held(word);
+            const bool wellFormed = held.Address().WellFormed;
+            if (!wellFormed) {
+                checkNode(word, word);
+            }
             const bool storeFull = (chainBreak || brokenPrimary) && IsShort(word);
             if (parmaAsWritten) {
                 parmaLinks.push_back(TParmaLink{false, storeFull, std::string(word), {}});
@@ -272,11 +327,11 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 if (brokenPrimary) {
                     ToFullAddress(ref, word); // where the next short word is read
                 }
-                area.Links.emplace_back(word);
+                area.Links.push_back(held);
             }
             // A word that is no address moves no reference: the chain stays broken for the
             // next node word.
-            chainBreak = chainBreak && !IsWellFormedAddress(word);
+            chainBreak = chainBreak && !wellFormed;
             continue;
         }
 
@@ -323,7 +378,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 what = "number of days to keep messages";
                 break;
             case 'G':
-                area.Group.assign(rest);
+                area.Group = rest;
                 if (!parma) {
                     area.ParmaWords.emplace_back(raw);
                 }
@@ -365,6 +420,20 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 // with; from here on they would be read against the new one.
                 FixShortNodes(area, primary, !parmaAsWritten);
             }
+            if (aka != area.Flags.Aka) {
+                // The "-y" words kept as read for writing back are read against the primary
+                // address too: a short one takes its full form from the one it was read with.
+                for (std::string& kept : area.ParmaWords) {
+                    if (kept.size() > 2 && UpperAscii(kept[1]) == 'Y' &&
+                        IsShort(std::string_view(kept).substr(2))) {
+                        TFtnAddr from = primary;
+                        kept = kept.substr(0, 2) + ToFullAddress(from, kept.substr(2));
+                    }
+                }
+            }
+            if (aka != area.Flags.Aka && brokenPrimary && area.Unwritable.empty()) {
+                MarkBoundNodes(d, area, parmaLinks, raw, ctx);
+            }
             // The running reference starts again at the primary address, the same one or
             // not, while the links read as one chain stand where the last link left them.
             chainBreak = !area.Links.empty() || !parmaLinks.empty();
@@ -387,7 +456,10 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 break;
             }
             checkNode(node, raw);
-            std::string stored = sideNode(node);
+            // Outside ParmaTosser mode a "-y" node goes to the SqaFix statement on saving, where
+            // nothing completes a short word: it is held in full form (its word as read stays
+            // among ParmaWords).
+            std::string stored = flag == 'Y' && !parma ? fullNode(node) : sideNode(node);
             if (flag == 'X') {
                 if (parmaAsWritten) {
                     TFtnAddrView fromPrimary = viewOf(primary);
@@ -485,6 +557,7 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
             ctx.Continuation = true;
         } else {
             area = NewArea(d);
+            area->BeforeMainAddress = d.MainAddress.empty() ? 1 : 0;
             area->SourceFile = cfg.CurrentFile;
             area->SourceLine = cfg.CurrentLine;
         }
@@ -523,11 +596,8 @@ size_t SqaFixCommentStart(std::string_view line) {
     return std::string_view::npos;
 }
 
-void AddComment(std::string& comments, std::string_view comment) {
-    if (!comments.empty()) {
-        comments += ' ';
-    }
-    comments.append(comment);
+void AddComment(TSharedText& comments, std::string_view comment) {
+    comments = comments.empty() ? std::string(comment) : comments + " " + std::string(comment);
 }
 
 int AreaTypeOf(std::string_view keyword) {

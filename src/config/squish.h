@@ -1,6 +1,8 @@
 // The Squish configuration reader: ADDRESS and area statements into the area table.
 #pragma once
 
+#include "areas/nodeword.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -81,7 +83,7 @@ size_t SquishCommentStart(std::string_view line);
 size_t SqaFixCommentStart(std::string_view line);
 
 // A trailing comment added to those an area holds already (joined by a blank).
-void AddComment(std::string& comments, std::string_view comment);
+void AddComment(TSharedText& comments, std::string_view comment);
 
 // Reads the configuration named by SquishConfig, with every file it includes, into
 // d.AreaList (expected empty), d.MainAddress and d.AddressList. d.Notices is emptied first

@@ -4,6 +4,7 @@
 #include "areas/host.h"
 #include "areas/nodes.h"
 #include "config/ewords.h"
+#include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -100,20 +101,26 @@ private:
 // alone, plain links as one chain that starts again at the primary address on every line.
 class TSquishStatement {
 public:
+    // parmaWordsStay: outside ParmaTosser mode, the area's "-$g", "-$n" and "-y" words are
+    // written back as read (no SqaFix statement of the area will hold what they gave it).
     TSquishStatement(const TArea& area, const std::string& mainAddress, const Tconfig& config,
-                     const TCodePages* codePages)
+                     const TCodePages* codePages, bool parmaWordsStay)
         : Area(area), MainAddress(mainAddress), Config(config), CodePages(codePages),
-          Out(Head(area), config.SquishConfigMaxStringLength) {}
+          ParmaWordsStay(parmaWordsStay), Out(Head(area), config.SquishConfigMaxStringLength) {}
 
     // The lines, or nothing with Problem set when the statement would not read back as held.
     std::optional<std::vector<std::string>> Build() {
+        if (!Area.Unwritable.empty()) {
+            Problem = Area.Unwritable;
+            return std::nullopt;
+        }
         if (!CheckWord(Area.Name, "its tag") || !CheckWord(Area.Path, "its path")) {
             return std::nullopt;
         }
         const TFlagsRec& f = Area.Flags;
         const bool writeAka = !f.Aka.empty() && f.Aka != MainAddress;
-        SetAddress(Primary, writeAka ? f.Aka : MainAddress);
-        ChainedLinks = IsFullAddress(writeAka ? f.Aka : MainAddress);
+        Primary = AddrRefOf(writeAka ? f.Aka.str() : MainAddress);
+        ChainedLinks = IsFullAddress(writeAka ? f.Aka.str() : MainAddress);
         if (writeAka) {
             if (!CheckWord(f.Aka, "its address")) {
                 return std::nullopt;
@@ -121,7 +128,7 @@ public:
             Out.AppendWord("-p", f.Aka);
         }
         ManagerLine = Out.LineIndex();
-        SetAddress(Manager, MainAddress);
+        Manager = AddrRefOf(MainAddress);
         if (writeAka) {
             ToFullAddress(Manager, f.Aka);
         }
@@ -190,9 +197,10 @@ public:
             Out.AppendWord(word);
             NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
         }
-        if (!parma && !Area.HasSqaFixStatement) {
-            // Without a SqaFix statement the group, description and passive links read from
-            // "-$g", "-$n" and "-y" words live only there: the words are written back as read.
+        if (!parma && ParmaWordsStay) {
+            // Without a SqaFix statement that a save writes, the group, description and passive
+            // links read from "-$g", "-$n" and "-y" words live only there: the words are
+            // written back as read.
             for (const std::string& word : Area.ParmaWords) {
                 if (!CheckWord(word, "a flag word")) {
                     return std::nullopt;
@@ -239,6 +247,10 @@ private:
         return head;
     }
 
+    // A well-formed address is digits and separators: nothing in it to check.
+    bool CheckWord(TNodeWord word, const char* what) {
+        return word.Address().WellFormed || CheckWord(word.str(), what);
+    }
     bool CheckWord(const std::string& word, const char* what) {
         std::string problem = WordProblem(word);
         if (problem.empty() && word.find(';') != std::string::npos) {
@@ -255,20 +267,27 @@ private:
     // and meaning full. A status node is written against the primary address alone; a link
     // continues the line's chain, which starts at the primary address on every line. A word
     // that would make its line too long begins a continuation line first.
-    bool AppendNode(std::string_view prefix, const std::string& node, const std::string& full) {
+    bool AppendNode(std::string_view prefix, TNodeWord node, const std::string& full,
+                    const TAddrWord& fullAddress) {
         const bool link = prefix.empty();
         if (link && Out.LineIndex() != ChainLine) {
             StartChain();
         }
+        // The word written is the node as held, its full form or its short form: each parsed
+        // as an address once.
+        const TAddrWord& nodeAddress = node.Address();
+        auto parsed = [&](const std::string& w) {
+            return w == node.view() ? nodeAddress : (w == full ? fullAddress : ParseAddressWord(w));
+        };
         // The word where the line's chain (or the primary address) stands at ref.
-        auto form = [&](TFtnAddr& ref) {
+        auto form = [&](TAddrRef& ref) {
             if (Config.ConvertFullAddressesToShort) {
-                return ToShortAddress(ref, full);
+                return ToShortAddress(ref, fullAddress, full);
             }
             // Kept as held where it means the same; else in full form.
-            return !link || InStep ? node : full;
+            return !link || InStep ? node.str() : full;
         };
-        TFtnAddr ref = link ? Chain : Primary;
+        TAddrRef ref = link ? Chain : Primary;
         std::string word = form(ref);
         if (!Out.Fits(prefix.size() + word.size())) {
             Out.Break();
@@ -278,22 +297,27 @@ private:
                 word = form(ref);
             }
         }
-        if (link && !ReadsAs(word, full)) {
+        // A full form with a zone reads as itself wherever it stands.
+        const bool complete = fullAddress.WellFormed && !fullAddress.Zone.Missing();
+        auto readsAs = [&](const std::string& w) {
+            return (complete && w == full) || ReadsAs(parsed(w), w, full);
+        };
+        if (link && !readsAs(word)) {
             // A link whose meaning has no full form (the primary address is none) reads as
             // meant only where the line's reference stands as it stood: first on a line.
             word = full;
-            if (!ReadsAs(word, full) && !Out.AtLineStart()) {
+            if (!readsAs(word) && !Out.AtLineStart()) {
                 Out.Break();
                 StartChain();
             }
             ref = Chain;
             word = form(ref);
-            if (!ReadsAs(word, full)) {
+            if (!readsAs(word)) {
                 word = full;
                 ref = Chain;
-                ToShortAddress(ref, full);
+                ToShortAddress(ref, fullAddress, full);
             }
-            if (!ReadsAs(word, full)) {
+            if (!readsAs(word)) {
                 Problem = "its link \"" + node + "\" would be read as another node";
                 return false;
             }
@@ -304,24 +328,26 @@ private:
         // word that it would complete otherwise than the tosser.
         const bool mustBeFull = link && !LinkOnLine && (Out.IsContinuation() || StatusOnLine);
         const bool managerReads = link || prefix == "-x" || prefix == "-+";
-        TFtnAddr manager = Manager;
+        TAddrRef manager = Manager;
         if (word != full &&
-            (mustBeFull || (managerReads && !SameAddress(ToFullAddress(manager, word), full)))) {
+            (mustBeFull ||
+             (managerReads && !SameAddress(ToFullAddress(manager, parsed(word), word), full)))) {
             word = full;
             if (link) {
                 ref = Chain;
-                ToShortAddress(ref, full);
+                ToShortAddress(ref, fullAddress, full);
             }
         }
+        const TAddrWord wordAddress = parsed(word);
         if (managerReads) {
-            ToFullAddress(Manager, word);
+            MoveReference(Manager, wordAddress);
         }
         Out.AppendWord(prefix, word);
         if (!link) {
             StatusOnLine = true;
-        } else if (IsWellFormedAddress(word)) {
+        } else if (wordAddress.WellFormed) {
             Chain = ref;
-            ToFullAddress(LineRef, word);
+            MoveReference(LineRef, wordAddress);
             InStep = true; // a word as held in step, or one in full form: in step from here
         }
         // A word that is no address moves no reference: what the words after it mean stays.
@@ -338,9 +364,9 @@ private:
     }
 
     // True when the tosser reads word, written here as the next link of the line, as full.
-    bool ReadsAs(const std::string& word, const std::string& full) const {
-        TFtnAddr ref = LineRef;
-        return ToFullAddress(ref, word) == full;
+    bool ReadsAs(const TAddrWord& address, const std::string& word, const std::string& full) const {
+        TAddrRef ref = LineRef;
+        return ToFullAddress(ref, address, word) == full;
     }
 
     // The area manager starts every line at the main address (the first line at the "-p"
@@ -350,18 +376,20 @@ private:
             return;
         }
         ManagerLine = Out.LineIndex();
-        SetAddress(Manager, MainAddress);
+        Manager = AddrRefOf(MainAddress);
         LinkOnLine = false;
         StatusOnLine = false;
     }
 
     bool AppendStatusNodes(const char* prefix, const TNodeList& nodes) {
-        for (const std::string& node : nodes) {
+        for (TNodeWord node : nodes) {
             if (!CheckWord(node, "the node")) {
                 return false;
             }
-            TFtnAddr ref = Primary;
-            if (!AppendNode(prefix, node, ToFullAddress(ref, node))) {
+            TAddrRef ref = Primary;
+            TAddrWord fullAddress;
+            const std::string full = ToFullAddress(ref, node.Address(), node.view(), fullAddress);
+            if (!AppendNode(prefix, node, full, fullAddress)) {
                 return false;
             }
         }
@@ -379,11 +407,11 @@ private:
         if (parma) {
             for (const std::string& node : Area.ReadOnly) {
                 readOnly.insert(node);
-                TFtnAddr ref = Primary;
+                TAddrRef ref = Primary;
                 readOnlyFull.insert(ToFullAddress(ref, node));
             }
         }
-        TFtnAddr meaning = Primary;
+        TAddrRef meaning = Primary;
         Chain = Primary;
         LineRef = Primary;
         ChainLine = Out.LineIndex();
@@ -391,7 +419,7 @@ private:
         // line's chain stands where the held chain stands. A new line, or a link left out as
         // read-only, breaks that until a word is written in full form.
         InStep = !Out.IsContinuation();
-        for (const std::string& node : Area.Links) {
+        for (TNodeWord node : Area.Links) {
             if (parma && readOnly.count(node) != 0) {
                 continue;
             }
@@ -401,12 +429,14 @@ private:
             if (!ChainedLinks) {
                 meaning = Primary;
             }
-            const std::string full = ToFullAddress(meaning, node);
+            TAddrWord fullAddress;
+            const std::string full =
+                ToFullAddress(meaning, node.Address(), node.view(), fullAddress);
             if (parma && readOnlyFull.count(full) != 0) {
                 InStep = false;
                 continue;
             }
-            if (!AppendNode({}, node, full)) {
+            if (!AppendNode({}, node, full, fullAddress)) {
                 return false;
             }
         }
@@ -418,16 +448,17 @@ private:
     const std::string& MainAddress;
     const Tconfig& Config;
     const TCodePages* CodePages;
-    TFtnAddr Primary;
+    bool ParmaWordsStay;
+    TAddrRef Primary;
     // The primary address is a full address: the links are held as one chain from it. Under
     // one that is none, each link is held as it reads against the primary address alone.
     bool ChainedLinks = true;
     TStatementLines Out;
-    TFtnAddr Chain;       // where the links of the current line leave the reference
-    TFtnAddr LineRef;     // the same as the tosser moves it (every part)
+    TAddrRef Chain;       // where the links of the current line leave the reference
+    TAddrRef LineRef;     // the same as the tosser moves it (every part)
     size_t ChainLine = 0; // the line Chain belongs to
     bool InStep = true;   // words as held still mean on this line what they meant
-    TFtnAddr Manager;     // the area manager's running reference on the current line
+    TAddrRef Manager;     // the area manager's running reference on the current line
     size_t ManagerLine = SIZE_MAX;
     bool LinkOnLine = false;   // a link stands on the current line
     bool StatusOnLine = false; // a "-x", "-u", "-+" or "-y" word stands on the current line
@@ -448,7 +479,7 @@ struct TSquishRun {
 class TSquishRewrite {
 public:
     TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
-        : D(d), Config(settings.Config),
+        : D(d), Settings(settings), Config(settings.Config),
           // Descriptions are written in ParmaTosser mode only; a code page setting that is no
           // use fails the save before a file is touched.
           CodePages(Config.ParmaTosserCompatible
@@ -565,7 +596,8 @@ private:
                     Result.Appended.end()) {
                 continue;
             }
-            TSquishStatement statement(*area, MainAddress, Config, CodePages.get());
+            TSquishStatement statement(*area, MainAddress, Config, CodePages.get(),
+                                       ParmaWordsStay(*area));
             std::optional<std::vector<std::string>> lines = statement.Build();
             if (!lines) {
                 Result.Preview.Refusals.push_back(
@@ -623,7 +655,8 @@ private:
         if (State == TState::Written || State == TState::Drop) {
             return; // the area's statement stands at its first line, or the area is deleted
         }
-        TSquishStatement statement(*Current, MainAddress, Config, CodePages.get());
+        TSquishStatement statement(*Current, MainAddress, Config, CodePages.get(),
+                                   ParmaWordsStay(*Current));
         std::optional<std::vector<std::string>> lines = statement.Build();
         if (!lines) {
             Result.Preview.Refusals.push_back(
@@ -642,10 +675,28 @@ private:
         State = TState::Written;
     }
 
+    // Outside ParmaTosser mode an area's "-$g", "-$n" and "-y" words stay in its Squish
+    // statement unless a SqaFix statement holds what they gave it: one was read into the area
+    // and the SqaFix save will write it (a statement it refuses stays as it stood, without them).
+    bool ParmaWordsStay(const TArea& area) {
+        if (Config.ParmaTosserCompatible || area.ParmaWords.empty()) {
+            return false;
+        }
+        if (!area.HasSqaFixStatement || !Settings.SqaFixInUse()) {
+            return true;
+        }
+        if (!SqaFixPages) {
+            SqaFixPages = std::make_unique<TCodePages>(Settings.OemCodePage, Settings.AnsiCodePage);
+        }
+        return !SqaFixStatementProblem(area, *SqaFixPages).empty();
+    }
+
     enum class TState { Copy, Pending, Written, Drop };
 
     const Datas& D;
+    const TSettings& Settings;
     const Tconfig& Config;
+    std::unique_ptr<TCodePages> SqaFixPages; // made when a SqaFix statement is built
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
     std::vector<const TArea*> Statements; // the areas with statements in the set, in order
@@ -692,6 +743,15 @@ bool AnyChanged(const Datas& d) {
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
     return RunSquishRewrite(d, settings, true, ops).Preview;
+}
+
+std::optional<std::vector<const TArea*>>
+SquishStatementsLeftAsRead(const Datas& d, const TSettings& settings, TFileOps* ops) {
+    try {
+        return RunSquishRewrite(d, settings, true, ops).Refused;
+    } catch (const std::exception&) {
+        return std::nullopt; // the save would fail: every statement stays as it stands
+    }
 }
 
 TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host, TFileOps* ops) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ struct TSavePreview {
 // std::invalid_argument for an unknown code page setting.
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings,
                                  TFileOps* ops = nullptr);
+
+// The areas whose Squish statements a save made now would leave as they stand (refused, as
+// the preview reports them), or nothing when that save would fail and leave every statement.
+std::optional<std::vector<const TArea*>>
+SquishStatementsLeftAsRead(const Datas& d, const TSettings& settings, TFileOps* ops = nullptr);
 
 // Saves the changed areas into the Squish configuration set: asks "Save Squish Config with
 // all changes?", shows "Saving Squish Config...", calls host.ShowAll() and rewrites every file

@@ -88,8 +88,12 @@ void ApplyItem(TCheckState state, bool& mark) {
 
 // A row matches by its address as shown or by what it means.
 bool Matches(const TLinks& row, const std::string& meaning, const std::string& mask) {
-    return WildcardMatch(row.Link, mask, true) || WildcardMatch(meaning, mask, true) ||
-           WildcardMatch(NormalAddress(meaning), mask, true);
+    if (WildcardMatch(row.Link, mask, true) ||
+        (meaning != row.Link && WildcardMatch(meaning, mask, true))) {
+        return true;
+    }
+    const std::string normal = NormalAddress(meaning);
+    return normal != meaning && WildcardMatch(normal, mask, true);
 }
 
 // The state a check item gives a mark.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+
 namespace {
 
 void ExpectAddr(const TFtnAddr& a, const char* zone, const char* net, const char* node,
@@ -278,6 +282,85 @@ TEST(AddressConversion, ShortFormReadsBackToFull) {
         SCOPED_TRACE(a);
         std::string shortForm = ToShortAddress(writeRef, a);
         EXPECT_EQ(ToFullAddress(readRef, shortForm), a) << "short form " << shortForm;
+    }
+}
+
+// The reference of numbers completes and shortens every word exactly as the reference of
+// texts does, and moves the same way: words and references drawn at random from addresses,
+// near-addresses (leading zeros, 65535 and 65536, six digits, empty parts) and junk.
+std::string RandomWord(std::mt19937& rng) {
+    static const char* const parts[] = {"0",    "00", "1",     "2",     "050",   "50",
+                                        "5020", "84", "65535", "65536", "00001", "123456",
+                                        "",     "a",  "-1",    "7",     "10",    "2 "};
+    static const char* const seps[] = {":", "/", ".", "", ":", "/", "@"};
+    auto pick = [&](auto& table) {
+        return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(rng)];
+    };
+    std::string word;
+    const int count = std::uniform_int_distribution<int>(1, 4)(rng);
+    for (int i = 0; i < count; ++i) {
+        word += pick(parts);
+        if (i + 1 < count) {
+            word += pick(seps);
+        }
+    }
+    if (rng() % 8 == 0) {
+        word = "." + word;
+    }
+    return word;
+}
+
+void ExpectSameReference(const TFtnAddr& text, const TAddrRef& numbers, const std::string& trail) {
+    const std::pair<const std::string*, TAddrPart> parts[] = {
+        {&text.Zone, numbers.Zone}, {&text.Net, numbers.Net}, {&text.Node, numbers.Node}};
+    for (const auto& [textPart, part] : parts) {
+        if (part.Bad) {
+            // A part that is no number: its text is there and is none.
+            EXPECT_FALSE(textPart->empty()) << trail;
+            EXPECT_FALSE(textPart->size() <= 5 &&
+                         textPart->find_first_not_of("0123456789") == std::string::npos &&
+                         std::stoul(*textPart) <= 65535)
+                << trail;
+        } else {
+            ASSERT_EQ(part.Digits, textPart->size()) << trail;
+            if (!textPart->empty()) {
+                EXPECT_EQ(part.Value, std::stoul(*textPart)) << trail;
+            }
+        }
+    }
+}
+
+TEST(AddrRef, CompletesAndShortensLikeTheReferenceOfTexts) {
+    std::mt19937 rng(20261222);
+    for (int run = 0; run < 20000; ++run) {
+        const std::string start = rng() % 3 == 0 ? RandomWord(rng) : "2:5020/84";
+        TFtnAddr text;
+        SetAddress(text, start);
+        TAddrRef numbers = AddrRefOf(start);
+        ASSERT_TRUE(AddrRefOf(text) == numbers) << start;
+        std::string trail = "from " + start;
+        for (int step = 0; step < 6; ++step) {
+            const std::string word = RandomWord(rng);
+            const bool full = rng() % 4 != 0;
+            trail += (full ? " full " : " short ") + word;
+            if (full) {
+                // The form that gives the parts of its result too gives them as parsed.
+                TAddrRef again = numbers;
+                TAddrWord parts;
+                const std::string made = ToFullAddress(again, ParseAddressWord(word), word, parts);
+                const TAddrWord parsed = ParseAddressWord(made);
+                EXPECT_TRUE(parts.WellFormed == parsed.WellFormed &&
+                            (!parsed.WellFormed ||
+                             (parts.Zone == parsed.Zone && parts.Net == parsed.Net &&
+                              parts.Node == parsed.Node && parts.Point == parsed.Point)))
+                    << trail << " -> " << made;
+                ASSERT_EQ(ToFullAddress(numbers, word), ToFullAddress(text, word)) << trail;
+                ASSERT_EQ(made, ToFullAddress(again = numbers, word)) << trail;
+            } else {
+                ASSERT_EQ(ToShortAddress(numbers, word), ToShortAddress(text, word)) << trail;
+            }
+            ExpectSameReference(text, numbers, trail);
+        }
     }
 }
 

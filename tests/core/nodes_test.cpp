@@ -22,6 +22,8 @@ struct TNodeCase {
     // Full forms, list for list, and where the chain of links ends.
     TStringList FullLinks, FullPassive, FullReadOnly, FullUpdate, FullSeenBy;
     const char* ChainEnd;
+    // The area's statement stands before the first ADDRESS line.
+    bool BeforeMain = false;
 };
 
 TArea AreaOf(const TNodeCase& c) {
@@ -32,6 +34,7 @@ TArea AreaOf(const TNodeCase& c) {
     a.ReadOnly = c.ReadOnly;
     a.Update = c.Update;
     a.SeenBy = c.SeenBy;
+    a.BeforeMainAddress = c.BeforeMain ? 1 : 0;
     return a;
 }
 
@@ -136,6 +139,23 @@ const TNodeCase NodeCases[] = {
      {},
      {},
      ""},
+    {"an area read before the first ADDRESS line has no main address to fall back on: each "
+     "link read alone, a short one stays short",
+     "",
+     "2:5020/1",
+     false,
+     {"100", "2:5030/10", "11"},
+     {},
+     {"5"},
+     {},
+     {},
+     {"100", "2:5030/10", "11"},
+     {},
+     {"5"},
+     {},
+     {},
+     "",
+     true},
     {"point-only words take the zone, net and node before them",
      "2:5020/1",
      "2:5020/1",
@@ -250,7 +270,7 @@ TEST(ExpandShortNodes, ShortWordsTakeTheirFullFormOthersKeepTheirText) {
 TEST(ExpandShortNodes, ExpandedWordsKeepTheirMeaningUnderAnotherPrimaryAddress) {
     for (const TNodeCase& c : NodeCases) {
         SCOPED_TRACE(c.What);
-        if (!*c.Aka && !*c.Main) {
+        if (PrimaryAddress(AreaOf(c), ContextOf(c)).empty()) {
             continue; // nothing to expand against
         }
         TArea a = AreaOf(c);
@@ -318,6 +338,12 @@ TEST(PrimaryAddress, TheAreasAkaElseTheMainAddress) {
     a.Flags.Aka = "2:463/20";
     EXPECT_EQ(PrimaryAddress(a, ctx), "2:463/20");
     EXPECT_EQ(FullFromPrimary(a, "5", ctx), "2:463/5");
+    // Read before the first ADDRESS line: the Aka, or no address at all.
+    a.BeforeMainAddress = 1;
+    EXPECT_EQ(PrimaryAddress(a, ctx), "2:463/20");
+    a.Flags.Aka.clear();
+    EXPECT_EQ(PrimaryAddress(a, ctx), "");
+    EXPECT_EQ(FullFromPrimary(a, "5", ctx), "5");
 }
 
 namespace {

@@ -599,6 +599,161 @@ TEST(RoundTrip, SmallSetsKeepTheirMeaning) {
     }
 }
 
+// Small sets with both configurations whose meaning a save once changed. Each is read with
+// every node in full form, read and saved with the settings of the case, and read again: every
+// area means what it meant. A statement that no written form keeps is refused by its writer,
+// named with its file and line, and left as it stood; a second save writes the same bytes.
+TEST(RoundTrip, SmallSetsKeepTheirMeaningOrAreLeftAsTheyStood) {
+    struct TCase {
+        const char* Name;
+        std::string Squish; // squish.cfg
+        std::string SqaFix; // sqafix.cfg; none when empty
+        bool ToFull, ToShort, Parma;
+        // What each writer reports as refused (a part of its message), empty for nothing.
+        std::string SquishRefusal, SqaFixRefusal;
+    };
+    const std::string noAddressThenP = "EchoArea A p 5 -p2:5020/1 6\n";
+    const std::string shortAddressThenP =
+        "Address 5020/1\nEchoArea A p -x3 7\nEchoArea A p -p2:5020/9 8\n";
+    const std::string yThenP =
+        "Address 2:400/10\nEchoArea A p -$ -y300 2:400/1\nEchoArea A p -p2:5020/20 4\n";
+    const std::string refusedSqaFix = "EchoArea A G 50/569.or\" +V 2:5010/90\n";
+    const std::string refusedHere =
+        "squish.cfg:1: A: its node word \"5\" was read against no address";
+    const TCase cases[] = {
+        {"a short link read with no ADDRESS line, then a -p word", noAddressThenP, "", false, false,
+         false, refusedHere, ""},
+        {"the same, converted", noAddressThenP, "", true, true, false, refusedHere, ""},
+        {"the same in ParmaTosser mode", "EchoArea A p -$ 5 -x6 -p2:5020/1 7\n", "", false, false,
+         true, "squish.cfg:1: A: its node word \"6\" was read against no address", ""},
+        {"an ADDRESS not in full form, a -p word on a continuation line", shortAddressThenP, "",
+         false, false, false,
+         "squish.cfg:2: A: its node word \"5020/7\" was read against \"5020/1\", which is no full "
+         "address",
+         ""},
+        {"the same, converted", shortAddressThenP, "", true, true, false,
+         "squish.cfg:2: A: its node word \"5020/7\" was read against \"5020/1\", which is no full "
+         "address",
+         ""},
+        {"a short link read against a -p word that is no address, then another -p word",
+         "EchoArea A p 2:5/1 -pa 2 -pb\n", "", false, true, false,
+         "squish.cfg:1: A: its node word \"2\" was read against \"a\"", ""},
+        {"a full -p word first, then short links: nothing to refuse",
+         "EchoArea A p -p2:5020/1 5 6\n", "", false, false, false, "", ""},
+        {"a -y word outside ParmaTosser mode goes to the SqaFix statement in full form",
+         "Address 2:400/10\nEchoArea A p -$ -y300 2:400/1\n", "EchoArea A G 2:400/8 1099\n", false,
+         false, false, "", ""},
+        {"a -y word of a statement without a SqaFix one, before a -p word of a continuation line",
+         yThenP, "", false, false, false, "", ""},
+        {"the same, converted", yThenP, "", true, true, false, "", ""},
+        {"a refused SqaFix statement leaves the -y and -$n words in the Squish statement",
+         "Address 2:400/10\nEchoArea A p -$ -$n\"Echo A\" -y2:463/834 2:400/1\n", refusedSqaFix,
+         false, false, false, "", "sqafix.cfg:1: A: the link"},
+        {"a refused Squish statement leaves its SqaFix statement as it stood",
+         "EchoArea A p -$ 5 -p2:5020/1 -y2:5020/7\n", "EchoArea A G 2:5020/8\n", false, false,
+         false, refusedHere, "sqafix.cfg:1: A: its Squish statement stays as it stood"},
+        {"ParmaTosser mode, a link before a -p word that is no address: saved once, at rest",
+         "Address 2:0/2\nBadArea _ / 2/6 -p2:\n", "", false, false, true, "", ""},
+        {"ParmaTosser mode, links kept as written, then a -p word that is no address",
+         "Address 2:400/10\nEchoArea A p -$ 100 2\nEchoArea A p -pfoo 5\n", "", false, false, true,
+         "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        dir.Write("squish.cfg", c.Squish);
+        std::map<std::string, std::string> files = {{"squish.cfg", c.Squish}};
+        TSettings settings;
+        settings.Config.SquishConfig = dir.File("squish.cfg");
+        if (!c.SqaFix.empty()) {
+            dir.Write("sqafix.cfg", c.SqaFix);
+            files["sqafix.cfg"] = c.SqaFix;
+            settings.Config.SqaFixConfig = dir.File("sqafix.cfg");
+            settings.SqaFixPresent = true;
+        }
+        settings.Config.ConvertShortAddressesToFull = c.ToFull;
+        settings.Config.ConvertFullAddressesToShort = c.ToShort;
+        settings.Config.ParmaTosserCompatible = c.Parma;
+        TSettings full = settings;
+        full.Config.ConvertShortAddressesToFull = true;
+
+        TRun before;
+        ReadAll(before, full);
+        TRun first;
+        ReadAll(first, settings);
+        for (const auto& area : first.D.AreaList) {
+            area->Changed = 1;
+        }
+        first.Host.Answers = {true, true};
+        ASSERT_EQ(SaveSquishConfig(first.D, settings, first.Host), TSaveResult::Saved);
+        const TSaveResult sqafix = SaveSqaFixConfig(first.D, settings, first.Host);
+        EXPECT_EQ(sqafix, settings.SqaFixInUse() ? TSaveResult::Saved : TSaveResult::NothingToSave);
+        std::string errors;
+        for (const std::string& e : first.Host.Errors) {
+            errors += e + "\n";
+        }
+        for (const std::string* refusal : {&c.SquishRefusal, &c.SqaFixRefusal}) {
+            if (!refusal->empty()) {
+                EXPECT_NE(errors.find(dir.File("") + *refusal), std::string::npos) << errors;
+            }
+        }
+        const size_t expected =
+            (c.SquishRefusal.empty() ? 0 : 1) + (c.SqaFixRefusal.empty() ? 0 : 1);
+        EXPECT_EQ(first.Host.Errors.size(), expected) << errors;
+        std::map<std::string, std::string> saved;
+        for (const auto& [name, content] : files) {
+            saved[name] = ReadFileBytes(dir.File(name));
+        }
+        // A refused statement stands as it was read.
+        if (!c.SquishRefusal.empty()) {
+            EXPECT_EQ(saved.at("squish.cfg"), c.Squish);
+        }
+        if (!c.SqaFixRefusal.empty()) {
+            EXPECT_EQ(saved.at("sqafix.cfg"), c.SqaFix);
+        }
+
+        TRun after;
+        ReadAll(after, full);
+        ASSERT_EQ(after.D.AreaList.size(), before.D.AreaList.size());
+        for (size_t i = 0; i < before.D.AreaList.size(); ++i) {
+            const TArea& a = *before.D.AreaList[i];
+            const TArea& b = *after.D.AreaList[i];
+            SCOPED_TRACE(a.Name);
+            EXPECT_EQ(b.Flags.Aka, a.Flags.Aka);
+            // Read with every node in full form, the links are their meaning as they stand (in
+            // ParmaTosser mode with the read-only nodes among them, which are written first).
+            auto plain = [&c](const TArea& area) {
+                TStringList links;
+                for (const std::string& link : area.Links) {
+                    if (!c.Parma || std::find(area.ReadOnly.begin(), area.ReadOnly.end(), link) ==
+                                        area.ReadOnly.end()) {
+                        links.push_back(link);
+                    }
+                }
+                return links;
+            };
+            EXPECT_EQ(plain(b), plain(a)) << saved.at("squish.cfg");
+            EXPECT_EQ(b.ReadOnly, a.ReadOnly);
+            EXPECT_EQ(b.Update, a.Update);
+            EXPECT_EQ(b.SeenBy, a.SeenBy);
+            EXPECT_EQ(b.Passive, a.Passive);
+            EXPECT_EQ(b.Group, a.Group);
+            EXPECT_TRUE(SameDescription(a.Desc, b.Desc)) << a.Desc << " / " << b.Desc;
+        }
+        TRun second;
+        ReadAll(second, settings);
+        for (const auto& area : second.D.AreaList) {
+            area->Changed = 1;
+        }
+        second.Host.Answers = {true, true};
+        SaveSquishConfig(second.D, settings, second.Host);
+        SaveSqaFixConfig(second.D, settings, second.Host);
+        for (const auto& [name, content] : files) {
+            EXPECT_EQ(ReadFileBytes(dir.File(name)), saved.at(name)) << name;
+        }
+    }
+}
+
 // The benchmark generator's node, in ParmaTosser mode, where the Squish statements carry every
 // field (group, description, passive links): mixed line ends, CP866 descriptions, continued
 // statements, include files that include others.

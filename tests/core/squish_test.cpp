@@ -644,6 +644,64 @@ TEST_F(SquishRead, SourcePlaceAndNoticesOfThisReading) {
     EXPECT_EQ(D.Notices[0].Line, 5);
 }
 
+// Short node words read against a primary address that is no full address (no ADDRESS line
+// before the area, one not in full form, a "-p" word that is no address) mean something only
+// against it: a "-p" word that gives the area another marks the area, whose statement no save
+// may then rewrite, and the reading is noted at its line. An area read before the first ADDRESS
+// line is known to have no main address.
+TEST(SquishReadBoundWords, APrimaryAddressChangedUnderShortWordsMarksTheArea) {
+    struct TCase {
+        const char* What;
+        std::string Text;
+        bool Parma;
+        bool Marked;
+        bool BeforeMain;
+    };
+    const TCase cases[] = {
+        {"no ADDRESS line, a short link, a -p word", "EchoArea A p 5 -p2:5020/1 6\n", false, true,
+         true},
+        {"the same on a continuation line", "EchoArea A p -x5\nEchoArea A p -p2:5020/1\n", false,
+         true, true},
+        {"an ADDRESS not in full form", "Address 5020/1\nEchoArea A p 7 -p2:5020/9\n", false, true,
+         false},
+        {"a -p word that is no address, then another",
+         "Address 2:400/10\nEchoArea A p -pfoo 5 -p2:400/1\n", false, true, false},
+        {"ParmaTosser mode", "EchoArea A p -$ 5 -p2:5020/1\n", true, true, true},
+        {"no ADDRESS line, the -p word first", "EchoArea A p -p2:5020/1 5 6\n", false, false, true},
+        {"no ADDRESS line, full words only", "EchoArea A p 2:5020/5 -p2:5020/1 6\n", false, false,
+         true},
+        {"a full ADDRESS: the words take their full form",
+         "Address 2:400/10\nEchoArea A p 5 "
+         "-p2:5020/1\n",
+         false, false, false},
+        {"a word that is no address keeps no meaning of a reference",
+         "EchoArea A p foo -p2:5020/1\n", false, false, true},
+    };
+    for (const TCase& c : cases) {
+        for (bool toFull : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (toFull ? ", converted" : ""));
+            TTempDir dir;
+            TSettings settings;
+            settings.Config.SquishConfig = dir.Write("squish.cfg", c.Text + "Address 2:5020/1\n");
+            settings.Config.ParmaTosserCompatible = c.Parma;
+            settings.Config.ConvertShortAddressesToFull = toFull;
+            TScriptedHost host;
+            Datas d;
+            ReadSquishConfig(d, settings, host);
+            ASSERT_EQ(d.AreaList.size(), 1u);
+            const TArea& a = *d.AreaList[0];
+            EXPECT_EQ(!a.Unwritable.empty(), c.Marked) << a.Unwritable;
+            EXPECT_EQ(a.BeforeMainAddress != 0, c.BeforeMain);
+            const bool noted =
+                std::any_of(d.Notices.begin(), d.Notices.end(), [](const TNotice& n) {
+                    return n.Text.find("a save leaves the statement as it stands") !=
+                           std::string::npos;
+                });
+            EXPECT_EQ(noted, c.Marked);
+        }
+    }
+}
+
 TEST_F(SquishRead, LineEndsOfEveryKind) {
     Settings.Config.ConvertShortAddressesToFull = true;
     Read("Address 2:400/10\r\nEchoArea A p 1 2\r\nEchoArea B p 3\n");

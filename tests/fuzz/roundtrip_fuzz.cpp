@@ -211,105 +211,6 @@ std::map<std::string, std::string> FilesByName(const TFuzzInput& input) {
     return files;
 }
 
-#if MORVANE_FUZZ_SKIP_KNOWN
-// Off by default. Differences known to be open, each skipped by the inputs that show it, so
-// that a long run can look past them for others. Remove an entry once its mend has landed.
-bool ShowsKnownDifference(const TFuzzInput& input) {
-    const bool parma = input.Settings.Config.ParmaTosserCompatible;
-    TLineWords words;
-    bool fido = false, squishBase = false, fullAddress = false;
-    for (const auto& [name, content] : input.Files) {
-        const bool squish = std::find(SquishSet.begin(), SquishSet.end(), name) != SquishSet.end();
-        for (std::string_view line : Lines(content)) {
-            if (!squish) {
-                // 1. A lower-case flag as the fourth word of a SqaFix statement is kept as an
-                //    unknown word, written further on and read back as the flag.
-                if (SplitConfigLine(line, TLineCase::SqaFix, words) >= 3 &&
-                    words.Words[0] == "ECHOAREA") {
-                    const std::string_view w = words.Words[3];
-                    if (!w.empty() && (w[0] == '+' || w[0] == '-') &&
-                        w.find_first_of("abcdefghijklmnopqrstuvwxyz") != w.npos) {
-                        return true;
-                    }
-                }
-                continue;
-            }
-            if (SplitConfigLine(line, TLineCase::Squish, words) < 1) {
-                continue;
-            }
-            if (words.Words[0] == "ADDRESS") {
-                for (int i = 1; i <= words.Last(); ++i) {
-                    if (!IsFullAddress(words.Words[static_cast<size_t>(i)])) {
-                        return true; // see 4.
-                    }
-                }
-                fullAddress = fullAddress || words.Last() >= 1;
-            }
-            if (words.Last() < 1 || AreaTypeOf(words.Words[0]) < 0) {
-                continue;
-            }
-            // 4. Found by this target: an area with no full address to complete its node words
-            //    against (no ADDRESS line before it, or one that is not in full form): a short
-            //    word that the writer puts after another on one line changes what it means.
-            if (!fullAddress) {
-                return true;
-            }
-            for (int i = 3; i <= words.Last(); ++i) {
-                const std::string_view w = words.Words[static_cast<size_t>(i)];
-                // 2. "-$g", "-$n" and "-y" outside ParmaTosser mode are lost on saving.
-                if (!parma && (w.substr(0, 3) == "-$G" || w.substr(0, 3) == "-$N" ||
-                               w.substr(0, 2) == "-Y")) {
-                    return true;
-                }
-                // 6. Found by this target: with ConvertShortAddressesToFull off, a plain word
-                //    that is no address first on a continuation line leaves the short address
-                //    after it short; joined to the line before, that one means another node.
-                if (!input.Settings.Config.ConvertShortAddressesToFull && w[0] != '-' &&
-                    !IsWellFormedAddress(w)) {
-                    return true;
-                }
-                // 7. Found by this target: a "-p" word that is no address leaves the short
-                //    links after it short; written after the links before it, they mean
-                //    other nodes.
-                if (w.substr(0, 2) == "-P" && !IsWellFormedAddress(w.substr(2))) {
-                    return true;
-                }
-                fido = fido || w.substr(0, 2) == "-F";
-                squishBase = squishBase || w.substr(0, 2) == "-$";
-            }
-            // 3. "-$" and "-f" in one area (its lines may stand apart): the tosser takes the
-            //    later one, the writer writes "-$".
-            if (fido && squishBase) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// 5. Found by this target: in a file whose lines end in more than one way, a save that drops the
-// file's first line (a statement written where an earlier one of its area stood) makes the
-// next line's end the file's, and the next save writes the other line end.
-bool MixedLineEnds(const TFuzzInput& input) {
-    for (const auto& [name, content] : input.Files) {
-        bool lf = false, crlf = false, cr = false;
-        for (size_t i = 0; i < content.size(); ++i) {
-            if (content[i] == '\r') {
-                const bool pair = i + 1 < content.size() && content[i + 1] == '\n';
-                (pair ? crlf : cr) = true;
-                i += pair ? 1 : 0;
-            } else if (content[i] == '\n') {
-                lf = true;
-            }
-        }
-        if (lf + crlf + cr > 1) {
-            return true;
-        }
-    }
-    return false;
-}
-#endif
-
 class TRoundTrip {
 public:
     explicit TRoundTrip(TFuzzInput& input)
@@ -346,11 +247,6 @@ public:
         }
         CompareMeaning(before, after);
         CompareOtherLines(original);
-#if MORVANE_FUZZ_SKIP_KNOWN
-        if (MixedLineEnds(Input)) {
-            return;
-        }
-#endif
         ExpectAtRest();
     }
 
@@ -545,11 +441,6 @@ static int TestOneInput(const uint8_t* data, size_t size) {
     if (input.SquishAreasForSqaFixTags) {
         AddSquishAreasForSqaFixTags(input, SqaFixSet);
     }
-#if MORVANE_FUZZ_SKIP_KNOWN
-    if (ShowsKnownDifference(input)) {
-        return -1;
-    }
-#endif
     TRoundTrip(input).Run();
     return 0;
 }
