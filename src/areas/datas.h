@@ -215,11 +215,11 @@ struct Datas {
 TArea* NewArea(Datas& d);
 // Calls visit once for each field of an area that holds one of its values: every field but
 // the marks (Marked, Orphan, Changed), what the reading noted beside them (the Parma fields,
-// HasSqaFixStatement), where the area was read from (SourceFile, SourceLine) and the
-// bookkeeping of new and deleted areas. visit gets an accessor, a generic lambda that maps a
-// record (const or not) to a reference to the field, and returns false to stop the walk; the
-// walk returns true when no call did. The one list of those fields, for every comparison and
-// copy of an area's values.
+// HasSqaFixStatement, BeforeMainAddress, Unwritable), where the area was read from
+// (SourceFile, SourceLine) and the bookkeeping of new and deleted areas. visit gets an accessor, a
+// generic lambda that maps a record (const or not) to a reference to the field, and returns false
+// to stop the walk; the walk returns true when no call did. The one list of those fields, for every
+// comparison and copy of an area's values.
 template <typename TVisit> bool VisitAreaValues(TVisit&& visit) {
     // clang-format off
     return visit([](auto& a) -> auto& { return a.AreaType; }) &&

@@ -201,6 +201,8 @@ TEST(SameAreaValues, ComparesEveryValueAndNothingElse) {
         {"ParmaDesc", [](TArea& a) { a.ParmaDesc = "d"; }},
         {"ParmaPassive", [](TArea& a) { a.ParmaPassive = TNodeList{"2:5020/13"}; }},
         {"HasSqaFixStatement", [](TArea& a) { a.HasSqaFixStatement = 1; }},
+        {"BeforeMainAddress", [](TArea& a) { a.BeforeMainAddress = 1; }},
+        {"Unwritable", [](TArea& a) { a.Unwritable = "its address is no address"; }},
         {"SourceFile", [](TArea& a) { a.SourceFile = "echo.cfg"; }},
         {"SourceLine", [](TArea& a) { a.SourceLine = 7; }},
         {"ReadOrder", [](TArea& a) { a.ReadOrder = 3; }},
