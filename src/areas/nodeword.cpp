@@ -1,5 +1,7 @@
 #include "areas/nodeword.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <ostream>
 
@@ -17,23 +19,31 @@ TWordTable::TWordTable() {
     AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
 }
 
-uint32_t TWordTable::Hash(std::string_view text) noexcept {
-    uint32_t h = 2166136261u; // FNV-1a: node words are a few bytes each
-    for (unsigned char c : text) {
-        h = (h ^ c) * 16777619u;
+uint64_t TWordTable::Head(std::string_view text) noexcept {
+    uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min<size_t>(text.size(), sizeof head));
+    return head;
+}
+
+uint32_t TWordTable::Hash(uint64_t head, std::string_view text) noexcept {
+    // The first eight bytes (most node words whole) by one multiplication; the rest, if any,
+    // byte by byte.
+    uint64_t h = (head ^ text.size()) * 0x9E3779B97F4A7C15ull;
+    for (size_t i = sizeof head; i < text.size(); ++i) {
+        h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
     }
-    return h;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 void TWordTable::Grow() {
-    std::vector<uint64_t> slots(Slots.size() * 2, 0);
+    std::vector<TSlot> slots(Slots.size() * 2);
     const size_t mask = slots.size() - 1;
-    for (uint64_t slot : Slots) {
-        if (slot == 0) {
+    for (const TSlot& slot : Slots) {
+        if (slot.Id == 0) {
             continue;
         }
-        size_t i = (slot >> 32) & mask;
-        while (slots[i] != 0) {
+        size_t i = Hash(slot.Head, Text(slot.Id)) & mask;
+        while (slots[i].Id != 0) {
             i = (i + 1) & mask;
         }
         slots[i] = slot;
@@ -42,15 +52,16 @@ void TWordTable::Grow() {
 }
 
 uint32_t TWordTable::Enter(std::string_view text) {
-    const uint32_t h = Hash(text);
+    const uint64_t head = Head(text);
+    const auto size = static_cast<uint32_t>(text.size());
     const size_t mask = Slots.size() - 1;
-    size_t i = h & mask;
-    while (const uint64_t slot = Slots[i]) {
-        const auto id = static_cast<uint32_t>(slot);
-        if (static_cast<uint32_t>(slot >> 32) == h && Text(id) == text) {
-            return id;
+    size_t i = Hash(head, text) & mask;
+    for (; Slots[i].Id != 0; i = (i + 1) & mask) {
+        const TSlot& slot = Slots[i];
+        if (slot.Head == head && slot.Size == size &&
+            (size <= sizeof head || Text(slot.Id) == text)) {
+            return slot.Id;
         }
-        i = (i + 1) & mask;
     }
     const uint32_t id = Count++;
     if ((id & (ChunkSize - 1)) == 0) {
@@ -59,7 +70,7 @@ uint32_t TWordTable::Enter(std::string_view text) {
     }
     Chunks[id >> ChunkBits][id & (ChunkSize - 1)].assign(text);
     AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)] = ParseAddressWord(text);
-    Slots[i] = (static_cast<uint64_t>(h) << 32) | id;
+    Slots[i] = TSlot{head, id, size};
     if (static_cast<size_t>(Count) * 2 > Slots.size()) {
         Grow();
     }

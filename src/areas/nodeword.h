@@ -21,15 +21,20 @@
 namespace nodeword_detail {
 // The texts of the node words and their parses, numbered by handle (0 the empty text), in
 // chunks that never move, so the references handed out stay; an open-addressed table of handles
-// by the hash of their text, each slot the hash in its upper half and the handle in its lower
-// half (0: a free slot). Made at the first word and kept for the life of the program.
+// by the hash of their text. Made at the first word and kept for the life of the program.
 struct TWordTable {
     static constexpr uint32_t ChunkBits = 10;
     static constexpr uint32_t ChunkSize = 1u << ChunkBits;
     std::vector<std::unique_ptr<std::string[]>> Chunks;
     std::vector<std::unique_ptr<TAddrWord[]>> AddressChunks;
     uint32_t Count = 1;
-    std::vector<uint64_t> Slots = std::vector<uint64_t>(1024, 0);
+    // A slot: the word's first eight bytes, its handle (0: a free slot) and its size.
+    struct TSlot {
+        uint64_t Head = 0;
+        uint32_t Id = 0;
+        uint32_t Size = 0;
+    };
+    std::vector<TSlot> Slots = std::vector<TSlot>(1024);
 
     TWordTable();
     const std::string& Text(uint32_t id) const {
@@ -41,7 +46,8 @@ struct TWordTable {
     uint32_t Enter(std::string_view text);
 
 private:
-    static uint32_t Hash(std::string_view text) noexcept;
+    static uint64_t Head(std::string_view text) noexcept;
+    static uint32_t Hash(uint64_t head, std::string_view text) noexcept;
     void Grow();
 };
 extern TWordTable* Words;

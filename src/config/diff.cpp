@@ -323,7 +323,9 @@ std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& setting
     std::vector<TSetPreview> sets;
     sets.push_back({"Squish Config", PreviewSquishConfig(d, settings)});
     if (settings.SqaFixInUse()) {
-        sets.push_back({"SqaFix Config", PreviewSqaFixConfig(d, settings)});
+        // What the Squish save leaves as it stands is known now: not worked out again.
+        const std::vector<const TArea*> squishLeft = sets.back().Preview.RefusedAreas;
+        sets.push_back({"SqaFix Config", PreviewSqaFixConfig(d, settings, nullptr, &squishLeft)});
     }
     return sets;
 }

@@ -166,6 +166,11 @@ public:
         return std::move(Result);
     }
 
+    // The Squish statements a save would leave as they stand, from a preview at hand.
+    void KnowSquishLeftAsRead(const std::vector<const TArea*>& areas) {
+        SquishLeftAsRead.emplace(areas.begin(), areas.end());
+    }
+
 private:
     void AppendNewAreas() {
         for (const TArea* area : NewAreas) {
@@ -254,18 +259,23 @@ private:
     TSqaFixRun Result;
 };
 
-TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview,
-                            TFileOps* ops) {
-    return TSqaFixRewrite(d, settings, preview, ops).Run();
+TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops,
+                            const std::vector<const TArea*>* squishLeftAsRead = nullptr) {
+    TSqaFixRewrite rewrite(d, settings, preview, ops);
+    if (squishLeftAsRead != nullptr) {
+        rewrite.KnowSquishLeftAsRead(*squishLeftAsRead);
+    }
+    return rewrite.Run();
 }
 
 } // namespace
 
-TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
+TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings, TFileOps* ops,
+                                 const std::vector<const TArea*>* squishLeftAsRead) {
     if (!settings.SqaFixInUse()) {
         return TSavePreview();
     }
-    return RunSqaFixRewrite(d, settings, true, ops).Preview;
+    return RunSqaFixRewrite(d, settings, true, ops, squishLeftAsRead).Preview;
 }
 
 TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host, TFileOps* ops) {

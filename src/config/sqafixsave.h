@@ -15,8 +15,10 @@ class TFileOps;
 // TIoError when a file cannot be read or a backup name would equal its file's name, and
 // std::invalid_argument for an unknown code page setting. Nothing (no outputs) when no SqaFix
 // configuration is in use (settings.SqaFixInUse() false).
-TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings,
-                                 TFileOps* ops = nullptr);
+// squishLeftAsRead: the RefusedAreas of a preview of the Squish set made of the same areas, when
+// one is at hand (else the Squish statements left as they stand are worked out here, as needed).
+TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings, TFileOps* ops = nullptr,
+                                 const std::vector<const TArea*>* squishLeftAsRead = nullptr);
 
 // Why the SqaFix statement of area could not be written so that it reads back as held (an
 // empty group, a group with a blank, a description with a quote of its own ...), empty when it

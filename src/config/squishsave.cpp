@@ -742,7 +742,9 @@ bool AnyChanged(const Datas& d) {
 } // namespace
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
-    return RunSquishRewrite(d, settings, true, ops).Preview;
+    TSquishRun run = RunSquishRewrite(d, settings, true, ops);
+    run.Preview.RefusedAreas = std::move(run.Refused);
+    return std::move(run.Preview);
 }
 
 std::optional<std::vector<const TArea*>>

@@ -43,6 +43,8 @@ struct TSaveRefusal {
 struct TSavePreview {
     std::vector<TCfgFiles::TOutput> Outputs; // every file of the set, in reading order
     std::vector<TSaveRefusal> Refusals;      // in file order
+    // The areas of the refusals: their statements would stay as they stand.
+    std::vector<const TArea*> RefusedAreas;
 };
 
 // The new content of every file of the Squish configuration set (settings.Config.SquishConfig

@@ -4,6 +4,7 @@
 
 #include "areas/views.h"
 #include "config/sqafix.h"
+#include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "settings/settings.h"
 #include "testutil.h"
@@ -255,6 +256,43 @@ TEST(PreviewSaveAll, SquishSetThenSqaFixSetWhenInUse) {
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].What, "Squish Config");
     EXPECT_EQ(SaveAllDiff(sets).find(sqafix), std::string::npos);
+}
+
+// The SqaFix set's preview takes what the Squish set's leaves as it stands from that preview:
+// the same outputs and refusals as working it out afresh. Area A's Squish statement is refused
+// (short words read against no address, then a "-p" word), so its "-y" link stays there and its
+// SqaFix statement stays as it stood; B is written in both.
+TEST(PreviewSaveAll, SqaFixSetTakesTheSquishRefusalsOfItsPreview) {
+    TTempDir dir;
+    dir.Write("squish.cfg", "EchoArea A p -$ 5 -p2:5020/1 -y2:5020/7\n"
+                            "Address 2:5020/1\n"
+                            "EchoArea B b -$ -y2:5020/9 2:5020/3\n");
+    dir.Write("sqafix.cfg", "EchoArea A G 2:5020/8\nEchoArea B G\n");
+    TSettings settings;
+    settings.Config.SquishConfig = dir.File("squish.cfg");
+    settings.Config.SqaFixConfig = dir.File("sqafix.cfg");
+    settings.SqaFixPresent = true;
+    Datas d;
+    TScriptedHost host;
+    ReadSquishConfig(d, settings, host);
+    ReadSqaFixConfig(d, settings, host);
+    ShowAll(d);
+    for (const auto& area : d.AreaList) {
+        area->Changed = 1;
+    }
+    const std::vector<TSetPreview> sets = PreviewSaveAll(d, settings);
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets[0].Preview.RefusedAreas.size(), 1u);
+    EXPECT_EQ(sets[0].Preview.RefusedAreas[0]->Name, "A");
+    const TSavePreview alone = PreviewSqaFixConfig(d, settings);
+    ASSERT_EQ(sets[1].Preview.Outputs.size(), alone.Outputs.size());
+    for (size_t i = 0; i < alone.Outputs.size(); ++i) {
+        EXPECT_EQ(sets[1].Preview.Outputs[i].NewContent, alone.Outputs[i].NewContent);
+    }
+    ASSERT_EQ(sets[1].Preview.Refusals.size(), alone.Refusals.size());
+    ASSERT_EQ(alone.Refusals.size(), 1u);
+    EXPECT_EQ(RefusalLine(sets[1].Preview.Refusals[0]), RefusalLine(alone.Refusals[0]));
+    EXPECT_EQ(sets[1].Preview.Refusals[0].Tag, "A");
 }
 
 TEST(PreviewSaveAll, NothingChangedGivesNoDiff) {
