@@ -374,8 +374,8 @@ public:
         // values of every marked area are kept to tell (VisitAreaValues; nothing else of the
         // record is copied).
         struct TBefore {
-            TArea* Area;
-            uint8_t Changed;
+            TArea* Area = nullptr;
+            uint8_t Changed = 0;
             TArea Values;
         };
         std::vector<TBefore> before;
@@ -383,7 +383,9 @@ public:
             D.ViewList.begin(), D.ViewList.end(), [](const TArea* a) { return a->Marked != 0; })));
         for (TArea* area : D.ViewList) {
             if (area->Marked) {
-                TBefore& b = before.emplace_back(TBefore{area, area->Changed, TArea()});
+                TBefore& b = before.emplace_back();
+                b.Area = area;
+                b.Changed = area->Changed;
                 VisitAreaValues([&](auto field) {
                     field(b.Values) = field(*area);
                     return true;
