@@ -53,17 +53,5 @@ void UpdateOrphans(Datas& d, const TSettings& settings) {
 }
 
 bool SameAreaValues(const TArea& a, const TArea& b) {
-    const TFlagsRec& f = a.Flags;
-    const TFlagsRec& g = b.Flags;
-    return a.AreaType == b.AreaType && a.Name == b.Name && a.Path == b.Path &&
-           f.FidoFormat == g.FidoFormat && f.Aka == g.Aka && f.StripPvt == g.StripPvt &&
-           f.HideMsgs == g.HideMsgs && f.PassThru == g.PassThru && f.SquishBase == g.SquishBase &&
-           f.KeepMsgs == g.KeepMsgs && f.SkipMsgs == g.SkipMsgs && f.KeepDays == g.KeepDays &&
-           a.Links == b.Links && a.ReadOnly == b.ReadOnly && a.Update == b.Update &&
-           a.SeenBy == b.SeenBy && a.Group == b.Group && a.Desc == b.Desc &&
-           a.DescOem == b.DescOem && a.Passive == b.Passive && a.Visible == b.Visible &&
-           a.Rescan == b.Rescan && a.AccessLevel == b.AccessLevel &&
-           a.SquishExtra == b.SquishExtra && a.SqaFixExtra == b.SqaFixExtra &&
-           a.SquishComment == b.SquishComment && a.SqaFixComment == b.SqaFixComment &&
-           a.ParmaWords == b.ParmaWords;
+    return VisitAreaValues([&](auto field) { return field(a) == field(b); });
 }

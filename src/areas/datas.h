@@ -213,8 +213,47 @@ struct Datas {
 // A new area with the values of a fresh record, appended to AreaList; CurrentAddress is
 // loaded from MainAddress.
 TArea* NewArea(Datas& d);
-// True when two records hold the same values: everything but the marks (Marked, Orphan,
-// Changed) and where the area was read from.
+// Calls visit once for each field of an area that holds one of its values: every field but
+// the marks (Marked, Orphan, Changed), what the reading noted beside them (the Parma fields,
+// HasSqaFixStatement, BeforeMainAddress, Unwritable), where the area was read from
+// (SourceFile, SourceLine) and the bookkeeping of new and deleted areas. visit gets an accessor, a
+// generic lambda that maps a record (const or not) to a reference to the field, and returns false
+// to stop the walk; the walk returns true when no call did. The one list of those fields, for every
+// comparison and copy of an area's values.
+template <typename TVisit> bool VisitAreaValues(TVisit&& visit) {
+    // clang-format off
+    return visit([](auto& a) -> auto& { return a.AreaType; }) &&
+           visit([](auto& a) -> auto& { return a.Name; }) &&
+           visit([](auto& a) -> auto& { return a.Path; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.FidoFormat; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.Aka; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.StripPvt; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.HideMsgs; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.PassThru; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.SquishBase; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.KeepMsgs; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.SkipMsgs; }) &&
+           visit([](auto& a) -> auto& { return a.Flags.KeepDays; }) &&
+           visit([](auto& a) -> auto& { return a.Links; }) &&
+           visit([](auto& a) -> auto& { return a.ReadOnly; }) &&
+           visit([](auto& a) -> auto& { return a.Update; }) &&
+           visit([](auto& a) -> auto& { return a.SeenBy; }) &&
+           visit([](auto& a) -> auto& { return a.Group; }) &&
+           visit([](auto& a) -> auto& { return a.Desc; }) &&
+           visit([](auto& a) -> auto& { return a.DescOem; }) &&
+           visit([](auto& a) -> auto& { return a.Passive; }) &&
+           visit([](auto& a) -> auto& { return a.Visible; }) &&
+           visit([](auto& a) -> auto& { return a.Rescan; }) &&
+           visit([](auto& a) -> auto& { return a.AccessLevel; }) &&
+           visit([](auto& a) -> auto& { return a.SquishExtra; }) &&
+           visit([](auto& a) -> auto& { return a.SqaFixExtra; }) &&
+           visit([](auto& a) -> auto& { return a.SquishComment; }) &&
+           visit([](auto& a) -> auto& { return a.SqaFixComment; }) &&
+           visit([](auto& a) -> auto& { return a.ParmaWords; });
+    // clang-format on
+}
+
+// True when two records hold the same values (VisitAreaValues).
 bool SameAreaValues(const TArea& a, const TArea& b);
 
 // Releases every area, the deleted ones too; the lists end empty.

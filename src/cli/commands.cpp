@@ -370,11 +370,26 @@ public:
         if (O.Command == TCommand::List) {
             return List();
         }
-        // An area the operation leaves with the values it had is not changed by it.
-        std::vector<std::pair<TArea*, TArea>> before;
+        // An area the operation leaves with the values it had is not changed by it: the
+        // values of every marked area are kept to tell (VisitAreaValues; nothing else of the
+        // record is copied).
+        struct TBefore {
+            TArea* Area = nullptr;
+            uint8_t Changed = 0;
+            TArea Values;
+        };
+        std::vector<TBefore> before;
+        before.reserve(static_cast<size_t>(std::count_if(
+            D.ViewList.begin(), D.ViewList.end(), [](const TArea* a) { return a->Marked != 0; })));
         for (TArea* area : D.ViewList) {
             if (area->Marked) {
-                before.emplace_back(area, *area);
+                TBefore& b = before.emplace_back();
+                b.Area = area;
+                b.Changed = area->Changed;
+                VisitAreaValues([&](auto field) {
+                    field(b.Values) = field(*area);
+                    return true;
+                });
             }
         }
         if (O.Command == TCommand::Set) {
@@ -391,9 +406,9 @@ public:
                 throw TUsageError("link: " + r.Error);
             }
         }
-        for (auto& [area, old] : before) {
-            if (SameAreaValues(*area, old)) {
-                area->Changed = old.Changed;
+        for (const TBefore& b : before) {
+            if (SameAreaValues(*b.Area, b.Values)) {
+                b.Area->Changed = b.Changed;
             }
         }
         return SaveAll();
@@ -488,7 +503,7 @@ private:
             columns = Codes(BuiltInViewOrder());
         }
         SortViewList(D);
-        std::cout << FormatList(D, Settings, *Pages, columns, O.Format);
+        WriteList(std::cout, D, Settings, *Pages, columns, O.Format);
         return ExitDone;
     }
 

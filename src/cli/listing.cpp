@@ -8,26 +8,105 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string_view>
 
 namespace {
 
 using TJson = nlohmann::ordered_json;
 
-// A cell as the operator reads it: UTF-8, the check mark "+" and the cross "-".
-std::string CellText(const Datas& d, const TSettings& settings, const TCodePages& pages,
-                     const TArea& area, uint8_t code) {
-    const std::string text = GridCellText(d, settings, area, code);
-    if (text == "%+") {
-        return "+";
+// Output gathered into large writes: a listing of many rows goes out as it is made, in pieces
+// of about BufferSize bytes, and is never held whole.
+class TOutBuffer {
+public:
+    explicit TOutBuffer(std::ostream& out) : Out(out) { Pending.reserve(BufferSize + 4096); }
+
+    // Where the text is appended.
+    std::string& Text() { return Pending; }
+    // Called at the end of each line: writes what has gathered once it is large.
+    void LineDone() {
+        if (Pending.size() >= BufferSize) {
+            Flush();
+        }
     }
-    if (text == "%-") {
-        return "-";
+    // Writes the rest; the last call of a listing.
+    void Flush() {
+        Out.write(Pending.data(), static_cast<std::streamsize>(Pending.size()));
+        Pending.clear();
     }
-    return code == tcDesc ? pages.AnsiToUtf8(text) : pages.OemToUtf8(text);
-}
+
+private:
+    static constexpr size_t BufferSize = 64 * 1024;
+    std::ostream& Out;
+    std::string Pending;
+};
+
+// The cells of the grid as the operator reads them: UTF-8 (Desc from the ANSI code page, every
+// other text from the OEM code page), the check mark "+" and the cross "-". Each byte of a
+// single-byte page stands for one character, so the conversion is one table entry per byte,
+// appended where the cell goes.
+class TCellWriter {
+public:
+    TCellWriter(const Datas& d, const TSettings& settings, const TCodePages& pages)
+        : D(d), Settings(settings) {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            Fill(Oem[b], pages.OemToUtf8(std::string_view(&c, 1)));
+            Fill(Ansi[b], pages.AnsiToUtf8(std::string_view(&c, 1)));
+        }
+    }
+
+    // Appends the cell of area under code. tsv: tabs and line ends become blanks (they would
+    // break a line of tab-separated values).
+    void Append(std::string& out, const TArea& area, uint8_t code, bool tsv) {
+        Scratch = GridCellText(D, Settings, area, code);
+        if (Scratch == "%+") {
+            out += '+';
+            return;
+        }
+        if (Scratch == "%-") {
+            out += '-';
+            return;
+        }
+        const TChar* table = code == tcDesc ? Ansi : Oem;
+        // Room for the longest form of every character, written in place, the rest cut off.
+        const size_t start = out.size();
+        out.resize(start + Scratch.size() * sizeof(TChar::Bytes));
+        char* to = &out[start];
+        for (const char c : Scratch) {
+            const TChar& u = table[static_cast<unsigned char>(c)];
+            if (tsv && u.Size == 1 &&
+                (u.Bytes[0] == '\t' || u.Bytes[0] == '\n' || u.Bytes[0] == '\r')) {
+                *to++ = ' ';
+            } else {
+                std::memcpy(to, u.Bytes, sizeof(TChar::Bytes));
+                to += u.Size;
+            }
+        }
+        out.resize(static_cast<size_t>(to - out.data()));
+    }
+
+private:
+    struct TChar {
+        char Bytes[4] = {};
+        uint8_t Size = 0;
+    };
+
+    static void Fill(TChar& entry, const std::string& utf8) {
+        entry.Size = static_cast<uint8_t>(std::min(utf8.size(), sizeof entry.Bytes));
+        std::copy_n(utf8.begin(), entry.Size, entry.Bytes);
+    }
+
+    const Datas& D;
+    const TSettings& Settings;
+    TChar Oem[256];
+    TChar Ansi[256];
+    std::string Scratch; // the cell's text in its code page, its buffer kept from cell to cell
+};
 
 // Characters shown, not bytes: every byte that does not continue a UTF-8 sequence.
-size_t DisplayWidth(const std::string& text) {
+size_t DisplayWidth(std::string_view text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
@@ -50,84 +129,93 @@ bool RightAligned(uint8_t code) {
     }
 }
 
-// Tabs and line ends would break a line of tab-separated values.
-std::string TsvCell(std::string text) {
-    for (char& c : text) {
-        if (c == '\t' || c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
-std::string HeadText(uint8_t code) {
+std::string_view HeadText(uint8_t code) {
     const TGridHead* head = GridHead(code);
     return head ? head->Head : "";
 }
 
-std::vector<const TArea*> Rows(const Datas& d) {
-    std::vector<const TArea*> rows;
+template <typename TVisit> void ForEachRow(const Datas& d, TVisit&& visit) {
     for (const TArea* area : d.ViewList) {
         if (area->Marked) {
-            rows.push_back(area);
+            visit(*area);
         }
     }
-    return rows;
 }
 
-std::string FormatText(const Datas& d, const TSettings& settings, const TCodePages& pages,
-                       const std::vector<uint8_t>& codes) {
-    const std::vector<const TArea*> rows = Rows(d);
-    std::vector<std::vector<std::string>> table;
-    table.reserve(rows.size() + 1);
-    std::vector<std::string> heads;
-    for (uint8_t code : codes) {
-        heads.push_back(HeadText(code));
-    }
-    table.push_back(std::move(heads));
-    for (const TArea* area : rows) {
-        std::vector<std::string> line;
-        for (uint8_t code : codes) {
-            line.push_back(CellText(d, settings, pages, *area, code));
-        }
-        table.push_back(std::move(line));
-    }
+// The aligned table: the widths of the columns are taken in a first pass over the rows, the
+// lines are written in a second; no cell is held beyond its line.
+void WriteText(std::ostream& stream, const Datas& d, const TSettings& settings,
+               const TCodePages& pages, const std::vector<uint8_t>& codes) {
+    TCellWriter cells(d, settings, pages);
     std::vector<size_t> widths(codes.size(), 0);
-    for (const auto& line : table) {
-        for (size_t i = 0; i < line.size(); ++i) {
-            widths[i] = std::max(widths[i], DisplayWidth(line[i]));
-        }
+    for (size_t i = 0; i < codes.size(); ++i) {
+        widths[i] = DisplayWidth(HeadText(codes[i]));
     }
-    std::string out;
-    for (const auto& line : table) {
-        std::string text;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const std::string pad(widths[i] - DisplayWidth(line[i]), ' ');
+    std::string cell;
+    ForEachRow(d, [&](const TArea& area) {
+        for (size_t i = 0; i < codes.size(); ++i) {
+            cell.clear();
+            cells.Append(cell, area, codes[i], false);
+            widths[i] = std::max(widths[i], DisplayWidth(cell));
+        }
+    });
+    TOutBuffer buffer(stream);
+    std::string& out = buffer.Text();
+    // One line: each cell padded to its column's width, right-aligned for counts, the blanks at
+    // the end of the line left out.
+    auto line = [&](auto&& cellText) {
+        const size_t begin = out.size();
+        for (size_t i = 0; i < codes.size(); ++i) {
             if (i > 0) {
-                text += "  ";
+                out += "  ";
             }
-            text += RightAligned(codes[i]) ? pad + line[i] : line[i] + pad;
+            cell.clear();
+            cellText(cell, i);
+            const std::string_view text = cell;
+            const size_t pad = widths[i] - DisplayWidth(text);
+            if (RightAligned(codes[i])) {
+                out.append(pad, ' ');
+                out += text;
+            } else {
+                out += text;
+                out.append(pad, ' ');
+            }
         }
-        text.erase(text.find_last_not_of(' ') + 1);
-        out += text + "\n";
-    }
-    return out;
+        const size_t last = out.find_last_not_of(' ');
+        out.resize(last == std::string::npos || last < begin ? begin : last + 1);
+        out += '\n';
+        buffer.LineDone();
+    };
+    line([&](std::string& text, size_t i) { text += HeadText(codes[i]); });
+    ForEachRow(d, [&](const TArea& area) {
+        line([&](std::string& text, size_t i) { cells.Append(text, area, codes[i], false); });
+    });
+    buffer.Flush();
 }
 
-std::string FormatTsv(const Datas& d, const TSettings& settings, const TCodePages& pages,
-                      const std::vector<uint8_t>& codes) {
-    std::string out;
+void WriteTsv(std::ostream& stream, const Datas& d, const TSettings& settings,
+              const TCodePages& pages, const std::vector<uint8_t>& codes) {
+    TCellWriter cells(d, settings, pages);
+    TOutBuffer buffer(stream);
+    std::string& out = buffer.Text();
     for (size_t i = 0; i < codes.size(); ++i) {
-        out += (i ? "\t" : "") + HeadText(codes[i]);
-    }
-    out += "\n";
-    for (const TArea* area : Rows(d)) {
-        for (size_t i = 0; i < codes.size(); ++i) {
-            out += (i ? "\t" : "") + TsvCell(CellText(d, settings, pages, *area, codes[i]));
+        if (i > 0) {
+            out += '\t';
         }
-        out += "\n";
+        out += HeadText(codes[i]);
     }
-    return out;
+    out += '\n';
+    ForEachRow(d, [&](const TArea& area) {
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (i > 0) {
+                out += '\t';
+            }
+            cells.Append(out, area, codes[i], true);
+        }
+        out += '\n';
+        buffer.LineDone();
+    });
+    buffer.Flush();
 }
 
 template <typename TList> TJson OemList(const TList& list, const TCodePages& pages) {
@@ -178,20 +266,38 @@ TJson AreaJson(const TArea& a, const TCodePages& pages) {
 
 } // namespace
 
-std::string FormatList(const Datas& d, const TSettings& settings, const TCodePages& pages,
-                       const std::vector<uint8_t>& codes, TListFormat format) {
+void WriteList(std::ostream& out, const Datas& d, const TSettings& settings,
+               const TCodePages& pages, const std::vector<uint8_t>& codes, TListFormat format) {
     switch (format) {
     case TListFormat::Tsv:
-        return FormatTsv(d, settings, pages, codes);
+        WriteTsv(out, d, settings, pages, codes);
+        break;
     case TListFormat::Json: {
-        TJson array = TJson::array();
-        for (const TArea* area : Rows(d)) {
-            array.push_back(AreaJson(*area, pages));
-        }
-        return array.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
+        // One array, indented by two: each area is made and written on its own, its lines
+        // indented one level (a text in JSON holds no line break of its own).
+        TOutBuffer buffer(out);
+        std::string& text = buffer.Text();
+        bool first = true;
+        ForEachRow(d, [&](const TArea& area) {
+            text += first ? "[\n  " : ",\n  ";
+            first = false;
+            const std::string json =
+                AreaJson(area, pages).dump(2, ' ', false, TJson::error_handler_t::replace);
+            for (const char c : json) {
+                text += c;
+                if (c == '\n') {
+                    text += "  ";
+                }
+            }
+            buffer.LineDone();
+        });
+        text += first ? "[]\n" : "\n]\n";
+        buffer.Flush();
+        break;
     }
     case TListFormat::Text:
     default:
-        return FormatText(d, settings, pages, codes);
+        WriteText(out, d, settings, pages, codes);
+        break;
     }
 }

@@ -5,15 +5,16 @@
 #include "cli/options.h"
 
 #include <cstdint>
-#include <string>
+#include <iosfwd>
 #include <vector>
 
 struct Datas;
 struct TSettings;
 class TCodePages;
 
-// The areas of d.ViewList that are marked, in ViewList order, in the given format. codes are
-// the columns (text and tsv). Texts are written in UTF-8: Desc from the ANSI code page, every
+// Writes the areas of d.ViewList that are marked, in ViewList order, in the given format, to
+// out as the rows are made (in large writes; never the whole listing at once). codes are the
+// columns (text and tsv). Texts are written in UTF-8: Desc from the ANSI code page, every
 // other text from the OEM code page.
-std::string FormatList(const Datas& d, const TSettings& settings, const TCodePages& pages,
-                       const std::vector<uint8_t>& codes, TListFormat format);
+void WriteList(std::ostream& out, const Datas& d, const TSettings& settings,
+               const TCodePages& pages, const std::vector<uint8_t>& codes, TListFormat format);

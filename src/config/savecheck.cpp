@@ -1,25 +1,13 @@
 #include "config/savecheck.h"
 
-#include "platform/ascii.h"
+#include "config/sqafix.h"
 #include "settings/settings.h"
 
+#include <string_view>
 #include <unordered_set>
 
 const char* const SaveLossReason =
     " would be lost: outside ParmaTosser mode only a SqaFix statement keeps them";
-
-namespace {
-
-// A tag in the form the area manager compares tags in (letter case of a to z ignored).
-std::string TagKey(const std::string& tag) {
-    std::string key = tag;
-    for (char& c : key) {
-        c = UpperAscii(c);
-    }
-    return key;
-}
-
-} // namespace
 
 std::string TSaveLoss::What() const {
     std::string what;
@@ -75,21 +63,24 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
     if (losses.empty() || !settings.SqaFixInUse()) {
         return losses;
     }
-    std::unordered_set<std::string> withStatement;
-    for (const TSqaFixStatement& st : SqaFixStatements(settings)) {
-        withStatement.insert(TagKey(st.Tag));
+    // Tags compared as the area manager compares them (letter case of a to z ignored).
+    using TTagSet = std::unordered_set<std::string_view, TTagHash, TTagEqual>;
+    const std::vector<TSqaFixStatement> statements = SqaFixStatements(settings);
+    TTagSet withStatement(statements.size() * 2);
+    for (const TSqaFixStatement& st : statements) {
+        withStatement.insert(st.Tag);
     }
     // A tag's statement is written from the area it was read into; another area of that tag
     // keeps nothing in it.
-    std::unordered_set<std::string> readIntoAnArea;
+    TTagSet readIntoAnArea(d.AreaList.size() * 2);
     for (const auto& area : d.AreaList) {
         if (area->HasSqaFixStatement) {
-            readIntoAnArea.insert(TagKey(area->Name));
+            readIntoAnArea.insert(area->Name);
         }
     }
     std::vector<TSaveLoss> kept;
     for (const TSaveLoss& loss : losses) {
-        const std::string key = TagKey(loss.Area->Name);
+        const std::string_view key = loss.Area->Name;
         const bool ownStatement = withStatement.count(key) != 0 &&
                                   (loss.Area->HasSqaFixStatement || readIntoAnArea.count(key) == 0);
         if (!ownStatement) {

@@ -151,6 +151,54 @@ TEST(CliList, TsvWritesGridTextsWithMarksAsPlusAndMinus) {
                        "EMPTY.ECHO\tEcho\t2:5020/1042\t\t\t\t---\t---\t+\t0\t0\t\n");
 }
 
+// A listing many times larger than one write comes out whole and in order in every format; a
+// tab in a description is a blank in tab-separated values and stays a tab in the table.
+TEST(CliList, ALongListingIsWrittenWholeAndTabsBreakNoTsvLine) {
+    TNode node;
+    const int count = 6000;
+    {
+        std::ofstream areas(node.Path() + "/areas.cfg", std::ios::app | std::ios::binary);
+        std::ofstream sqafix(node.Path() + "/sqafix.cfg", std::ios::app | std::ios::binary);
+        for (int i = 0; i < count; ++i) {
+            const std::string tag = "BIG.AREA.WITH.A.LONG.NAME." + std::to_string(10000 + i);
+            areas << "EchoArea " << tag << " /var/spool/fido/big" << i << " 2:5020/1\n";
+            sqafix << "EchoArea " << tag << " BIG \"Part\t" << i << "\"\n";
+        }
+    }
+    std::string tsv = "Name\tDesc\n";
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const std::string tag = "BIG.AREA.WITH.A.LONG.NAME." + std::to_string(10000 + i);
+        tsv += tag + "\t\"Part " + std::to_string(i) + "\"\n";
+        text += tag + "  \"Part\t" + std::to_string(i) + "\"\n";
+    }
+    const auto args = [](const char* format) {
+        return Words({"list", "--format", format, "--columns", "Name,Desc", "--name", "BIG.*"});
+    };
+    TCliRun run = RunCliIn(node.Path(), args("tsv"));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    ASSERT_GT(run.Out.size(), 3 * 65536u);
+    EXPECT_EQ(run.Out, tsv);
+
+    run = RunCliIn(node.Path(), args("text"));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Name" + std::string(29, ' ') + "Desc\n" + text);
+
+    run = RunCliIn(node.Path(), args("json"));
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    const nlohmann::ordered_json areas = nlohmann::ordered_json::parse(run.Out);
+    ASSERT_EQ(areas.size(), static_cast<size_t>(count));
+    EXPECT_EQ(areas.back()["Desc"], "\"Part\t" + std::to_string(count - 1) + "\"");
+    EXPECT_EQ(run.Out.substr(0, 19), "[\n  {\n    \"AreaType");
+    EXPECT_EQ(run.Out.substr(run.Out.size() - 6), "  }\n]\n");
+
+    // No row: the heads alone, and an empty array.
+    run = RunCliIn(node.Path(), Words({"list", "--format", "json", "--name", "NO.SUCH"}));
+    EXPECT_EQ(run.Out, "[]\n");
+    run = RunCliIn(node.Path(), Words({"list", "--columns", "Name,Links", "--name", "NO.SUCH"}));
+    EXPECT_EQ(run.Out, "Name  Links\n");
+}
+
 TEST(CliList, SortAndColumnsComeFromOptionsOrSchemeFilesOrDefaults) {
     TNode node;
     // No scheme files: the built-in columns and file order.

@@ -133,4 +133,102 @@ TEST(UpdateOrphans, OnlyAreasOfTheView) {
     EXPECT_EQ(hidden->Orphan, 0);
 }
 
+// Every field that holds a value of the area tells two records apart; the marks, what was read
+// beside the values and the bookkeeping of new and deleted areas do not. A record that holds only
+// the values copied through VisitAreaValues compares equal to its area.
+TEST(SameAreaValues, ComparesEveryValueAndNothingElse) {
+    TArea full;
+    full.Name = "R50.SYSOP";
+    full.Path = "/fido/r50sysop";
+    full.Flags.Aka = "2:5020/1";
+    full.Links = TNodeList{"2:5020/10", "11"};
+    full.ReadOnly = TNodeList{"2:5020/10"};
+    full.Update = TNodeList{"11"};
+    full.SeenBy = TNodeList{"2:5020/12"};
+    full.Group = "A";
+    full.Desc = "\"Sysops\"";
+    full.DescOem = "\"Sysops\"";
+    full.Passive = TNodeList{"2:5020/13"};
+    full.SquishExtra = {"-$"};
+    full.SqaFixExtra = {"-x"};
+    full.SquishComment = "; s";
+    full.SqaFixComment = "; q";
+    full.ParmaWords = {"-$gA"};
+
+    using TEdit = void (*)(TArea&);
+    const std::pair<const char*, TEdit> values[] = {
+        {"AreaType", [](TArea& a) { a.AreaType = atNetArea; }},
+        {"Name", [](TArea& a) { a.Name = "R50.SYSOP2"; }},
+        {"Path", [](TArea& a) { a.Path += "2"; }},
+        {"FidoFormat", [](TArea& a) { a.Flags.FidoFormat = 0; }},
+        {"Aka", [](TArea& a) { a.Flags.Aka = "2:5020/2"; }},
+        {"StripPvt", [](TArea& a) { a.Flags.StripPvt = 1; }},
+        {"HideMsgs", [](TArea& a) { a.Flags.HideMsgs = 1; }},
+        {"PassThru", [](TArea& a) { a.Flags.PassThru = 1; }},
+        {"SquishBase", [](TArea& a) { a.Flags.SquishBase = 1; }},
+        {"KeepMsgs", [](TArea& a) { a.Flags.KeepMsgs = 10; }},
+        {"SkipMsgs", [](TArea& a) { a.Flags.SkipMsgs = 10; }},
+        {"KeepDays", [](TArea& a) { a.Flags.KeepDays = 10; }},
+        {"Links", [](TArea& a) { a.Links.push_back("14"); }},
+        {"ReadOnly", [](TArea& a) { a.ReadOnly.clear(); }},
+        {"Update", [](TArea& a) { a.Update.push_back("2:5020/10"); }},
+        {"SeenBy", [](TArea& a) { a.SeenBy[0] = "2:5020/15"; }},
+        {"Group", [](TArea& a) { a.Group = "B"; }},
+        {"Desc", [](TArea& a) { a.Desc.clear(); }},
+        {"DescOem", [](TArea& a) { a.DescOem.clear(); }},
+        {"Passive", [](TArea& a) { a.Passive.clear(); }},
+        {"Visible", [](TArea& a) { a.Visible = 1; }},
+        {"Rescan", [](TArea& a) { a.Rescan = -1; }},
+        {"AccessLevel", [](TArea& a) { a.AccessLevel = 5; }},
+        {"SquishExtra", [](TArea& a) { a.SquishExtra.clear(); }},
+        {"SqaFixExtra", [](TArea& a) { a.SqaFixExtra.push_back("-y"); }},
+        {"SquishComment", [](TArea& a) { a.SquishComment.clear(); }},
+        {"SqaFixComment", [](TArea& a) { a.SqaFixComment = "; r"; }},
+        {"ParmaWords", [](TArea& a) { a.ParmaWords.clear(); }},
+    };
+    for (const auto& [name, edit] : values) {
+        SCOPED_TRACE(name);
+        TArea other = full;
+        edit(other);
+        EXPECT_FALSE(SameAreaValues(full, other));
+        EXPECT_FALSE(SameAreaValues(other, full));
+    }
+    const std::pair<const char*, TEdit> others[] = {
+        {"Marked", [](TArea& a) { a.Marked = 1; }},
+        {"Orphan", [](TArea& a) { a.Orphan = 1; }},
+        {"Changed", [](TArea& a) { a.Changed = 1; }},
+        {"ParmaGroup", [](TArea& a) { a.ParmaGroup = "A"; }},
+        {"ParmaDesc", [](TArea& a) { a.ParmaDesc = "d"; }},
+        {"ParmaPassive", [](TArea& a) { a.ParmaPassive = TNodeList{"2:5020/13"}; }},
+        {"HasSqaFixStatement", [](TArea& a) { a.HasSqaFixStatement = 1; }},
+        {"BeforeMainAddress", [](TArea& a) { a.BeforeMainAddress = 1; }},
+        {"Unwritable", [](TArea& a) { a.Unwritable = "its address is no address"; }},
+        {"SourceFile", [](TArea& a) { a.SourceFile = "echo.cfg"; }},
+        {"SourceLine", [](TArea& a) { a.SourceLine = 7; }},
+        {"ReadOrder", [](TArea& a) { a.ReadOrder = 3; }},
+        {"Deleted", [](TArea& a) { a.Deleted = 1; }},
+        {"SquishPending", [](TArea& a) { a.SquishPending = 1; }},
+        {"SqaFixPending", [](TArea& a) { a.SqaFixPending = 1; }},
+        {"NewFile", [](TArea& a) { a.NewFile = "echo.cfg"; }},
+    };
+    for (const auto& [name, edit] : others) {
+        SCOPED_TRACE(name);
+        TArea other = full;
+        edit(other);
+        EXPECT_TRUE(SameAreaValues(full, other));
+    }
+
+    TArea copied;
+    VisitAreaValues([&](auto field) {
+        field(copied) = field(full);
+        return true;
+    });
+    EXPECT_TRUE(SameAreaValues(copied, full));
+    EXPECT_TRUE(copied.SourceFile.empty());
+    // A walk stops at the first field its visitor refuses.
+    int visited = 0;
+    EXPECT_FALSE(VisitAreaValues([&](auto) { return ++visited < 3; }));
+    EXPECT_EQ(visited, 3);
+}
+
 } // namespace
