@@ -26,6 +26,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -329,6 +331,11 @@ std::vector<uint8_t> Codes(const TStringList& tags) {
 class TRun {
 public:
     explicit TRun(TCliOptions options) : O(std::move(options)), Host(D, O.Yes, StdinIsTerminal()) {}
+
+    // The command writes no configuration file: its output is all it does.
+    bool OnlyReports() const {
+        return O.DryRun || O.Command == TCommand::List || O.Command == TCommand::Check;
+    }
 
     int Execute() {
         LoadSettingsFile();
@@ -755,7 +762,20 @@ int RunCli(int argc, char** argv) {
         if (!parsed.Options) {
             return parsed.ExitCode;
         }
-        return TRun(std::move(*parsed.Options)).Execute();
+        TRun run(std::move(*parsed.Options));
+        const int code = run.Execute();
+        // Output that did not reach its file (a full disk, a closed pipe) is a failure of a
+        // command whose output is all it does; after a save it is reported, the save stands.
+        std::cout.flush();
+        if (!std::cout) {
+            const int error = errno;
+            std::cerr << "morvane-cli: the output could not be written"
+                      << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
+                      << (run.OnlyReports() ? "\n"
+                                            : "; the configurations were saved as reported\n");
+            return run.OnlyReports() ? ExitConfig : code;
+        }
+        return code;
     } catch (const TUsageError& e) {
         std::cerr << "morvane-cli: " << e.what() << "\nRun with --help for more information.\n";
         return ExitUsage;

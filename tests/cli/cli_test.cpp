@@ -121,6 +121,26 @@ TEST(CliSelection, EachCriterionFamilySelectsTheAreasItNames) {
     }
 }
 
+// Output that cannot be written (a full disk) is a failure of a command whose output is all it
+// does: named, with the system's reason, and exit code 2, not 0.
+TEST(CliList, OutputThatCannotBeWrittenIsAFailure) {
+    if (!FileExists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    TNode node;
+    for (const char* format : {"tsv", "text", "json"}) {
+        SCOPED_TRACE(format);
+        const TCliRun run = RunCliIn(node.Path(), Words({"list", "--format", format}), std::nullopt,
+                                     {}, "/dev/full");
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_NE(run.Err.find("the output could not be written: No space left on device"),
+                  std::string::npos)
+            << run.Err;
+    }
+    const TCliRun check = RunCliIn(node.Path(), Words({"check"}), std::nullopt, {}, "/dev/full");
+    EXPECT_EQ(check.Code, 2) << check.Err;
+}
+
 TEST(CliList, TextTableIsAlignedUnderTheHeads) {
     TNode node;
     const TCliRun run =

@@ -21,9 +21,11 @@
 namespace fs = std::filesystem;
 
 TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
-                 const std::optional<std::string>& ttyInput, const TEnvChanges& env) {
+                 const std::optional<std::string>& ttyInput, const TEnvChanges& env,
+                 const std::string& stdoutFile) {
     TTempDir outDir; // outside dir, so that the output files are no part of the node
-    const std::string outFile = outDir.File("out"), errFile = outDir.File("err");
+    const std::string outFile = stdoutFile.empty() ? outDir.File("out") : stdoutFile;
+    const std::string errFile = outDir.File("err");
     TEnvChanges changes{{"XDG_CONFIG_HOME", outDir.File("no-config")}};
     for (const auto& [name, value] : env) {
         changes[name] = value;
@@ -75,7 +77,7 @@ TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
     }
     TCliRun run;
     run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadFileBytes(outFile);
+    run.Out = stdoutFile.empty() ? ReadFileBytes(outFile) : std::string();
     run.Err = ReadFileBytes(errFile);
     return run;
 }

@@ -23,9 +23,10 @@ using TEnvChanges = std::map<std::string, std::optional<std::string>>;
 // Runs morvane-cli with args in dir. Standard input is /dev/null, or a terminal that is
 // given ttyInput when set. Unless env says otherwise, XDG_CONFIG_HOME names a folder of the
 // run's own that does not exist, so that no settings of the user running the tests are read.
+// stdoutFile: where its standard output goes instead of TCliRun::Out (such as /dev/full).
 TCliRun RunCliIn(const std::string& dir, const std::vector<std::string>& args,
                  const std::optional<std::string>& ttyInput = std::nullopt,
-                 const TEnvChanges& env = {});
+                 const TEnvChanges& env = {}, const std::string& stdoutFile = {});
 
 // True when a terminal can be opened for RunCliIn's ttyInput.
 bool TerminalAvailable();
