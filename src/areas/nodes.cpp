@@ -248,8 +248,20 @@ bool SameAddress(std::string_view a, std::string_view b) {
 
 template <typename TList> bool HoldsAddressIn(const TList& fullList, std::string_view address) {
     const TNormalPieces wanted = NormalPieces(address);
-    return std::any_of(fullList.begin(), fullList.end(),
-                       [&](const auto& entry) { return SamePieces(NormalPieces(entry), wanted); });
+    // The normal form of a word that does not end in ".0" ends in the word's own last character
+    // (only a point 0 is ever dropped): most entries are told apart by it without being parsed.
+    const std::string_view wantedLast =
+        wanted.Count > 0 ? wanted.Piece[wanted.Count - 1] : std::string_view();
+    const char last = wantedLast.empty() ? '\0' : Upper(wantedLast.back());
+    return std::any_of(fullList.begin(), fullList.end(), [&](const auto& entry) {
+        const std::string_view e = entry;
+        const size_t n = e.size();
+        if (last != '\0' && n > 0 && Upper(e[n - 1]) != last &&
+            !(n >= 2 && e[n - 1] == '0' && e[n - 2] == '.')) {
+            return false;
+        }
+        return SamePieces(NormalPieces(entry), wanted);
+    });
 }
 
 bool HoldsAddress(const TStringList& fullList, std::string_view address) {

@@ -24,10 +24,11 @@ private:
     std::unordered_set<std::string> Normal;
 };
 
-// The rows of area with what each row's address means (its full form), index for index.
+// The rows of area with what each row's address means (its full form), index for index; full:
+// the full forms of the area's lists, as StoreRows takes them.
 void BuildRows(const TArea& area, TLinkRows& rows, std::vector<std::string>& meanings,
-               const TNodeContext& ctx) {
-    TFullLists full = FullLists(area, ctx);
+               const TNodeContext& ctx, TFullLists& full) {
+    full = FullLists(area, ctx);
     rows.clear();
     rows.reserve(area.Links.size() + area.Passive.size());
     meanings.clear();
@@ -36,14 +37,14 @@ void BuildRows(const TArea& area, TLinkRows& rows, std::vector<std::string>& mea
         const std::string& link = area.Links[i];
         rows.push_back(
             TLinks{IsShortNode(link) ? full.Links[i] : link, false, false, false, false});
-        meanings.push_back(std::move(full.Links[i]));
+        meanings.push_back(full.Links[i]);
     }
     for (size_t i = 0; i < area.Passive.size(); ++i) {
         // Kept as written unless the tosser reads it ("-y"): SqaFix's words are its own.
         const std::string& link = area.Passive[i];
         const bool expand = ctx.ParmaTosser && IsShortNode(link);
         rows.push_back(TLinks{expand ? full.Passive[i] : link, true, false, false, false});
-        meanings.push_back(std::move(full.Passive[i]));
+        meanings.push_back(full.Passive[i]);
     }
     TAddressSet readOnly, update, seenBy;
     readOnly.Add(full.ReadOnly);
@@ -121,17 +122,26 @@ void AddIfMissing(TStringList& list, const std::string& address) {
 
 void BuildLinkRows(const TArea& area, TLinkRows& rows, const TNodeContext& ctx) {
     std::vector<std::string> meanings;
-    BuildRows(area, rows, meanings, ctx);
+    TFullLists full;
+    BuildRows(area, rows, meanings, ctx, full);
 }
 
-void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) {
+namespace {
+
+// StoreLinkRows; known: the full forms of the area's lists as they are, when at hand.
+void StoreRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx,
+               const TFullLists* known) {
     // Status entries of nodes that are no link have no row; they must not vanish unseen. An
     // area without status entries has none to keep, and the lists of full forms are not built.
     const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
-    TFullLists oldFull;
+    TFullLists made;
     TAddressSet oldLinks;
+    if (anyStatus && known == nullptr) {
+        made = FullLists(area, ctx);
+        known = &made;
+    }
+    const TFullLists& oldFull = anyStatus ? *known : made;
     if (anyStatus) {
-        oldFull = FullLists(area, ctx);
         oldLinks.Add(oldFull.Links);
         oldLinks.Add(oldFull.Passive);
     }
@@ -178,6 +188,12 @@ void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) 
     Append(area.SeenBy, StrayEntries(oldSeenBy, oldFull.SeenBy, oldLinks, newLinks));
 }
 
+} // namespace
+
+void StoreLinkRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx) {
+    StoreRows(area, rows, ctx, nullptr);
+}
+
 TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx) {
     const TFullLists full = FullLists(area, ctx);
     TAddressSet links;
@@ -215,15 +231,24 @@ bool AddGroupLink(TArea& area, const std::string& address, const std::array<TChe
     // What the address means where it is added: appended to the links it continues their
     // chain; a passive link, and in ParmaTosser mode a read-only one (written "-x"), is read
     // against the primary address alone.
-    const std::string meaning = (passive || (ctx.ParmaTosser && readOnly))
-                                    ? FullFromPrimary(area, address, ctx)
-                                    : AppendedLinkMeaning(area, address, ctx);
-    const TLinkLookup found = FindLink(area, meaning, ctx);
-    if (found.Held) {
-        return false;
-    }
-    if (found.ShortLink || HasShortStatusNodes(area, ctx)) {
-        ExpandShortNodes(area, FullLists(area, ctx), ctx);
+    const bool fromPrimary = passive || (ctx.ParmaTosser && readOnly);
+    std::string meaning;
+    if (HasShortNodes(area, ctx)) {
+        // Words written short are stored in full form before the new one goes in: their full
+        // forms, made once, also tell what the new one means and whether the area has it.
+        const TFullLists full = FullLists(area, ctx);
+        TFtnAddr end = full.ChainEnd;
+        meaning = fromPrimary ? FullFromPrimary(area, address, ctx) : ToFullAddress(end, address);
+        if (HoldsAddress(full.Passive, meaning) || HoldsAddress(full.Links, meaning)) {
+            return false;
+        }
+        ExpandShortNodes(area, full, ctx);
+    } else {
+        meaning = fromPrimary ? FullFromPrimary(area, address, ctx)
+                              : AppendedLinkMeaning(area, address, ctx);
+        if (FindLink(area, meaning, ctx).Held) {
+            return false;
+        }
     }
     area.Changed = 1;
     (passive ? area.Passive : area.Links).push_back(address);
@@ -241,7 +266,8 @@ bool AddGroupLink(TArea& area, const std::string& address, const std::array<TChe
 bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
                       const TNodeContext& ctx) {
     std::vector<std::string> meanings;
-    BuildRows(area, rows, meanings, ctx);
+    TFullLists full;
+    BuildRows(area, rows, meanings, ctx, full);
     size_t kept = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!Matches(rows[i], meanings[i], mask)) {
@@ -255,7 +281,7 @@ bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
         return false;
     }
     rows.resize(kept);
-    StoreLinkRows(area, rows, ctx);
+    StoreRows(area, rows, ctx, &full);
     return true;
 }
 
@@ -263,7 +289,8 @@ bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
                            const std::array<TCheckState, 4>& items, TLinkRows& rows,
                            const TNodeContext& ctx, bool onlyWhereMarksChange) {
     std::vector<std::string> meanings;
-    BuildRows(area, rows, meanings, ctx);
+    TFullLists full;
+    BuildRows(area, rows, meanings, ctx, full);
     bool any = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         TLinks& row = rows[i];
@@ -280,7 +307,7 @@ bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
               row.IsSeenBy != before.IsSeenBy;
     }
     if (any) {
-        StoreLinkRows(area, rows, ctx);
+        StoreRows(area, rows, ctx, &full);
     }
     return any;
 }
