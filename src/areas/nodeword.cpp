@@ -1,6 +1,5 @@
 #include "areas/nodeword.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -20,8 +19,16 @@ TWordTable::TWordTable() {
 }
 
 uint64_t TWordTable::Head(std::string_view text) noexcept {
+    // Eight bytes in one load; a shorter word byte by byte into a register (copying it into
+    // memory piecemeal and loading the whole stalls the processor on every word).
     uint64_t head = 0;
-    std::memcpy(&head, text.data(), std::min<size_t>(text.size(), sizeof head));
+    if (text.size() >= sizeof head) {
+        std::memcpy(&head, text.data(), sizeof head);
+        return head;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        head |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
     return head;
 }
 
