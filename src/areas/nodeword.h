@@ -70,27 +70,9 @@ public:
     operator const std::string&() const noexcept { return str(); }
     operator std::string_view() const noexcept { return str(); }
     std::string_view view() const noexcept { return str(); }
-    const char* c_str() const noexcept { return str().c_str(); }
-    const char* data() const noexcept { return str().data(); }
     size_t size() const noexcept { return str().size(); }
-    size_t length() const noexcept { return str().size(); }
     bool empty() const noexcept { return Id == 0; }
     void clear() noexcept { Id = 0; }
-    char operator[](size_t i) const noexcept { return str()[i]; }
-    std::string substr(size_t pos, size_t count = std::string::npos) const {
-        return str().substr(pos, count);
-    }
-    size_t find(char c, size_t pos = 0) const noexcept { return str().find(c, pos); }
-    size_t find(std::string_view s, size_t pos = 0) const noexcept { return str().find(s, pos); }
-    size_t find_first_of(std::string_view s, size_t pos = 0) const noexcept {
-        return str().find_first_of(s, pos);
-    }
-    size_t find_first_not_of(std::string_view s, size_t pos = 0) const noexcept {
-        return str().find_first_not_of(s, pos);
-    }
-    int compare(std::string_view s) const noexcept { return view().compare(s); }
-    std::string::const_iterator begin() const noexcept { return str().begin(); }
-    std::string::const_iterator end() const noexcept { return str().end(); }
 
     // Equal handles are equal texts and the reverse: comparing two words compares two numbers.
     friend bool operator==(TNodeWord a, TNodeWord b) noexcept { return a.Id == b.Id; }

@@ -189,7 +189,7 @@ public:
         }
         if (parma && !Area.Group.empty()) {
             Problem = GroupWordProblem(Area.Group, true);
-            if (Problem.empty() && Area.Group.find(';') != std::string::npos) {
+            if (Problem.empty() && Area.Group.view().find(';') != std::string::npos) {
                 Problem = "its group \"" + Area.Group +
                           "\" holds a ';', where the tosser would end the statement's words";
             }
