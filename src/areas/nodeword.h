@@ -110,7 +110,7 @@ private:
 
 // The same handle for the other texts of an area that many areas repeat, few areas have, or
 // that stay as read (a group, an address, a file name, a comment, the description as read):
-// 4 bytes in every area instead of a string. Texts typed in an edit are kept as strings.
+// 4 bytes in every area instead of a string.
 using TSharedText = TNodeWord;
 
 // A list of node words, in the order written. Made from a list of texts where one is given.
