@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -754,6 +755,9 @@ private:
     std::unique_ptr<TCodePages> Pages;
 };
 
+// The last run of the tool, kept until the process ends (see RunCli).
+TRun* RunLeftForExit = nullptr;
+
 } // namespace
 
 int RunCli(int argc, char** argv) {
@@ -762,8 +766,12 @@ int RunCli(int argc, char** argv) {
         if (!parsed.Options) {
             return parsed.ExitCode;
         }
-        TRun run(std::move(*parsed.Options));
+        auto owned = std::make_unique<TRun>(std::move(*parsed.Options));
+        TRun& run = *owned;
         const int code = run.Execute();
+        // The table is left for the system to take back at exit: freeing every area and node
+        // list one by one costs more than a listing's output. Held here, it is no leak.
+        RunLeftForExit = owned.release();
         // Output that did not reach its file (a full disk, a closed pipe) is a failure of a
         // command whose output is all it does; after a save it is reported, the save stands.
         std::cout.flush();
