@@ -60,21 +60,27 @@ public:
     // Appends the cell of area under code. tsv: tabs and line ends become blanks (they would
     // break a line of tab-separated values).
     void Append(std::string& out, const TArea& area, uint8_t code, bool tsv) {
-        Scratch = GridCellText(D, Settings, area, code);
-        if (Scratch == "%+") {
-            out += '+';
-            return;
-        }
-        if (Scratch == "%-") {
-            out += '-';
-            return;
+        std::string_view text;
+        if (const std::optional<std::string_view> held = GridCellHeldText(area, code)) {
+            text = *held;
+        } else {
+            Scratch = GridCellText(D, Settings, area, code);
+            if (Scratch == "%+") {
+                out += '+';
+                return;
+            }
+            if (Scratch == "%-") {
+                out += '-';
+                return;
+            }
+            text = Scratch;
         }
         const TChar* table = code == tcDesc ? Ansi : Oem;
         // Room for the longest form of every character, written in place, the rest cut off.
         const size_t start = out.size();
-        out.resize(start + Scratch.size() * sizeof(TChar::Bytes));
+        out.resize(start + text.size() * sizeof(TChar::Bytes));
         char* to = &out[start];
-        for (const char c : Scratch) {
+        for (const char c : text) {
             const TChar& u = table[static_cast<unsigned char>(c)];
             if (tsv && u.Size == 1 &&
                 (u.Bytes[0] == '\t' || u.Bytes[0] == '\n' || u.Bytes[0] == '\r')) {

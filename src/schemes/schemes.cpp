@@ -806,16 +806,30 @@ void CreateSchemeFileIfMissing(const std::string& fileName, TSchemeKind kind) {
     }
 }
 
-std::string GridCellText(const Datas& d, const TSettings& settings, const TArea& area,
-                         uint8_t code) {
-    const bool useDefaults = settings.Config.ConvertDefaultAreaFlags;
+std::optional<std::string_view> GridCellHeldText(const TArea& area, uint8_t code) {
     switch (code) {
     case tcName:
-        return area.Name;
+        return std::string_view(area.Name);
+    case tcAka:
+        return area.Flags.Aka.view();
+    case tcGroup:
+        return area.Group.view();
+    case tcDesc:
+        return std::string_view(area.Desc);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string GridCellText(const Datas& d, const TSettings& settings, const TArea& area,
+                         uint8_t code) {
+    if (const std::optional<std::string_view> held = GridCellHeldText(area, code)) {
+        return std::string(*held);
+    }
+    const bool useDefaults = settings.Config.ConvertDefaultAreaFlags;
+    switch (code) {
     case tcType:
         return std::string(AreaTypeText(area.AreaType));
-    case tcAka:
-        return area.Flags.Aka;
     case tcLinks:
         return std::to_string(area.Links.size());
     case tcReadOnly:
@@ -836,8 +850,6 @@ std::string GridCellText(const Datas& d, const TSettings& settings, const TArea&
         return KeepText(area.Flags.KeepDays);
     case tcSkipMsgs:
         return KeepText(area.Flags.SkipMsgs);
-    case tcGroup:
-        return area.Group;
     case tcAccess:
         return std::to_string(useDefaults && area.AccessLevel == 0 ? d.DefaultFlags.AccessLevel
                                                                    : area.AccessLevel);
@@ -853,8 +865,6 @@ std::string GridCellText(const Datas& d, const TSettings& settings, const TArea&
         return CheckText(area.Marked != 0);
     case tcPassive:
         return std::to_string(area.Passive.size());
-    case tcDesc:
-        return area.Desc;
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,3 +141,7 @@ void CreateSchemeFileIfMissing(const std::string& fileName, TSchemeKind kind);
 // area gives no value of its own (0). Empty for code 0 and any code outside 1 to 21.
 std::string GridCellText(const Datas& d, const TSettings& settings, const TArea& area,
                          uint8_t code);
+
+// The cell's text where it is a text the area holds as it stands (tag, address, group,
+// description): a view of it, without a copy. Nothing for a cell made from a value.
+std::optional<std::string_view> GridCellHeldText(const TArea& area, uint8_t code);
