@@ -706,6 +706,10 @@ size_t SquishCommentStart(std::string_view line) {
 }
 
 size_t SqaFixCommentStart(std::string_view line) {
+    // Most lines hold neither character at all: two fast searches tell.
+    if (line.find(';') == std::string_view::npos && line.find('%') == std::string_view::npos) {
+        return std::string_view::npos;
+    }
     size_t i = 0;
     const size_t n = line.size();
     while (i < n) {
