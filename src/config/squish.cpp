@@ -652,11 +652,10 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     d.AddressList.clear();
 
     TLineWords words;
-    std::string line;
+    std::string_view line; // valid until the next line is read
     while (cfg.ReadLine(line)) {
         const size_t commentAt = SquishCommentStart(line);
-        if (SplitConfigLine(std::string_view(line).substr(0, commentAt), TLineCase::Squish, words) <
-            0) {
+        if (SplitConfigLine(line.substr(0, commentAt), TLineCase::Squish, words) < 0) {
             continue;
         }
         const std::string_view keyword = words.Words[0];
@@ -695,7 +694,7 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
         }
         ParseAreaStatement(d, *area, words, ctx);
         if (commentAt != std::string::npos) {
-            AddComment(area->SquishComment, std::string_view(line).substr(commentAt));
+            AddComment(area->SquishComment, line.substr(commentAt));
         }
         d.LastAreaName.assign(tag);
     }
