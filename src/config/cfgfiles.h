@@ -105,7 +105,7 @@ public:
     bool Preview = false; // rewrite mode that writes nothing to disk: see Outputs()
     // Read mode on the real file system: the size of each read (a longer line takes more). In
     // rewrite mode, or through other file operations, each file is read whole.
-    size_t ReadBlockSize = 256 * 1024;
+    size_t ReadBlockSize = 64 * 1024;
     // Called once for every file of the set when its last line has been read, before the
     // next file is opened, with CurrentFile still naming it: in rewrite mode, lines written
     // then go at the end of that file.

@@ -19,45 +19,42 @@
 namespace {
 
 // The areas by tag, letter case of a to z ignored (SameTag): the first area of each tag in
-// file order. Open addressing over a table at most half full; built once per reading.
+// file order. Open addressing over a table at most three quarters full, of 4-byte area
+// numbers (the table is alive while every area is in memory); built once per reading.
 class TTagIndex {
 public:
-    explicit TTagIndex(const std::vector<std::unique_ptr<TArea>>& areas) {
+    explicit TTagIndex(const std::vector<std::unique_ptr<TArea>>& areas) : Areas(areas) {
         size_t size = 16;
-        while (size < areas.size() * 2) {
+        while (size / 4 * 3 < areas.size()) {
             size <<= 1;
         }
-        Slots.assign(size, nullptr);
+        Slots.assign(size, 0);
         Mask = size - 1;
-        for (const auto& area : areas) {
-            TArea*& slot = Slots[SlotOf(area->Name)];
-            if (!slot) {
-                slot = area.get();
+        for (size_t i = 0; i < areas.size(); ++i) {
+            uint32_t& slot = Slots[SlotOf(areas[i]->Name)];
+            if (slot == 0) {
+                slot = static_cast<uint32_t>(i + 1);
             }
         }
     }
 
-    TArea* Find(std::string_view tag) const { return Slots[SlotOf(tag)]; }
+    TArea* Find(std::string_view tag) const {
+        const uint32_t slot = Slots[SlotOf(tag)];
+        return slot == 0 ? nullptr : Areas[slot - 1].get();
+    }
 
 private:
-    static size_t Hash(std::string_view s) {
-        uint64_t h = 1469598103934665603ull; // FNV-1a over the upper-cased bytes
-        for (char c : s) {
-            h ^= static_cast<unsigned char>(UpperAscii(c));
-            h *= 1099511628211ull;
-        }
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
     // The slot holding an area of this tag, or the empty slot where it would go.
     size_t SlotOf(std::string_view tag) const {
-        size_t i = Hash(tag) & Mask;
-        while (Slots[i] && !SameTag(Slots[i]->Name, tag)) {
+        size_t i = TTagHash()(tag) & Mask;
+        while (Slots[i] != 0 && !SameTag(Areas[Slots[i] - 1]->Name, tag)) {
             i = (i + 1) & Mask;
         }
         return i;
     }
 
-    std::vector<TArea*> Slots;
+    const std::vector<std::unique_ptr<TArea>>& Areas;
+    std::vector<uint32_t> Slots; // area number + 1, 0 for a free slot
     size_t Mask = 0;
 };
 
