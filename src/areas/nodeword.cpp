@@ -40,6 +40,18 @@ inline uint64_t Load64(const char* p) noexcept {
     return v;
 }
 
+// Whether a and b (both of b.size() bytes, more than eight) agree from their ninth byte on.
+inline bool SameTail(const char* a, std::string_view b) noexcept {
+    const char* p = b.data();
+    const size_t n = b.size();
+    for (size_t i = 8; i + 8 < n; i += 8) {
+        if (Load64(a + i) != Load64(p + i)) {
+            return false;
+        }
+    }
+    return Load64(a + n - 8) == Load64(p + n - 8);
+}
+
 } // namespace
 
 inline uint64_t TWordTable::Head(std::string_view text) noexcept {
@@ -108,9 +120,11 @@ uint32_t TWordTable::Enter(std::string_view text) {
     size_t i = Hash(head, text) & mask;
     for (; slots[i].Id != 0; i = (i + 1) & mask) {
         const TSlot& slot = slots[i];
-        // A word of eight bytes or fewer is its head and size.
+        // A word of eight bytes or fewer is its head and size; a longer one is compared eight
+        // bytes at a time, the last eight overlapping, without a call (so that the lookup
+        // needs no registers saved).
         if (slot.Head == head && slot.Size == size &&
-            (size <= sizeof head || Text(slot.Id) == text)) {
+            (size <= sizeof head || SameTail(Text(slot.Id).data(), text))) {
             return slot.Id;
         }
     }
