@@ -60,6 +60,21 @@ TEST(NodeWord, TextsThatDifferInOneByteAtAnyPlace) {
     }
 }
 
+// Many long words with the same first eight bytes, the same size and the same last bytes,
+// differing in the middle only: wherever two of them meet on the way to a slot, their middle
+// bytes tell them apart.
+TEST(NodeWord, LongWordsThatDifferInTheMiddleOnly) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300000; ++i) {
+        std::string middle = std::to_string(10000000 + i); // eight digits
+        texts.push_back("2:5020/1" + middle + "@fidonet");
+    }
+    std::vector<TNodeWord> words(texts.begin(), texts.end());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(words[i].str(), texts[i]) << i;
+    }
+}
+
 // A text held by one word stays where it is while a great many other words are entered (the
 // table grows many times over).
 TEST(NodeWord, TextsStayPutWhileTheTableGrows) {
