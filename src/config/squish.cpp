@@ -310,21 +310,29 @@ void SplitByMasks(size_t n, TLineCase rule, TLineWords& words) {
             }
         }
         separators |= after;
-        // Each change between a separator and a word, in order; the bits at and below the last
-        // one found are dropped from the next search.
-        uint64_t search = inWord ? separators : ~separators;
-        while (search != 0) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(search));
-            const size_t at = from + bit;
-            const uint64_t passed = (2ull << bit) - 1; // bits 0 to bit (all of them for 63)
+        // Where words start (a word byte after a separator) and end (a separator after a word
+        // byte), the byte before the block taken from the block before; the k-th end closes
+        // the k-th start, or the word begun before the block.
+        const uint64_t wordBytes = ~separators;
+        const uint64_t afterWord = (wordBytes << 1) | (inWord ? 1 : 0);
+        uint64_t starts = wordBytes & ~afterWord;
+        uint64_t ends = separators & afterWord;
+        for (;;) {
             if (inWord) {
+                if (ends == 0) {
+                    break;
+                }
+                const size_t at = from + static_cast<size_t>(__builtin_ctzll(ends));
+                ends &= ends - 1;
                 words.Words.emplace_back(text + start, at - start);
-                search = ~separators & ~passed;
-            } else {
-                start = at;
-                search = separators & ~passed;
+                inWord = false;
             }
-            inWord = !inWord;
+            if (starts == 0) {
+                break;
+            }
+            start = from + static_cast<size_t>(__builtin_ctzll(starts));
+            starts &= starts - 1;
+            inWord = true;
         }
     }
     // The words that keep their letter case, as written: the path under the Squish rule; the
