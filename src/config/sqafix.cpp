@@ -132,14 +132,16 @@ void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixCon
         } else {
             // A linked node, as written: a word that is no address keeps its letter case.
             const std::string_view node = words.RawWord(i);
-            if (!IsWellFormedAddress(node)) {
+            // Entered into the table of node words at once: parsed as an address there.
+            const TNodeWord held(node);
+            if (!held.Address().WellFormed) {
                 ctx.Notices.push_back(TNotice{std::string(ctx.FileName), ctx.Line,
                                               "Area " + area.Name + ": \"" + std::string(node) +
                                                   "\" is no address (zone:net/node.point, each "
                                                   "part a number from 0 to 65535); the word is "
                                                   "kept as written"});
             }
-            area.Passive.emplace_back(node);
+            area.Passive.push_back(held);
         }
     }
     // The tag and the group are never flags, whatever they begin with.

@@ -30,6 +30,12 @@ bool IsShort(std::string_view node) {
     return a.Zone.empty() || a.Net.empty() || a.Node.empty();
 }
 
+// IsFullAddress of a word, from the parse the table of words keeps of it.
+bool IsFullWord(TNodeWord word) {
+    const TAddrWord& parts = word.Address();
+    return parts.WellFormed && !parts.Zone.Missing();
+}
+
 // What the line splitter sees in a character.
 enum TCharClass : uint8_t { ccOther, ccLower, ccBlank, ccQuote };
 constexpr std::array<TCharClass, 256> MakeCharClasses() {
@@ -407,7 +413,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     // full form, a "-p" word that is no address) leaves short links without a full form to
     // read them as one chain by: each is stored as it reads where it stands, so that read
     // against the primary address alone it means the same.
-    bool brokenPrimary = !IsFullAddress(area.Flags.Aka);
+    bool brokenPrimary = !IsFullWord(area.Flags.Aka);
     // In ParmaTosser mode without expansion the "-x" nodes stand among the links, but do not
     // move the running reference: the links of this statement are gathered with what they
     // mean and stored once it has been read.
@@ -578,7 +584,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             // not, while the links read as one chain stand where the last link left them.
             chainBreak = !area.Links.empty() || !parmaLinks.empty();
             area.Flags.Aka = std::move(aka);
-            brokenPrimary = !IsFullAddress(area.Flags.Aka);
+            brokenPrimary = !IsFullWord(area.Flags.Aka);
             SetAddress(primary, area.Flags.Aka);
             ref = viewOf(primary);
             break;
