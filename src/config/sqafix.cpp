@@ -30,17 +30,29 @@ public:
         }
         Slots.assign(size, 0);
         Mask = size - 1;
+        First.assign(areas.size(), 0);
         for (size_t i = 0; i < areas.size(); ++i) {
             uint32_t& slot = Slots[SlotOf(areas[i]->Name)];
             if (slot == 0) {
                 slot = static_cast<uint32_t>(i + 1);
+                First[i] = 1;
             }
         }
     }
 
-    TArea* Find(std::string_view tag) const {
+    TArea* Find(std::string_view tag) {
+        // The statements mostly follow the areas' order: the area after the one found last is
+        // looked at first (when it is the first of its tag), the table only when it is not the
+        // one.
+        if (Next < Areas.size() && First[Next] != 0 && SameTag(Areas[Next]->Name, tag)) {
+            return Areas[Next++].get();
+        }
         const uint32_t slot = Slots[SlotOf(tag)];
-        return slot == 0 ? nullptr : Areas[slot - 1].get();
+        if (slot == 0) {
+            return nullptr;
+        }
+        Next = slot;
+        return Areas[slot - 1].get();
     }
 
 private:
@@ -55,6 +67,8 @@ private:
 
     const std::vector<std::unique_ptr<TArea>>& Areas;
     std::vector<uint32_t> Slots; // area number + 1, 0 for a free slot
+    std::vector<uint8_t> First;  // by area number: 1 for the first area of its tag
+    size_t Next = 0;             // the area after the one found last
     size_t Mask = 0;
 };
 
@@ -169,7 +183,7 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     cfg.CommentChars = "%;";
     cfg.KeepQuotes = true;
 
-    const TTagIndex index(d.AreaList);
+    TTagIndex index(d.AreaList);
 
     TLineWords words;
     std::string_view line; // valid until the next line is read

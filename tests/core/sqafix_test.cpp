@@ -206,6 +206,22 @@ TEST_F(SqaFixRead, FirstAreaOfATagIsCompleted) {
     EXPECT_EQ(D.AreaList[2]->Group, "");
 }
 
+// The statements are looked up in the areas' order first: one that follows the area before it
+// takes the next area, unless that one repeats an earlier tag; any other goes by the tag.
+TEST_F(SqaFixRead, StatementsInTheAreasOrderOrNot) {
+    Settings.Config.SquishConfig =
+        Dir.Write("squish.cfg", "EchoArea A p 1\nEchoArea B p\nEchoArea A p 2\nEchoArea C p\n");
+    FreeAreas(D);
+    ReadSquishConfig(D, Settings, Host);
+    ASSERT_EQ(D.AreaList.size(), 4u);
+    Read("EchoArea A G1\nEchoArea b G2\nEchoArea A G3\nEchoArea C G4\nEchoArea NONE G6\n"
+         "EchoArea B G5\n");
+    EXPECT_EQ(D.AreaList[0]->Group, "G3");
+    EXPECT_EQ(D.AreaList[1]->Group, "G5");
+    EXPECT_EQ(D.AreaList[2]->Group, "");
+    EXPECT_EQ(D.AreaList[3]->Group, "G4");
+}
+
 TEST_F(SqaFixRead, CommentsAndDefaultAreaFlags) {
     D.DefaultFlags = TDefaultFlags{1, 1, 1};
     Read("% EchoArea LOCAL.TALK PCT\n"
