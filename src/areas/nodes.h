@@ -120,3 +120,26 @@ struct TLineReadings {
 // area's primary address as the line begins; left as the line leaves it (a "-p" word sets it).
 TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::string& primary,
                                const std::string& mainAddress);
+
+// ToFullAddress of node words as handles, for the loops over every word of many areas: the full
+// form of a word against a reference depends on the reference only through the parts the word
+// lacks (those it has are its own and move the reference to them), so the result for a word and
+// those parts is made once and then found by them. A full form that differs from its word is
+// entered into the table of words once.
+class TFullFormCache {
+public:
+    TFullFormCache();
+    // The full form of word against ref, as ToFullAddress(ref, word) gives it; ref moves along
+    // the same way.
+    TNodeWord Full(TAddrRef& ref, TNodeWord word);
+
+private:
+    struct TEntry {
+        uint32_t Word = 0; // the handle; 0 (the empty word, never looked up here): a free entry
+        TAddrRef Lacking;  // ref's parts where the word has none
+        TNodeWord Result;
+        bool Moves = false; // the word is taken: ref moves to the word's own parts
+    };
+    std::vector<TEntry> Entries;
+    std::string Text;
+};
