@@ -3,6 +3,7 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace {
@@ -494,40 +495,21 @@ TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::
     return out;
 }
 
-TFullFormCache::TFullFormCache() : Entries(1u << 14) {}
+TFullFormCache::TFullFormCache() : Entries(size_t{1} << EntryBits) {}
 
-TNodeWord TFullFormCache::Full(TAddrRef& ref, TNodeWord word) {
+void TFullFormCache::Fill(TEntry& e, const TAddrRef& ref, TNodeWord word,
+                          const uint32_t (&lacking)[3]) {
     const TAddrWord& parts = word.Address();
-    if (!parts.WellFormed) {
-        return word; // kept as written, ref left alone
-    }
-    // A well-formed word lacks a first run of parts (all of them for ".point" alone).
-    const TAddrRef lacking{parts.Zone.Missing() ? ref.Zone : TAddrPart(),
-                           parts.Net.Missing() ? ref.Net : TAddrPart(),
-                           parts.Node.Missing() ? ref.Node : TAddrPart()};
-    auto code = [](TAddrPart p) {
-        return static_cast<uint32_t>(p.Value) | (static_cast<uint32_t>(p.Digits) << 16) |
-               (p.Bad ? 1u << 24 : 0u);
-    };
-    uint64_t h = word.Handle();
-    h = (h ^ code(lacking.Zone)) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ code(lacking.Net)) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ code(lacking.Node)) * 0x9E3779B97F4A7C15ull;
-    TEntry& e = Entries[(h >> 40) & (Entries.size() - 1)];
-    if (e.Word != word.Handle() || !(e.Lacking == lacking)) {
-        TAddrRef moved = ref;
-        const bool made = FullFormOf(moved, parts, Text);
-        e.Word = word.Handle();
-        e.Lacking = lacking;
-        e.Result = made ? TNodeWord(Text) : word;
-        // A word with a zone always moves ref to itself; a word without one moves it when its
-        // completion is well formed, which is when a full form is made of it.
-        e.Moves = made || !parts.Zone.Missing();
-    }
-    if (e.Moves) {
-        ref = TAddrRef{parts.Zone.Missing() ? ref.Zone : parts.Zone,
-                       parts.Net.Missing() ? ref.Net : parts.Net,
-                       parts.Node.Missing() ? ref.Node : parts.Node};
-    }
-    return e.Result;
+    TAddrRef moved = ref;
+    const bool made = parts.WellFormed && FullFormOf(moved, parts, Text);
+    e.Used = true;
+    e.Word = word.Handle();
+    std::copy(std::begin(lacking), std::end(lacking), std::begin(e.Lacking));
+    e.Form.Word = made ? TNodeWord(Text) : word;
+    const std::string normal = NormalAddress(e.Form.Word.view());
+    e.Form.Normal = normal == e.Form.Word.view() ? e.Form.Word : TNodeWord(normal);
+    e.Form.WrittenShort = IsShortNode(word);
+    // A word with a zone always moves ref to itself; a word without one moves it when its
+    // completion is well formed, which is when a full form is made of it.
+    e.Moves = made || (parts.WellFormed && !parts.Zone.Missing());
 }

@@ -312,6 +312,7 @@ constexpr uint8_t MarkReadOnly = 1, MarkUpdate = 2, MarkSeenBy = 4, MarkOldLink 
 struct TWordRow {
     TNodeWord Link; // as TLinks::Link holds it
     TNodeWord Meaning;
+    TNodeWord Normal; // of Meaning
     bool IsPassive = false;
     bool IsReadOnly = false;
     bool IsUpdate = false;
@@ -335,16 +336,17 @@ public:
                       bool onlyWhereMarksChange);
 
 private:
+    using TFullForm = TFullFormCache::TFullForm;
     // The full form of word against ref (ToFullAddress); ref moves along.
-    TNodeWord FullWord(TAddrRef& ref, TNodeWord word) { return FullForms.Full(ref, word); }
-    TNodeWord FromPrimary(TNodeWord word) {
+    const TFullForm& FullWord(TAddrRef& ref, TNodeWord word) { return FullForms.Full(ref, word); }
+    const TFullForm& FromPrimary(TNodeWord word) {
         TAddrRef ref = Primary;
         return FullWord(ref, word);
     }
     // Primary and Chained for area.
     void ReadPrimary(const TArea& area);
     // The full forms of the area's links and passive links (as FullLists gives them) passed to
-    // each(fullForm) in order, links first; ChainEnd where the chain of links ends.
+    // each(word, its full form) in order, links first; ChainEnd where the chain of links ends.
     template <typename TEach> void EachLinkMeaning(const TArea& area, TEach each);
     // Rows and full forms of area as they are (BuildLinkRows).
     void BuildRows(const TArea& area);
@@ -354,8 +356,7 @@ private:
         if (Facts.Wild(row.Link) || (row.Meaning != row.Link && Facts.Wild(row.Meaning))) {
             return true;
         }
-        const TNodeWord normal = Facts.Normal(row.Meaning);
-        return normal != row.Meaning && Facts.Wild(normal);
+        return row.Normal != row.Meaning && Facts.Wild(row.Normal);
     }
 
     const TNodeContext& Ctx;
@@ -368,7 +369,9 @@ private:
     bool Chained = false;
     TAddrRef ChainEnd;
     std::vector<TWordRow> Rows;
-    TNodeList FullLinks, FullPassive, FullReadOnly, FullUpdate, FullSeenBy;
+    TNodeList Expanded;    // Add: each link as it is stored (its full form where written short)
+    TNodeList LinkNormals; // the normal forms of the links and passive links before the edit
+    TNodeList FullReadOnly, FullUpdate, FullSeenBy;
     TNodeList OldLinks, OldPassive, OldReadOnly, OldUpdate, OldSeenBy;
 };
 
@@ -395,44 +398,44 @@ template <typename TEach> void TGroupWork::EachLinkMeaning(const TArea& area, TE
     TAddrRef chain = Primary;
     for (TNodeWord link : area.Links) {
         if (!Chained || (readOnlyLinks && ReadOnlyTexts.Get(link) != 0)) {
-            each(FromPrimary(link));
+            each(link, FromPrimary(link));
         } else {
-            each(FullWord(chain, link));
+            each(link, FullWord(chain, link));
         }
     }
     ChainEnd = chain;
     for (TNodeWord link : area.Passive) {
-        each(FromPrimary(link));
+        each(link, FromPrimary(link));
     }
 }
 
 bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items) {
     const bool passive = Applied(items[ItemPassive]);
     const bool readOnly = Applied(items[ItemReadOnly]);
-    FullLinks.clear();
-    EachLinkMeaning(area, [this](TNodeWord full) { FullLinks.push_back(full); });
+    Expanded.clear();
+    LinkNormals.clear();
+    EachLinkMeaning(area, [this](TNodeWord link, const TFullForm& full) {
+        Expanded.push_back(full.WrittenShort ? full.Word : link);
+        LinkNormals.push_back(full.Normal);
+    });
     // What the address means where it is added: appended to the links it continues their
     // chain; a passive link, and in ParmaTosser mode a read-only one (written "-x"), is read
     // against the primary address alone.
     const bool fromPrimary = passive || (Ctx.ParmaTosser && readOnly);
     TAddrRef ref = fromPrimary ? Primary : ChainEnd;
-    const TNodeWord meaning = Facts.Normal(FullWord(ref, address));
-    for (TNodeWord full : FullLinks) {
-        if (Facts.Normal(full) == meaning) {
-            return false;
-        }
+    const TNodeWord meaning = FullWord(ref, address).Normal;
+    if (std::find(LinkNormals.begin(), LinkNormals.end(), meaning) != LinkNormals.end()) {
+        return false;
     }
     // Words written short are stored in full form before the new one goes in, each with the
-    // meaning it has where it stands (the links' full forms are at hand, in FullLinks).
-    for (size_t i = 0; i < area.Links.size(); ++i) {
-        if (Facts.Short(area.Links[i])) {
-            area.Links[i] = FullLinks[i];
-        }
-    }
+    // meaning it has where it stands (the links' are at hand).
+    std::copy(Expanded.begin(), Expanded.begin() + static_cast<std::ptrdiff_t>(area.Links.size()),
+              area.Links.begin());
     const auto expand = [this](TNodeList& list) {
         for (TNodeWord& w : list) {
-            if (Facts.Short(w)) {
-                w = FromPrimary(w);
+            const TFullForm& full = FromPrimary(w);
+            if (full.WrittenShort) {
+                w = full.Word;
             }
         }
     };
@@ -459,32 +462,27 @@ bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckStat
 
 void TGroupWork::BuildRows(const TArea& area) {
     Rows.clear();
-    FullLinks.clear();
-    FullPassive.clear();
+    LinkNormals.clear();
     size_t i = 0;
     const size_t links = area.Links.size();
-    EachLinkMeaning(area, [&](TNodeWord full) {
+    EachLinkMeaning(area, [&](TNodeWord link, const TFullForm& full) {
         TWordRow row;
-        row.Meaning = full;
-        if (i < links) {
-            const TNodeWord link = area.Links[i];
-            row.Link = Facts.Short(link) ? full : link;
-            FullLinks.push_back(full);
-        } else {
-            // Kept as written unless the tosser reads it ("-y"): SqaFix's words are its own.
-            const TNodeWord link = area.Passive[i - links];
-            row.Link = Ctx.ParmaTosser && Facts.Short(link) ? full : link;
-            row.IsPassive = true;
-            FullPassive.push_back(full);
-        }
+        row.Meaning = full.Word;
+        row.Normal = full.Normal;
+        // A passive link is kept as written unless the tosser reads it ("-y"): SqaFix's words
+        // are its own.
+        row.IsPassive = i >= links;
+        row.Link = full.WrittenShort && (!row.IsPassive || Ctx.ParmaTosser) ? full.Word : link;
+        LinkNormals.push_back(full.Normal);
         Rows.push_back(row);
         ++i;
     });
     const auto fromPrimary = [this](const TNodeList& list, TNodeList& full, uint8_t mark) {
         full.clear();
         for (TNodeWord w : list) {
-            full.push_back(FromPrimary(w));
-            Marks.Set(Facts.Normal(full.back()), mark);
+            const TFullForm& form = FromPrimary(w);
+            full.push_back(form.Word);
+            Marks.Set(form.Normal, mark);
         }
     };
     Marks.Clear();
@@ -495,7 +493,7 @@ void TGroupWork::BuildRows(const TArea& area) {
         return;
     }
     for (TWordRow& row : Rows) {
-        const uint8_t marks = Marks.Get(Facts.Normal(row.Meaning));
+        const uint8_t marks = Marks.Get(row.Normal);
         row.IsReadOnly = (marks & MarkReadOnly) != 0;
         row.IsUpdate = (marks & MarkUpdate) != 0;
         row.IsSeenBy = (marks & MarkSeenBy) != 0;
@@ -507,11 +505,8 @@ void TGroupWork::StoreRows(TArea& area) {
     const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
     Marks.Clear();
     if (anyStatus) {
-        for (TNodeWord full : FullLinks) {
-            Marks.Set(Facts.Normal(full), MarkOldLink);
-        }
-        for (TNodeWord full : FullPassive) {
-            Marks.Set(Facts.Normal(full), MarkOldLink);
+        for (TNodeWord normal : LinkNormals) {
+            Marks.Set(normal, MarkOldLink);
         }
     }
     OldLinks.swap(area.Links);
@@ -532,7 +527,7 @@ void TGroupWork::StoreRows(TArea& area) {
             !ContainsNoCase(OldLinks, link.view())) {
             // A passive word kept as written joins the chain of links: where it would stand
             // there it would mean another node.
-            link = FromPrimary(link);
+            link = FromPrimary(link).Word;
         }
         (row.IsPassive ? area.Passive : area.Links).push_back(link);
         if (row.IsReadOnly) {
@@ -546,8 +541,9 @@ void TGroupWork::StoreRows(TArea& area) {
         }
     }
     if (anyStatus) {
-        EachLinkMeaning(area,
-                        [this](TNodeWord full) { Marks.Set(Facts.Normal(full), MarkNewLink); });
+        EachLinkMeaning(area, [this](TNodeWord, const TFullForm& full) {
+            Marks.Set(full.Normal, MarkNewLink);
+        });
         const auto keepStray = [this](const TNodeList& old, const TNodeList& full, TNodeList& to) {
             for (size_t i = 0; i < old.size(); ++i) {
                 if ((Marks.Get(Facts.Normal(full[i])) & (MarkOldLink | MarkNewLink)) == 0) {

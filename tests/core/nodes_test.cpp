@@ -600,7 +600,8 @@ const char* const OddReferences[] = {
 } // namespace
 
 // The full forms made once per word and the parts of the reference it lacks are the ones
-// ToFullAddress makes, and move the reference as it does, whatever reference comes next: one
+// ToFullAddress makes (with their normal forms, and whether the word is written short), and
+// move the reference as it does, whatever reference comes next: one
 // cache over every pair of odd and random words and references, in an order that comes back to
 // a word with another reference.
 TEST(TFullFormCache, GivesWhatToFullAddressGivesAndMovesTheReferenceAlike) {
@@ -627,12 +628,15 @@ TEST(TFullFormCache, GivesWhatToFullAddressGivesAndMovesTheReferenceAlike) {
             for (const std::string& word : words) {
                 SCOPED_TRACE(word);
                 const std::string full = ToFullAddress(expected, TNodeWord(word));
-                EXPECT_EQ(cache.Full(got, TNodeWord(word)).str(), full);
+                const TFullFormCache::TFullForm& form = cache.Full(got, TNodeWord(word));
+                EXPECT_EQ(form.Word.str(), full);
+                EXPECT_EQ(form.Normal.str(), NormalAddress(full));
+                EXPECT_EQ(form.WrittenShort, IsShortNode(word));
                 EXPECT_TRUE(got == expected);
                 got = expected; // the next word from the same place either way
                 TAddrRef alone = start;
                 TAddrRef aloneGot = start;
-                EXPECT_EQ(cache.Full(aloneGot, TNodeWord(word)).str(),
+                EXPECT_EQ(cache.Full(aloneGot, TNodeWord(word)).Word.str(),
                           ToFullAddress(alone, TNodeWord(word)));
                 EXPECT_TRUE(aloneGot == alone);
             }
