@@ -232,11 +232,8 @@ public:
 
     // IsShortNode of the word.
     bool Short(TNodeWord w) {
-        uint8_t& f = Flag(w);
-        if ((f & ShortKnown) == 0) {
-            f = static_cast<uint8_t>(f | ShortKnown | (IsShortNode(w) ? ShortSet : 0));
-        }
-        return (f & ShortSet) != 0;
+        const uint8_t f = Known(w);
+        return (f & ShortKnown) != 0 ? (f & ShortSet) != 0 : Learn(w, ShortKnown);
     }
     // NormalAddress of the word, as a handle: two words have one normal form when these agree.
     TNodeWord Normal(TNodeWord w) {
@@ -251,17 +248,23 @@ public:
     }
     // WildcardMatch of the word against the mask, letter case ignored.
     bool Wild(TNodeWord w) {
-        uint8_t& f = Flag(w);
-        if ((f & WildKnown) == 0) {
-            f = static_cast<uint8_t>(f | WildKnown |
-                                     (WildcardMatch(w.view(), Mask, true) ? WildSet : 0));
-        }
-        return (f & WildSet) != 0;
+        const uint8_t f = Known(w);
+        return (f & WildKnown) != 0 ? (f & WildSet) != 0 : Learn(w, WildKnown);
     }
 
 private:
     static constexpr uint8_t ShortKnown = 1, ShortSet = 2, NormalKnown = 4, WildKnown = 8,
                              WildSet = 16;
+    uint8_t Known(TNodeWord w) const {
+        return w.Handle() < Flags.size() ? Flags[w.Handle()] : uint8_t{0};
+    }
+    // Works out the fact of w that known names, keeps it and gives it.
+    [[gnu::noinline]] bool Learn(TNodeWord w, uint8_t known) {
+        uint8_t& f = Flag(w);
+        const bool set = known == ShortKnown ? IsShortNode(w) : WildcardMatch(w.view(), Mask, true);
+        f = static_cast<uint8_t>(f | known | (set ? known << 1 : 0));
+        return set;
+    }
     uint8_t& Flag(TNodeWord w) {
         const size_t h = w.Handle();
         if (h >= Flags.size()) {
@@ -312,7 +315,8 @@ constexpr uint8_t MarkReadOnly = 1, MarkUpdate = 2, MarkSeenBy = 4, MarkOldLink 
 struct TWordRow {
     TNodeWord Link; // as TLinks::Link holds it
     TNodeWord Meaning;
-    TNodeWord Normal; // of Meaning
+    TNodeWord Normal;       // of Meaning
+    bool LinkShort = false; // Link is written short
     bool IsPassive = false;
     bool IsReadOnly = false;
     bool IsUpdate = false;
@@ -472,7 +476,13 @@ void TGroupWork::BuildRows(const TArea& area) {
         // A passive link is kept as written unless the tosser reads it ("-y"): SqaFix's words
         // are its own.
         row.IsPassive = i >= links;
-        row.Link = full.WrittenShort && (!row.IsPassive || Ctx.ParmaTosser) ? full.Word : link;
+        if (full.WrittenShort && (!row.IsPassive || Ctx.ParmaTosser)) {
+            row.Link = full.Word;
+            row.LinkShort = Facts.Short(full.Word);
+        } else {
+            row.Link = link;
+            row.LinkShort = full.WrittenShort;
+        }
         LinkNormals.push_back(full.Normal);
         Rows.push_back(row);
         ++i;
@@ -523,7 +533,7 @@ void TGroupWork::StoreRows(TArea& area) {
     area.SeenBy.clear();
     for (const TWordRow& row : Rows) {
         TNodeWord link = row.Link;
-        if (!row.IsPassive && Facts.Short(link) && ContainsNoCase(OldPassive, link.view()) &&
+        if (!row.IsPassive && row.LinkShort && ContainsNoCase(OldPassive, link.view()) &&
             !ContainsNoCase(OldLinks, link.view())) {
             // A passive word kept as written joins the chain of links: where it would stand
             // there it would mean another node.
