@@ -579,3 +579,105 @@ std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_vie
     std::string shortForm = FormatParts(p.Zone, p.Net, p.Node, p.Point);
     return shortForm.empty() ? std::string(text) : shortForm;
 }
+
+// ---- Full forms told apart from the word's own text (the group link edits) ----
+
+bool FullFormOf(TAddrRef& ref, const TAddrWord& word, std::string& full) {
+    TWordParts p = word;
+    if (!MergeFull(ref, p) || OwnFullForm(word)) {
+        return false;
+    }
+    full = FormatParts(p.Zone, p.Net, p.Node, p.Point);
+    return true;
+}
+
+TAddrWord FullAddressParts(TAddrRef& ref, const TAddrWord& word) {
+    TWordParts p = word;
+    if (!MergeFull(ref, p)) {
+        return word;
+    }
+    // As FormatParts lays the parts out: a point 0 dropped, a net with no node written (and
+    // read back) as a node alone.
+    if (IsPointZero(p.Point)) {
+        p.Point = TAddrPart();
+    }
+    if (p.Node.Missing() && !p.Net.Missing()) {
+        p.Node = p.Net;
+        p.Net = TAddrPart();
+    }
+    return p;
+}
+
+TAddrWord ShortAddressParts(TAddrRef& ref, const TAddrWord& word) {
+    if (!word.WellFormed) {
+        return word;
+    }
+    TWordParts p = word;
+    if (p.Zone == ref.Zone) {
+        p.Zone = TAddrPart();
+    } else if (!p.Zone.Missing()) {
+        ref.Zone = p.Zone;
+    }
+    if (!p.Zone.Missing()) {
+        if (!p.Net.Missing()) {
+            ref.Net = p.Net;
+        }
+    } else if (p.Net == ref.Net) {
+        p.Net = TAddrPart();
+    } else if (!p.Net.Missing()) {
+        ref.Net = p.Net;
+    }
+    if (IsPointZero(p.Point)) {
+        p.Point = TAddrPart();
+    }
+    // Nothing left to write: the word as given (".0").
+    if (p.Zone.Missing() && p.Net.Missing() && p.Node.Missing() && p.Point.Missing()) {
+        return word;
+    }
+    return p;
+}
+
+size_t AddressWordLength(const TAddrWord& word) {
+    size_t length = word.Net.Digits;
+    if (!word.Zone.Missing()) {
+        length += word.Zone.Digits + 1u;
+    }
+    if (!word.Node.Missing()) {
+        length += word.Node.Digits + (word.Net.Missing() ? 0u : 1u);
+    }
+    if (!word.Point.Missing()) {
+        length += word.Point.Digits + 1u;
+    }
+    return length;
+}
+
+char* PutAddressWord(char* out, const TAddrWord& word) {
+    if (!word.Zone.Missing()) {
+        PutNumber(out, word.Zone);
+        *out++ = ':';
+    }
+    PutNumber(out, word.Net);
+    if (!word.Node.Missing()) {
+        if (!word.Net.Missing()) {
+            *out++ = '/';
+        }
+        PutNumber(out, word.Node);
+    }
+    if (!word.Point.Missing()) {
+        *out++ = '.';
+        PutNumber(out, word.Point);
+    }
+    return out;
+}
+
+std::string AddressWordText(const TAddrWord& word) {
+    std::string text(AddressWordLength(word), '\0');
+    PutAddressWord(text.data(), word);
+    return text;
+}
+
+bool SameWordAddress(const TAddrWord& a, const TAddrWord& b) {
+    const TAddrPart none;
+    return a.Zone == b.Zone && a.Net == b.Net && a.Node == b.Node &&
+           (IsPointZero(a.Point) ? none : a.Point) == (IsPointZero(b.Point) ? none : b.Point);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,8 +67,13 @@ struct TAddrPart {
     uint8_t Digits = 0;
     bool Bad = false;
     bool Missing() const { return Digits == 0 && !Bad; }
+    // Every field compared at once: the four bytes hold nothing else.
     friend bool operator==(TAddrPart a, TAddrPart b) {
-        return a.Value == b.Value && a.Digits == b.Digits && a.Bad == b.Bad;
+        uint32_t x;
+        uint32_t y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
     }
     friend bool operator!=(TAddrPart a, TAddrPart b) { return !(a == b); }
 };
@@ -83,6 +89,7 @@ struct TAddrWord {
     TAddrPart Zone, Net, Node, Point;
     bool WellFormed = false;
 };
+static_assert(sizeof(TAddrPart) == 4, "a part is its value, digits and mark, with no padding");
 TAddrWord ParseAddressWord(std::string_view text);
 // ToFullAddress and ToShortAddress on a word parsed already (text is the word itself).
 std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text);
@@ -93,6 +100,34 @@ std::string ToFullAddress(TAddrRef& ref, const TAddrWord& word, std::string_view
 // Moves ref as ToFullAddress does, without making the full form.
 void MoveReference(TAddrRef& ref, const TAddrWord& word);
 void MoveReference(TAddrRef& ref, std::string_view text);
+
+// The same conversions on numbers alone, for the writers: the parts of the text that
+// ToFullAddress and ToShortAddress give (as ParseAddressWord would parse it), without making
+// the text; ref moves as they move it. A word that is not well formed comes back as it is (its
+// text is the one given back).
+TAddrWord FullAddressParts(TAddrRef& ref, const TAddrWord& word);
+// FullAddressParts at the cost of a few comparisons where the word is its own full form (a
+// zone, a net and a node, and no point 0): the reference then moves to it.
+inline TAddrWord FullAddressPartsOf(TAddrRef& ref, const TAddrWord& word) {
+    if (word.WellFormed && !word.Zone.Missing() &&
+        !(word.Point.Digits == 1 && word.Point.Value == 0)) {
+        ref = TAddrRef{word.Zone, word.Net, word.Node};
+        return word;
+    }
+    return FullAddressParts(ref, word);
+}
+TAddrWord ShortAddressParts(TAddrRef& ref, const TAddrWord& word);
+// The text a well-formed word was parsed from: each part with its own count of digits, a
+// point 0 kept. Its length, the text itself, and the text written at out (the pointer past it).
+size_t AddressWordLength(const TAddrWord& word);
+std::string AddressWordText(const TAddrWord& word);
+char* PutAddressWord(char* out, const TAddrWord& word);
+// Two well-formed words that are one text.
+inline bool SameWordText(const TAddrWord& a, const TAddrWord& b) {
+    return a.Zone == b.Zone && a.Net == b.Net && a.Node == b.Node && a.Point == b.Point;
+}
+// Two well-formed words that are one address as NormalAddress compares them (a point 0 dropped).
+bool SameWordAddress(const TAddrWord& a, const TAddrWord& b);
 
 // The reference SetAddress makes of text (its point left out).
 TAddrRef AddrRefOf(std::string_view text);
@@ -105,3 +140,9 @@ std::string ToShortAddress(TAddrRef& ref, std::string_view text);
 // address (IsWellFormedAddress) or a short form that reference, itself a full address, cannot
 // complete. A point 0 is dropped; blanks are not trimmed (a text with one is no address).
 std::optional<std::string> CompleteAddress(std::string_view text, std::string_view reference);
+
+// ---- Full forms told apart from the word's own text (the group link edits) ----
+
+// ToFullAddress(ref, word, text) without a copy of text: false when it gives text back as
+// written, else true with the full form it gives in full. ref moves as there.
+bool FullFormOf(TAddrRef& ref, const TAddrWord& word, std::string& full);

@@ -6,11 +6,13 @@
 #include "config/ewords.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
+#include "config/squishsave.h"
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -32,6 +34,20 @@ std::string Upper(std::string text) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return text;
+}
+
+// True when word, its letters a to z upper-cased, is upper (itself upper case).
+bool SameLetters(std::string_view word, std::string_view upper) {
+    if (word.size() != upper.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The node lists of an area in full form, each address as NormalAddress gives it.
@@ -296,21 +312,32 @@ private:
 
 } // namespace
 
-std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
-    std::vector<TSqaFixStatement> statements;
+void VisitSqaFixStatements(
+    const TSettings& settings,
+    const std::function<void(const std::string& file, int line, std::string_view tag)>& visit) {
     TCfgFiles cfg(settings.Config.SqaFixConfig, 0, 1, ".bak");
     cfg.CommentChars = "%;";
     cfg.KeepQuotes = true;
     Twords words;
     std::string line;
     while (cfg.ReadLine(line)) {
-        // A statement without a tag is kept too (an empty Tag): it names no area either.
-        line.resize(std::min(line.size(), SqaFixCommentStart(line)));
-        if (SplitWords(line, " \t", words, false, true) >= 0 &&
-            Upper(words.Word(0)) == "ECHOAREA") {
-            statements.push_back(TSqaFixStatement{cfg.CurrentFile, cfg.CurrentLine, words.Word(1)});
+        // Only the keyword and the tag matter: the first two words, up to a comment that
+        // begins among them (the words before a comment are the same either way).
+        std::string_view head = std::string_view(line).substr(0, PrefixOfWords(line, 2));
+        head = head.substr(0, std::min(head.size(), SqaFixCommentStart(head)));
+        // A statement without a tag is kept too (an empty tag): it names no area either.
+        if (SplitWords(head, " \t", words, false, true) >= 0 &&
+            SameLetters(words.Word(0), "ECHOAREA")) {
+            visit(cfg.CurrentFile, cfg.CurrentLine, words.Word(1));
         }
     }
+}
+
+std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings) {
+    std::vector<TSqaFixStatement> statements;
+    VisitSqaFixStatements(settings, [&](const std::string& file, int line, std::string_view tag) {
+        statements.push_back(TSqaFixStatement{file, line, std::string(tag)});
+    });
     return statements;
 }
 

@@ -1,7 +1,9 @@
 // "check": what a sysop wants to know before mail breaks, one finding a line.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Datas;
@@ -26,6 +28,10 @@ struct TSqaFixStatement {
 // Every EchoArea statement of the SqaFix set named by the settings, in file order. Throws
 // TIoError when a file cannot be read.
 std::vector<TSqaFixStatement> SqaFixStatements(const TSettings& settings);
+// The same, handed to visit one by one (the file as named, the line, the tag as written).
+void VisitSqaFixStatements(
+    const TSettings& settings,
+    const std::function<void(const std::string& file, int line, std::string_view tag)>& visit);
 
 // The findings over the areas read into d (every area a row, the orphan marks computed) and
 // over the configuration files themselves, which are read again here. Every file is named in

@@ -4,6 +4,7 @@
 #include "settings/settings.h"
 
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 const char* const SaveLossReason =
@@ -63,26 +64,41 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
     if (losses.empty() || !settings.SqaFixInUse()) {
         return losses;
     }
-    // Tags compared as the area manager compares them (letter case of a to z ignored).
-    using TTagSet = std::unordered_set<std::string_view, TTagHash, TTagEqual>;
-    const std::vector<TSqaFixStatement> statements = SqaFixStatements(settings);
-    TTagSet withStatement(statements.size() * 2);
-    for (const TSqaFixStatement& st : statements) {
-        withStatement.insert(st.Tag);
+    // Tags compared as the area manager compares them (letter case of a to z ignored): for
+    // each tag of an area that would lose something, whether a statement of it stands in the
+    // set.
+    std::unordered_map<std::string_view, bool, TTagHash, TTagEqual> hasStatement(losses.size() * 2);
+    std::vector<const bool*> found;
+    found.reserve(losses.size());
+    bool anyWithout = false; // a loss of an area read without a SqaFix statement
+    for (const TSaveLoss& loss : losses) {
+        found.push_back(&hasStatement.emplace(loss.Area->Name, false).first->second);
+        anyWithout = anyWithout || !loss.Area->HasSqaFixStatement;
     }
+    VisitSqaFixStatements(settings, [&](const std::string&, int, std::string_view tag) {
+        const auto entry = hasStatement.find(tag);
+        if (entry != hasStatement.end()) {
+            entry->second = true;
+        }
+    });
     // A tag's statement is written from the area it was read into; another area of that tag
     // keeps nothing in it.
-    TTagSet readIntoAnArea(d.AreaList.size() * 2);
-    for (const auto& area : d.AreaList) {
-        if (area->HasSqaFixStatement) {
-            readIntoAnArea.insert(area->Name);
+    using TTagSet = std::unordered_set<std::string_view, TTagHash, TTagEqual>;
+    TTagSet readIntoAnArea;
+    if (anyWithout) {
+        readIntoAnArea.reserve(d.AreaList.size());
+        for (const auto& area : d.AreaList) {
+            if (area->HasSqaFixStatement) {
+                readIntoAnArea.insert(area->Name);
+            }
         }
     }
     std::vector<TSaveLoss> kept;
-    for (const TSaveLoss& loss : losses) {
-        const std::string_view key = loss.Area->Name;
-        const bool ownStatement = withStatement.count(key) != 0 &&
-                                  (loss.Area->HasSqaFixStatement || readIntoAnArea.count(key) == 0);
+    for (size_t i = 0; i < losses.size(); ++i) {
+        const TSaveLoss& loss = losses[i];
+        const bool ownStatement =
+            *found[i] && (loss.Area->HasSqaFixStatement ||
+                          readIntoAnArea.count(std::string_view(loss.Area->Name)) == 0);
         if (!ownStatement) {
             kept.push_back(loss);
         }

@@ -11,6 +11,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,63 +39,190 @@ const char* KeywordOf(uint8_t areaType) {
     }
 }
 
-// The lines of one statement as they are built: every line begins with the head; with a
-// limit above 256 a node word that would make its line reach the limit, or hold a 128th word,
-// begins a new line.
+// The main address as the reader knows it at a line (the first ADDRESS line's), with what the
+// statements need of it worked out once.
+struct TMainAddress {
+    std::string Text;
+    TAddrRef Ref;
+    bool Full = false; // a full address: links under it are held as one chain
+
+    void Assign(std::string_view text) {
+        Text.assign(text);
+        Ref = AddrRefOf(Text);
+        Full = IsFullAddress(Text);
+    }
+};
+
+// A node word as a statement is built: its parts when it is a well-formed address (its text
+// follows from them), else its text as held. Two forms compare as their texts.
+struct TWordForm {
+    TAddrWord Parts;
+    std::string_view Text; // the word as held: its text when it is no address, or Held
+    bool Held = false;     // the word as held (Text is its text)
+    bool Complete = false; // a full form with a zone: it reads as itself wherever it stands
+
+    size_t size() const {
+        return Held || !Parts.WellFormed ? Text.size() : AddressWordLength(Parts);
+    }
+    std::string str() const {
+        return Parts.WellFormed ? AddressWordText(Parts) : std::string(Text);
+    }
+    friend bool operator==(const TWordForm& a, const TWordForm& b) {
+        if (a.Parts.WellFormed != b.Parts.WellFormed) {
+            return false;
+        }
+        return a.Parts.WellFormed ? SameWordText(a.Parts, b.Parts) : a.Text == b.Text;
+    }
+    friend bool operator!=(const TWordForm& a, const TWordForm& b) { return !(a == b); }
+};
+
+// The form of node as it reads against ref (which moves along), and the same of a form.
+TWordForm Made(const TAddrWord& parts, std::string_view text) {
+    TWordForm form{parts, text};
+    form.Complete = parts.WellFormed && !parts.Zone.Missing();
+    return form;
+}
+TWordForm FullForm(TAddrRef& ref, TNodeWord node) {
+    return Made(FullAddressPartsOf(ref, node.Address()), node.view());
+}
+TWordForm FullForm(TAddrRef& ref, const TWordForm& word) {
+    return Made(FullAddressPartsOf(ref, word.Parts), word.Text);
+}
+TWordForm ShortForm(TAddrRef& ref, const TWordForm& word) {
+    return Made(ShortAddressParts(ref, word.Parts), word.Text);
+}
+
+// The two forms are one address as NormalAddress compares them.
+bool SameAddress(const TWordForm& a, const TWordForm& b) {
+    if (a.Parts.WellFormed && b.Parts.WellFormed) {
+        return SameWordAddress(a.Parts, b.Parts);
+    }
+    return ::SameAddress(a.str(), b.str());
+}
+
+// True when word holds none of the characters that could make it anything but one plain word
+// of a statement: a blank, a tab, a double quote, a line break or a ';'.
+bool PlainWord(std::string_view word) {
+    for (char c : word) {
+        if (c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n' || c == ';') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lines of one statement as they are built, one after the other in one text: every line
+// begins with the head; with a limit above 256 a node word that would make its line reach the
+// limit, or hold a 128th word, begins a new line. One is kept for every statement of a pass.
 class TStatementLines {
 public:
-    TStatementLines(std::string head, int32_t limit)
-        : Head(std::move(head)), Split(limit > 256), Limit(static_cast<size_t>(limit)), Line(Head),
-          Words(3) {}
+    void Begin(std::string_view keyword, std::string_view tag, std::string_view path,
+               int32_t limit) {
+        Head.assign(keyword);
+        Head.append(tag);
+        Head.append(tag.size() < 29 ? 29 - tag.size() : 0, ' ');
+        Head += ' ';
+        Head.append(path);
+        Head.append(path.size() < 19 ? 19 - path.size() : 0, ' ');
+        Head += ' ';
+        Split = limit > 256;
+        Limit = static_cast<size_t>(limit);
+        Size = 0;
+        Put(Head);
+        LineStart = 0;
+        Ends.clear();
+        Words = 3;
+    }
 
     // A word and its blank: prefix and rest (a flag and its value, or a node's prefix and
     // the node).
     void AppendWord(std::string_view prefix, std::string_view rest = {}) {
-        Line.append(prefix);
-        Line.append(rest);
-        Line += ' ';
+        char* p = Room(prefix.size() + rest.size() + 1);
+        p = Copy(p, prefix);
+        p = Copy(p, rest);
+        *p = ' ';
+        ++Words;
+    }
+    void AppendWord(std::string_view prefix, const TWordForm& word) {
+        if (word.Held || !word.Parts.WellFormed) {
+            AppendWord(prefix, word.Text);
+            return;
+        }
+        char* p = Room(prefix.size() + AddressWordLength(word.Parts) + 1);
+        p = Copy(p, prefix);
+        p = PutAddressWord(p, word.Parts);
+        *p = ' ';
         ++Words;
     }
 
     // Whether a node word of this length still fits on the current line.
     bool Fits(size_t length) const {
-        if (!Split || Line.size() == Head.size()) {
+        if (!Split || AtLineStart()) {
             return true; // a new line would gain nothing
         }
-        return Line.size() + length < Limit && Words < MaxWordsPerLine;
+        return LineSize() + length < Limit && Words < MaxWordsPerLine;
     }
 
     // The current line is ended and a continuation line begun with the head.
     void Break() {
-        Lines.push_back(std::move(Line));
-        Line = Head;
+        Ends.push_back(Size);
+        LineStart = Size;
+        Put(Head);
         Words = 3;
     }
 
-    bool AtLineStart() const { return Line.size() == Head.size(); }
-    bool IsContinuation() const { return !Lines.empty(); }
-    size_t LineIndex() const { return Lines.size(); }
+    bool AtLineStart() const { return LineSize() == Head.size(); }
+    bool IsContinuation() const { return !Ends.empty(); }
+    size_t LineIndex() const { return Ends.size(); }
 
-    // The statement's lines, with comment (kept as it stood) at the end of the last one. A
+    // The statement ends with comment (kept as it stood) at the end of its last line. A
     // comment that would make its line reach the limit goes on a continuation line of its own.
-    std::vector<std::string> Finish(const std::string& comment) {
+    void Finish(const std::string& comment) {
         if (!comment.empty()) {
-            if (Split && !AtLineStart() && Line.size() + comment.size() >= Limit) {
+            if (Split && !AtLineStart() && LineSize() + comment.size() >= Limit) {
                 Break();
             }
-            Line += comment;
+            Put(comment);
         }
-        Lines.push_back(std::move(Line));
-        return std::move(Lines);
+        Ends.push_back(Size);
+    }
+
+    // The finished statement's lines.
+    size_t LineCount() const { return Ends.size(); }
+    std::string_view Line(size_t i) const {
+        const size_t start = i == 0 ? 0 : Ends[i - 1];
+        return std::string_view(Text.data() + start, Ends[i] - start);
     }
 
 private:
+    size_t LineSize() const { return Size - LineStart; }
+
+    // Room for n more bytes at the end of the text: where they go. The buffer only grows, and
+    // is kept from one statement to the next.
+    char* Room(size_t n) {
+        if (Size + n > Text.size()) {
+            Text.resize(std::max(2 * Text.size(), Size + n + 256));
+        }
+        char* at = Text.data() + Size;
+        Size += n;
+        return at;
+    }
+    static char* Copy(char* out, std::string_view text) {
+        if (!text.empty()) {
+            std::memcpy(out, text.data(), text.size());
+        }
+        return out + text.size();
+    }
+    void Put(std::string_view text) { Copy(Room(text.size()), text); }
+
     std::string Head;
-    bool Split;
-    size_t Limit;
-    std::string Line;
-    int Words;
-    std::vector<std::string> Lines;
+    bool Split = false;
+    size_t Limit = 0;
+    std::string Text; // the lines so far, the current one last: its first Size bytes
+    size_t Size = 0;
+    size_t LineStart = 0;     // where the current line begins in Text
+    std::vector<size_t> Ends; // where each finished line ends in Text
+    int Words = 3;
 };
 
 // Builds the statement of one changed area from its record, with the node words shortened by the
@@ -103,43 +232,47 @@ class TSquishStatement {
 public:
     // parmaWordsStay: outside ParmaTosser mode, the area's "-$g", "-$n" and "-y" words are
     // written back as read (no SqaFix statement of the area will hold what they gave it).
-    TSquishStatement(const TArea& area, const std::string& mainAddress, const Tconfig& config,
-                     const TCodePages* codePages, bool parmaWordsStay)
-        : Area(area), MainAddress(mainAddress), Config(config), CodePages(codePages),
-          ParmaWordsStay(parmaWordsStay), Out(Head(area), config.SquishConfigMaxStringLength) {}
+    TSquishStatement(const TArea& area, const TMainAddress& main, const Tconfig& config,
+                     const TCodePages* codePages, bool parmaWordsStay, TStatementLines& out)
+        : Area(area), Main(main), Config(config), CodePages(codePages),
+          ParmaWordsStay(parmaWordsStay), Out(out) {
+        Out.Begin(KeywordOf(area.AreaType), area.Name, area.Path,
+                  config.SquishConfigMaxStringLength);
+    }
 
-    // The lines, or nothing with Problem set when the statement would not read back as held.
-    std::optional<std::vector<std::string>> Build() {
+    // The statement into the lines given, or false with Problem set when it would not read
+    // back as held.
+    bool Build() {
         if (!Area.Unwritable.empty()) {
             Problem = Area.Unwritable;
-            return std::nullopt;
+            return false;
         }
         if (!CheckWord(Area.Name, "its tag") || !CheckWord(Area.Path, "its path")) {
-            return std::nullopt;
+            return false;
         }
         const TFlagsRec& f = Area.Flags;
-        const bool writeAka = !f.Aka.empty() && f.Aka != MainAddress;
-        Primary = AddrRefOf(writeAka ? f.Aka.str() : MainAddress);
-        ChainedLinks = IsFullAddress(writeAka ? f.Aka.str() : MainAddress);
+        const bool writeAka = !f.Aka.empty() && f.Aka != Main.Text;
+        Primary = writeAka ? AddrRefOf(f.Aka.view()) : Main.Ref;
+        ChainedLinks = writeAka ? IsFullAddress(f.Aka.view()) : Main.Full;
         if (writeAka) {
             if (!CheckWord(f.Aka, "its address")) {
-                return std::nullopt;
+                return false;
             }
             // The "-p" word stands first, read against the main address: a short address
             // that was read against another (a "-p" word before it that is none) would mean
             // another one there.
-            TAddrRef main = AddrRefOf(MainAddress);
+            TAddrRef main = Main.Ref;
             const std::string read = ToFullAddress(main, f.Aka.view());
-            if (!SameAddress(read, f.Aka.view())) {
+            if (!::SameAddress(read, f.Aka.view())) {
                 Problem = "its address \"" + f.Aka + "\" would be read as \"" + read + "\"";
-                return std::nullopt;
+                return false;
             }
             Out.AppendWord("-p", f.Aka);
         }
         ManagerLine = Out.LineIndex();
-        Manager = AddrRefOf(MainAddress);
+        Manager = Main.Ref;
         if (writeAka) {
-            ToFullAddress(Manager, f.Aka);
+            MoveReference(Manager, f.Aka);
         }
         if (f.StripPvt) {
             Out.AppendWord("-s");
@@ -154,7 +287,10 @@ public:
             bool any = false;
             auto count = [&](const char* flag, int32_t value) {
                 if (value >= 0) {
-                    Out.AppendWord(flag, std::to_string(value));
+                    char digits[16];
+                    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+                    Out.AppendWord(flag,
+                                   std::string_view(digits, static_cast<size_t>(end - digits)));
                     any = true;
                 }
             };
@@ -173,7 +309,7 @@ public:
             // A "-$n" or "-$g" word makes the area's base a Squish base: its *.MSG messages
             // would be left behind.
             Problem = "its description or group would make its *.MSG message base a Squish base";
-            return std::nullopt;
+            return false;
         }
         if (parma && !Area.Desc.empty()) {
             std::string word;
@@ -183,7 +319,7 @@ public:
                           "statement's words";
             }
             if (!Problem.empty()) {
-                return std::nullopt;
+                return false;
             }
             Out.AppendWord("-$n", word);
         }
@@ -194,14 +330,14 @@ public:
                           "\" holds a ';', where the tosser would end the statement's words";
             }
             if (!Problem.empty()) {
-                return std::nullopt;
+                return false;
             }
             Out.AppendWord("-$g", Area.Group);
         }
         auto isSquishWord = [](const std::string& word) { return word.rfind("-$", 0) == 0; };
         for (const std::string& word : Area.SquishExtra) {
             if (!CheckWord(word, "a flag word")) {
-                return std::nullopt;
+                return false;
             }
             Out.AppendWord(word);
             NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
@@ -212,7 +348,7 @@ public:
             // written back as read.
             for (const std::string& word : Area.ParmaWords) {
                 if (!CheckWord(word, "a flag word")) {
-                    return std::nullopt;
+                    return false;
                 }
                 Out.AppendWord(word);
                 NeedFidoWord = NeedFidoWord || (!f.SquishBase && isSquishWord(word));
@@ -224,43 +360,36 @@ public:
 
         if (!AppendStatusNodes("-x", Area.ReadOnly) || !AppendStatusNodes("-u", Area.Update) ||
             !AppendStatusNodes("-+", Area.SeenBy)) {
-            return std::nullopt;
+            return false;
         }
         // Every status word before the links: the area manager stops at an option word
         // after a link.
         if (parma && !AppendStatusNodes("-y", Area.Passive)) {
-            return std::nullopt;
+            return false;
         }
         if (!AppendLinks(parma)) {
-            return std::nullopt;
+            return false;
         }
         if (Area.Path.empty() && !(Out.AtLineStart() && !Out.IsContinuation())) {
             // The first word after the tag would be read as the path.
             Problem = "it has no path";
-            return std::nullopt;
+            return false;
         }
-        return Out.Finish(Area.SquishComment);
+        Out.Finish(Area.SquishComment);
+        return true;
     }
 
     std::string Problem;
 
 private:
-    static std::string Head(const TArea& area) {
-        std::string head = KeywordOf(area.AreaType);
-        head += area.Name;
-        head.append(area.Name.size() < 29 ? 29 - area.Name.size() : 0, ' ');
-        head += ' ';
-        head += area.Path;
-        head.append(area.Path.size() < 19 ? 19 - area.Path.size() : 0, ' ');
-        head += ' ';
-        return head;
-    }
-
     // A well-formed address is digits and separators: nothing in it to check.
     bool CheckWord(TNodeWord word, const char* what) {
         return word.Address().WellFormed || CheckWord(word.str(), what);
     }
     bool CheckWord(const std::string& word, const char* what) {
+        if (PlainWord(word)) {
+            return true;
+        }
         std::string problem = WordProblem(word);
         if (problem.empty() && word.find(';') != std::string::npos) {
             problem = "holds a ';', where the tosser would end the statement's words";
@@ -273,31 +402,53 @@ private:
     }
 
     // One node word with its prefix ("-x", "-u", "-+", "-y", or none for a link), held as node
-    // and meaning full. A status node is written against the primary address alone; a link
-    // continues the line's chain, which starts at the primary address on every line. A word
-    // that would make its line too long begins a continuation line first.
-    bool AppendNode(std::string_view prefix, TNodeWord node, const std::string& full,
-                    const TAddrWord& fullAddress) {
+    // and meaning full, the full form it has where the reference stands at heldAt (heldAt
+    // moved along as it reads: heldAfter). A status node is written against the primary
+    // address alone; a link continues the line's chain, which starts at the primary address
+    // on every line. A word that would make its line too long begins a continuation line
+    // first.
+    bool AppendNode(std::string_view prefix, TNodeWord node, const TWordForm& full,
+                    const TAddrRef& heldAt, const TAddrRef& heldAfter) {
         const bool link = prefix.empty();
         if (link && Out.LineIndex() != ChainLine) {
             StartChain();
         }
-        // The word written is the node as held, its full form or its short form: each parsed
-        // as an address once.
-        const TAddrWord& nodeAddress = node.Address();
-        auto parsed = [&](const std::string& w) {
-            return w == node.view() ? nodeAddress : (w == full ? fullAddress : ParseAddressWord(w));
-        };
+        // The word written is the node as held, its full form or its short form.
+        const TWordForm held{node.Address(), node.view(), true};
         // The word where the line's chain (or the primary address) stands at ref.
         auto form = [&](TAddrRef& ref) {
             if (Config.ConvertFullAddressesToShort) {
-                return ToShortAddress(ref, fullAddress, full);
+                return ShortForm(ref, full);
             }
             // Kept as held where it means the same; else in full form.
-            return !link || InStep ? node.str() : full;
+            return !link || InStep ? held : full;
+        };
+        // What a word reads as from a reference: the held word, from where it was held, reads
+        // as full and moves the reference to heldAfter; any other is worked out.
+        auto readFrom = [&](TAddrRef& ref, const TWordForm& w) {
+            if (w.Held && ref == heldAt) {
+                ref = heldAfter;
+                return full;
+            }
+            return FullForm(ref, w);
+        };
+        // Where the tosser's reference stands after the word last found to read as full
+        // (LineKnown: the word is still the one written).
+        TAddrRef lineAfter;
+        bool lineKnown = false;
+        auto readsAs = [&](const TWordForm& w) {
+            if (full.Complete && w == full) {
+                lineKnown = false;
+                return true; // a full form with a zone reads as itself wherever it stands
+            }
+            TAddrRef ref = LineRef;
+            const bool reads = readFrom(ref, w) == full;
+            lineAfter = ref;
+            lineKnown = reads;
+            return reads;
         };
         TAddrRef ref = link ? Chain : Primary;
-        std::string word = form(ref);
+        TWordForm word = form(ref);
         if (!Out.Fits(prefix.size() + word.size())) {
             Out.Break();
             if (link) {
@@ -306,11 +457,6 @@ private:
                 word = form(ref);
             }
         }
-        // A full form with a zone reads as itself wherever it stands.
-        const bool complete = fullAddress.WellFormed && !fullAddress.Zone.Missing();
-        auto readsAs = [&](const std::string& w) {
-            return (complete && w == full) || ReadsAs(parsed(w), w, full);
-        };
         if (link && !readsAs(word)) {
             // A link whose meaning has no full form (the primary address is none) reads as
             // meant only where the line's reference stands as it stood: first on a line.
@@ -324,7 +470,8 @@ private:
             if (!readsAs(word)) {
                 word = full;
                 ref = Chain;
-                ToShortAddress(ref, fullAddress, full);
+                ShortForm(ref, full);
+                lineKnown = false;
             }
             if (!readsAs(word)) {
                 Problem = "its link \"" + node + "\" would be read as another node";
@@ -338,29 +485,91 @@ private:
         const bool mustBeFull = link && !LinkOnLine && (Out.IsContinuation() || StatusOnLine);
         const bool managerReads = link || prefix == "-x" || prefix == "-+";
         TAddrRef manager = Manager;
-        if (word != full &&
-            (mustBeFull ||
-             (managerReads && !SameAddress(ToFullAddress(manager, parsed(word), word), full)))) {
-            word = full;
-            if (link) {
-                ref = Chain;
-                ToShortAddress(ref, fullAddress, full);
+        bool managerKnown = false; // manager stands where the word written leaves it
+        if (word != full) {
+            bool toFull = mustBeFull;
+            if (!toFull && managerReads) {
+                toFull = !SameAddress(readFrom(manager, word), full);
+                managerKnown = true;
+            }
+            if (toFull) {
+                word = full;
+                managerKnown = false;
+                lineKnown = false;
+                if (link) {
+                    ref = Chain;
+                    ShortForm(ref, full);
+                }
             }
         }
-        const TAddrWord wordAddress = parsed(word);
         if (managerReads) {
-            MoveReference(Manager, wordAddress);
+            if (managerKnown) {
+                Manager = manager;
+            } else {
+                MoveReference(Manager, word.Parts);
+            }
         }
         Out.AppendWord(prefix, word);
         if (!link) {
             StatusOnLine = true;
-        } else if (wordAddress.WellFormed) {
+        } else if (word.Parts.WellFormed) {
             Chain = ref;
-            MoveReference(LineRef, wordAddress);
+            if (lineKnown) {
+                LineRef = lineAfter;
+            } else {
+                MoveReference(LineRef, word.Parts);
+            }
             InStep = true; // a word as held in step, or one in full form: in step from here
         }
         // A word that is no address moves no reference: what the words after it mean stays.
         LinkOnLine = LinkOnLine || link;
+        return true;
+    }
+
+    // What AppendNode does with most links, without working out again what is known: the
+    // word as held, in step, on the line where its chain and the area manager's reading are
+    // under way, where both readers read it as its full form already (a full form with a
+    // zone, or both references standing where the held chain stood at it). False, with
+    // nothing done, where AppendNode has to decide.
+    bool AppendHeldLink(TNodeWord node, const TWordForm& full, const TAddrRef& heldAt,
+                        const TAddrRef& heldAfter) {
+        if (Config.ConvertFullAddressesToShort || !InStep) {
+            return false;
+        }
+        const size_t line = Out.LineIndex();
+        if (line != ChainLine || line != ManagerLine ||
+            (!LinkOnLine && (Out.IsContinuation() || StatusOnLine))) {
+            return false; // a new chain, a new line for the area manager, or a full form due
+        }
+        const TAddrWord& parts = node.Address();
+        const std::string_view text = node.view();
+        if (!parts.WellFormed || !Out.Fits(text.size())) {
+            return false;
+        }
+        const bool same = SameWordText(parts, full.Parts); // held in full form
+        TAddrRef lineAfter;
+        TAddrRef managerAfter;
+        if (same && full.Complete) {
+            lineAfter = TAddrRef{parts.Zone, parts.Net, parts.Node};
+            managerAfter = lineAfter;
+        } else {
+            if (!(LineRef == heldAt)) {
+                return false;
+            }
+            lineAfter = heldAfter;
+            if (same) {
+                managerAfter = Manager;
+                MoveReference(managerAfter, parts);
+            } else if (Manager == heldAt) {
+                managerAfter = heldAfter;
+            } else {
+                return false;
+            }
+        }
+        Out.AppendWord({}, text);
+        LineRef = lineAfter;
+        Manager = managerAfter;
+        LinkOnLine = true;
         return true;
     }
 
@@ -372,12 +581,6 @@ private:
         InStep = false;
     }
 
-    // True when the tosser reads word, written here as the next link of the line, as full.
-    bool ReadsAs(const TAddrWord& address, const std::string& word, const std::string& full) const {
-        TAddrRef ref = LineRef;
-        return ToFullAddress(ref, address, word) == full;
-    }
-
     // The area manager starts every line at the main address (the first line at the "-p"
     // address, which stands first).
     void StartManagerLine() {
@@ -385,7 +588,7 @@ private:
             return;
         }
         ManagerLine = Out.LineIndex();
-        Manager = AddrRefOf(MainAddress);
+        Manager = Main.Ref;
         LinkOnLine = false;
         StatusOnLine = false;
     }
@@ -395,10 +598,9 @@ private:
             if (!CheckWord(node, "the node")) {
                 return false;
             }
-            TAddrRef ref = Primary;
-            TAddrWord fullAddress;
-            const std::string full = ToFullAddress(ref, node.Address(), node.view(), fullAddress);
-            if (!AppendNode(prefix, node, full, fullAddress)) {
+            TAddrRef after = Primary;
+            const TWordForm full = FullForm(after, node);
+            if (!AppendNode(prefix, node, full, Primary, after)) {
                 return false;
             }
         }
@@ -411,13 +613,13 @@ private:
         // A read-only link is a link too in this mode: the reader lists each "-x" node among
         // the links as well (by its text), and a link that means a read-only node is written
         // once, as "-x".
-        std::unordered_set<std::string_view> readOnly;
+        std::unordered_set<TNodeWord> readOnly;
         std::unordered_set<std::string> readOnlyFull;
         if (parma) {
-            for (const std::string& node : Area.ReadOnly) {
+            for (TNodeWord node : Area.ReadOnly) {
                 readOnly.insert(node);
                 TAddrRef ref = Primary;
-                readOnlyFull.insert(ToFullAddress(ref, node));
+                readOnlyFull.insert(FullForm(ref, node).str());
             }
         }
         TAddrRef meaning = Primary;
@@ -429,7 +631,7 @@ private:
         // read-only, breaks that until a word is written in full form.
         InStep = !Out.IsContinuation();
         for (TNodeWord node : Area.Links) {
-            if (parma && readOnly.count(node) != 0) {
+            if (!readOnly.empty() && readOnly.count(node) != 0) {
                 continue;
             }
             if (!CheckWord(node, "the link")) {
@@ -438,14 +640,16 @@ private:
             if (!ChainedLinks) {
                 meaning = Primary;
             }
-            TAddrWord fullAddress;
-            const std::string full =
-                ToFullAddress(meaning, node.Address(), node.view(), fullAddress);
-            if (parma && readOnlyFull.count(full) != 0) {
+            const TAddrRef before = meaning;
+            const TWordForm full = FullForm(meaning, node);
+            if (!readOnlyFull.empty() && readOnlyFull.count(full.str()) != 0) {
                 InStep = false;
                 continue;
             }
-            if (!AppendNode({}, node, full, fullAddress)) {
+            if (AppendHeldLink(node, full, before, meaning)) {
+                continue;
+            }
+            if (!AppendNode({}, node, full, before, meaning)) {
                 return false;
             }
         }
@@ -454,7 +658,7 @@ private:
 
     bool NeedFidoWord = false; // a "-$" word stands in the statement of a *.MSG area
     const TArea& Area;
-    const std::string& MainAddress;
+    const TMainAddress& Main;
     const Tconfig& Config;
     const TCodePages* CodePages;
     bool ParmaWordsStay;
@@ -462,7 +666,7 @@ private:
     // The primary address is a full address: the links are held as one chain from it. Under
     // one that is none, each link is held as it reads against the primary address alone.
     bool ChainedLinks = true;
-    TStatementLines Out;
+    TStatementLines& Out;
     TAddrRef Chain;       // where the links of the current line leave the reference
     TAddrRef LineRef;     // the same as the tosser moves it (every part)
     size_t ChainLine = 0; // the line Chain belongs to
@@ -522,8 +726,8 @@ public:
             }
             const std::string_view keyword = words.Words[0];
             if (keyword == "ADDRESS") {
-                if (MainAddress.empty()) {
-                    MainAddress.assign(words.RawWord(1));
+                if (Main.Text.empty()) {
+                    Main.Assign(words.RawWord(1));
                 }
                 Cfg.CopyLine();
             } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {
@@ -605,10 +809,9 @@ private:
                     Result.Appended.end()) {
                 continue;
             }
-            TSquishStatement statement(*area, MainAddress, Config, CodePages.get(),
-                                       ParmaWordsStay(*area));
-            std::optional<std::vector<std::string>> lines = statement.Build();
-            if (!lines) {
+            TSquishStatement statement(*area, Main, Config, CodePages.get(), ParmaWordsStay(*area),
+                                       Out);
+            if (!statement.Build()) {
                 Result.Preview.Refusals.push_back(
                     {area->Name, statement.Problem, Cfg.CurrentFile, 0});
                 Result.Refused.push_back(area);
@@ -617,9 +820,7 @@ private:
             Emit(area->Name, ++Groups);
             OutNew = true;
             OutNewTag = area->Name;
-            for (const std::string& out : *lines) {
-                Cfg.WriteLine(out);
-            }
+            WriteStatement();
             Result.Appended.push_back(area);
         }
     }
@@ -664,10 +865,9 @@ private:
         if (State == TState::Written || State == TState::Drop) {
             return; // the area's statement stands at its first line, or the area is deleted
         }
-        TSquishStatement statement(*Current, MainAddress, Config, CodePages.get(),
-                                   ParmaWordsStay(*Current));
-        std::optional<std::vector<std::string>> lines = statement.Build();
-        if (!lines) {
+        TSquishStatement statement(*Current, Main, Config, CodePages.get(),
+                                   ParmaWordsStay(*Current), Out);
+        if (!statement.Build()) {
             Result.Preview.Refusals.push_back(
                 {Current->Name, statement.Problem, Cfg.CurrentFile, Cfg.CurrentLine});
             Result.Refused.push_back(Current);
@@ -677,11 +877,17 @@ private:
             return;
         }
         Emit(tag, Groups);
-        for (const std::string& out : *lines) {
-            Cfg.WriteLine(out);
-        }
+        WriteStatement();
         Result.LastAreaName = Current->Name;
         State = TState::Written;
+    }
+
+    // The lines of the statement just built go to the new file.
+    void WriteStatement() {
+        for (size_t i = 0; i < Out.LineCount(); ++i) {
+            LineText.assign(Out.Line(i));
+            Cfg.WriteLine(LineText);
+        }
     }
 
     // Outside ParmaTosser mode an area's "-$g", "-$n" and "-y" words stay in its Squish
@@ -723,7 +929,9 @@ private:
     const TArea* Current = nullptr;
     std::string LastTag;
     bool AnyArea = false;
-    std::string MainAddress; // as the reader knows it at this line
+    TMainAddress Main;    // as the reader knows it at this line
+    TStatementLines Out;  // the statement being built
+    std::string LineText; // one of its lines as it is written
 };
 
 TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,

@@ -1,5 +1,7 @@
 #include "areas/addrutil.h"
 
+#include "areas/nodes.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -361,6 +363,64 @@ TEST(AddrRef, CompletesAndShortensLikeTheReferenceOfTexts) {
             }
             ExpectSameReference(text, numbers, trail);
         }
+    }
+}
+
+// The conversions on numbers alone give the parts of the texts that the conversions on texts
+// give, move the reference the same way, and write those texts back; comparing the parts
+// compares the texts.
+TEST(AddrRef, PartsOfTheConversionsAreThePartsOfTheirTexts) {
+    std::mt19937 rng(20261223);
+    auto sameParts = [](const TAddrWord& a, const TAddrWord& b) {
+        return a.WellFormed == b.WellFormed && (!a.WellFormed || SameWordText(a, b));
+    };
+    std::string previous = "2:5020/84";
+    for (int run = 0; run < 20000; ++run) {
+        const std::string start = rng() % 3 == 0 ? RandomWord(rng) : "2:5020/84";
+        TAddrRef byText = AddrRefOf(start);
+        TAddrRef byParts = byText;
+        std::string trail = "from " + start;
+        for (int step = 0; step < 6; ++step) {
+            const std::string word = RandomWord(rng);
+            const TAddrWord parsed = ParseAddressWord(word);
+            if (parsed.WellFormed) {
+                EXPECT_EQ(AddressWordLength(parsed), word.size()) << word;
+                EXPECT_EQ(AddressWordText(parsed), word);
+            }
+            const bool full = rng() % 2 != 0;
+            trail += (full ? " full " : " short ") + word;
+            const std::string made =
+                full ? ToFullAddress(byText, word) : ToShortAddress(byText, word);
+            const TAddrWord parts =
+                full ? FullAddressParts(byParts, parsed) : ShortAddressParts(byParts, parsed);
+            const TAddrWord madeParsed = ParseAddressWord(made);
+            ASSERT_TRUE(sameParts(parts, madeParsed)) << trail << " -> " << made;
+            ASSERT_TRUE(byText == byParts) << trail;
+            if (parts.WellFormed) {
+                ASSERT_EQ(AddressWordText(parts), made) << trail;
+            } else {
+                ASSERT_EQ(made, word) << trail; // kept as written
+            }
+            // The comparisons of parts against those of texts, with the word before.
+            const TAddrWord before = ParseAddressWord(previous);
+            if (parts.WellFormed && before.WellFormed) {
+                EXPECT_EQ(SameWordText(parts, before), made == previous) << made << " " << previous;
+                EXPECT_EQ(SameWordAddress(parts, before), SameAddress(made, previous))
+                    << made << " " << previous;
+            }
+            previous = made;
+        }
+    }
+    // The comparison of addresses where only a point 0 tells the texts apart.
+    const char* const pairs[][2] = {
+        {"2:5020/84.0", "2:5020/84"}, {"84.0", "84"},   {".0", ".0"}, {"5020/84.00", "5020/84"},
+        {"5020/84.0", "5020/84.00"},  {"050/1", "50/1"}};
+    for (const auto& pair : pairs) {
+        const TAddrWord a = ParseAddressWord(pair[0]);
+        const TAddrWord b = ParseAddressWord(pair[1]);
+        EXPECT_EQ(SameWordAddress(a, b), SameAddress(pair[0], pair[1]))
+            << pair[0] << " " << pair[1];
+        EXPECT_EQ(SameWordText(a, b), std::string(pair[0]) == pair[1]) << pair[0] << " " << pair[1];
     }
 }
 

@@ -190,4 +190,32 @@ TEST(FindSaveLosses, AnotherAreaOfATagWithAStatementKeepsNothingInIt) {
               settings.Config.SquishConfig + ":4: TWICE: its group OTHER");
 }
 
+// A statement is told by its first two words alone, read as the area manager reads them: the
+// keyword in any letter case, the tag up to a comment.
+TEST(FindSaveLosses, StatementsAreFoundByTheirFirstTwoWords) {
+    struct TCase {
+        const char* SqaFixLine;
+        bool Kept; // PLAIN's new group is in a statement
+    };
+    const TCase cases[] = {
+        {"EchoArea plain G", true},
+        {"echoAREA\tPLAIN G ; a comment after the words", true},
+        {"EchoArea PLAIN \"group with\" \"unclosed", true},
+        {"EchoArea PLAIN%x G", false},
+        {"EchoArea ;PLAIN G", false},
+        {"EchoArea %PLAIN G", false},
+        {"EchoAreas PLAIN G", false},
+        {"EchoArea \"PLAIN G\"", false},
+        {"  EchoArea   PLAIN", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.SqaFixLine);
+        TNode node;
+        node.Dir.Write("sqafix.cfg", std::string(c.SqaFixLine) + "\n");
+        node.Area("PLAIN").Group = "NEW";
+        node.Area("PLAIN").Changed = 1;
+        EXPECT_EQ(node.Lines().empty(), c.Kept);
+    }
+}
+
 } // namespace
