@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TSettings;
@@ -269,6 +270,20 @@ void ForgetDeletedAreas(Datas& d);
 void UpdateOrphans(Datas& d, const TSettings& settings);
 // The description of area in the OEM code page, for writing: the text as read when Desc is
 // still what it was read as, else Desc converted.
+// The description read from a file (OEM code page, quoted): Desc holds its conversion, and
+// DescOem its bytes only where the conversion back gives other bytes (characters the ANSI page
+// lacks). DescForWriting gives the same bytes either way, and a description that converts both
+// ways is held once.
+template <typename TPages>
+void SetReadDescription(TArea& area, std::string_view oem, const TPages& pages) {
+    area.Desc = pages.OemToAnsi(oem);
+    if (pages.AnsiToOem(area.Desc) == oem) {
+        area.DescOem = TSharedText();
+    } else {
+        area.DescOem = oem;
+    }
+}
+
 template <typename TPages> std::string DescForWriting(const TArea& area, const TPages& pages) {
     if (!area.DescOem.empty() && pages.OemToAnsi(area.DescOem) == area.Desc) {
         return area.DescOem;

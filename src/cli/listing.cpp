@@ -276,7 +276,9 @@ TJson AreaJson(const TArea& a, const TCodePages& pages) {
     j["Changed"] = a.Changed ? 1 : 0;
     j["Group"] = pages.OemToUtf8(a.Group);
     j["Desc"] = pages.AnsiToUtf8(a.Desc);
-    j["DescOem"] = pages.OemToUtf8(a.DescOem);
+    // The description as it is written to the files (held apart only where it differs from
+    // the conversion of Desc).
+    j["DescOem"] = pages.OemToUtf8(DescForWriting(a, pages));
     j["Passive"] = OemList(a.Passive, pages);
     j["Visible"] = a.Visible;
     j["Rescan"] = a.Rescan;

@@ -127,8 +127,7 @@ void ParseSqaFixStatement(TArea& area, const TLineWords& words, const TSqaFixCon
     for (int i = 3; i <= words.Last(); ++i) {
         const std::string_view word = words.Words[static_cast<size_t>(i)];
         if (word[0] == '"') {
-            area.Desc = ctx.CodePages.OemToAnsi(word);
-            area.DescOem = word;
+            SetReadDescription(area, word, ctx.CodePages);
         } else if (IsFlagWord(word)) {
             // Flag letters are read without regard to case, as the area manager reads them
             // (the fourth word is not upper-cased by the split).

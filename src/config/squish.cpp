@@ -530,8 +530,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 }
                 break;
             case 'N':
-                area.Desc = ctx.CodePages.OemToAnsi(rest);
-                area.DescOem = rest;
+                SetReadDescription(area, rest, ctx.CodePages);
                 if (!parma) {
                     area.ParmaWords.emplace_back(raw);
                 }

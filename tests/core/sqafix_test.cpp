@@ -2,6 +2,7 @@
 
 #include "areas/datas.h"
 #include "config/squish.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "settings/settings.h"
 #include "testutil.h"
@@ -148,6 +149,35 @@ TEST_F(SqaFixRead, WordsOfAnEchoAreaStatement) {
             EXPECT_NE(D.Notices[0].Text.find(named.front()), std::string::npos);
         }
     }
+}
+
+// A description is held once where it converts to the ANSI page and back unchanged; its bytes
+// as read are kept apart only where they do not (CP866 line drawing), and either way the bytes
+// written back are the bytes read.
+TEST_F(SqaFixRead, DescriptionBytesKeptApartOnlyWhereTheConversionLosesThem) {
+    struct TCase {
+        const char* Name;
+        std::string Desc; // OEM (CP866), quoted
+        bool HeldApart;
+    };
+    const TCase cases[] = {
+        {"plain ASCII", "\"Local talks\"", false},
+        {"Russian letters", "\"\x8F\xE0\xA8\xA2\xA5\xE2\"", false},
+        {"line drawing the ANSI page lacks", "\"\xC4\xC4 \x8F\xE0\xA8\xA2\xA5\xE2\"", true},
+    };
+    const TCodePages pages(Settings.OemCodePage, Settings.AnsiCodePage);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Read("EchoArea OTHER G " + c.Desc + "\n");
+        const TArea& a = Area("OTHER");
+        EXPECT_EQ(a.Desc, pages.OemToAnsi(c.Desc));
+        EXPECT_EQ(!a.DescOem.empty(), c.HeldApart);
+        EXPECT_EQ(DescForWriting(a, pages), c.Desc);
+    }
+    // A second description word: the later one counts, and nothing of the first stays apart.
+    Read("EchoArea OTHER G " + cases[2].Desc + " \"Later\"\n");
+    EXPECT_TRUE(Area("OTHER").DescOem.empty());
+    EXPECT_EQ(DescForWriting(Area("OTHER"), pages), "\"Later\"");
 }
 
 TEST_F(SqaFixRead, StatementWithoutFlagsClearsThoseOfAnEarlierOne) {

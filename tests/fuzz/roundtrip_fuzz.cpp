@@ -20,6 +20,7 @@
 #include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ struct TMeaning {
     std::string SquishComment, SqaFixComment;
 };
 
-TMeaning MeaningOf(const TArea& a, bool parma) {
+TMeaning MeaningOf(const TArea& a, bool parma, const TCodePages& pages) {
     TMeaning m;
     m.AreaType = a.AreaType;
     m.Name = a.Name;
@@ -106,7 +107,9 @@ TMeaning MeaningOf(const TArea& a, bool parma) {
     m.Passive = NodeTexts(a.Passive);
     m.Group = a.Group;
     m.Desc = Unquoted(a.Desc);
-    m.DescOem = Unquoted(a.DescOem);
+    // The description's bytes as written (the reader holds them apart only where they differ
+    // from the conversion of Desc).
+    m.DescOem = Unquoted(DescForWriting(a, pages));
     m.Visible = a.Visible;
     m.Rescan = a.Rescan;
     m.AccessLevel = a.AccessLevel;
@@ -362,10 +365,11 @@ private:
             Broken("the node's addresses changed", Input);
         }
         const bool parma = Settings.Config.ParmaTosserCompatible;
+        const TCodePages pages(Settings.OemCodePage, Settings.AnsiCodePage);
         for (size_t i = 0; i < before.AreaList.size(); ++i) {
             const TArea& a = *before.AreaList[i];
-            const std::string difference =
-                MeaningDifference(MeaningOf(a, parma), MeaningOf(*after.AreaList[i], parma));
+            const std::string difference = MeaningDifference(
+                MeaningOf(a, parma, pages), MeaningOf(*after.AreaList[i], parma, pages));
             if (!difference.empty()) {
                 Broken("area " + std::to_string(i + 1) + " (\"" + Escaped(a.Name) + "\"" +
                            (Refused.count(a.Name) ? ", refused by a writer" : "") +
