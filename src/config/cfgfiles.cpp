@@ -425,6 +425,10 @@ const std::vector<TCfgFiles::TOutput>& TCfgFiles::Outputs() const {
     return Impl->Outputs;
 }
 
+std::vector<TCfgFiles::TOutput> TCfgFiles::TakeOutputs() {
+    return std::move(Impl->Outputs);
+}
+
 bool TCfgFiles::OpenFile(const std::string& fileName) {
     TImpl& m = *Impl;
     std::string target = fileName;
@@ -488,6 +492,9 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
         }
         m.Files.push_back(std::move(f));
         m.Outputs.push_back({fileName, std::string(), std::string()});
+        // The new content is about as long as the old: room for it (and a little more) at
+        // once, instead of a buffer doubled and copied as it grows.
+        m.Outputs.back().NewContent.reserve(m.Buffer.size() + m.Buffer.size() / 16 + 256);
     }
     m.Seen.push_back(id);
     CurrentFile = fileName;

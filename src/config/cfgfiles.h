@@ -78,6 +78,8 @@ public:
     // once Finished (nothing is written to disk). Without Preview: the same after the commit.
     // Empty in read mode.
     const std::vector<TOutput>& Outputs() const;
+    // The same, handed over (a preview keeps them): Outputs is empty after it.
+    std::vector<TOutput> TakeOutputs();
 
     // Fields; callers may change them between construction and the first ReadLine, except
     // Rewrite, BackupMode and BackupExt, which the constructor fixes for the whole pass.
