@@ -5,10 +5,17 @@
 #include <algorithm>
 
 TArea* NewArea(Datas& d) {
+    Datas::TNewAreaAddress& main = d.NewAreaAddress;
+    if (!main.Made || main.From != d.MainAddress) {
+        main.From = d.MainAddress;
+        main.Aka = d.MainAddress;
+        SetAddress(main.Address, d.MainAddress);
+        main.Made = true;
+    }
     auto area = std::make_unique<TArea>();
-    area->Flags.Aka = d.MainAddress;
+    area->Flags.Aka = main.Aka;
     area->ReadOrder = static_cast<uint32_t>(d.AreaList.size() + d.DeletedAreas.size());
-    SetAddress(d.CurrentAddress, d.MainAddress);
+    d.CurrentAddress = main.Address;
     d.AreaList.push_back(std::move(area));
     return d.AreaList.back().get();
 }

@@ -212,6 +212,13 @@ struct Datas {
     // Areas deleted since the last save, as they were (Deleted set, Changed set): they count
     // as changed until both configurations are saved. ViewList may show them (Show changed).
     std::vector<std::unique_ptr<TArea>> DeletedAreas;
+    // What NewArea loads, made from MainAddress once while it stays the same text.
+    struct TNewAreaAddress {
+        std::string From;
+        TSharedText Aka;
+        TFtnAddr Address;
+        bool Made = false;
+    } NewAreaAddress;
 };
 
 // A new area with the values of a fresh record, appended to AreaList; CurrentAddress is
