@@ -18,11 +18,28 @@
 
 namespace {
 
-// The statement of one changed area, built from its record, or nothing with problem set when it
-// would not read back as held.
-std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& codePages,
-                                           std::string& problem) {
+// True when word holds none of the characters that could make it anything but one plain word
+// of a statement (a blank, a tab, a double quote or a line break) and does not begin a comment.
+bool PlainSqaFixWord(std::string_view word) {
+    if (!word.empty() && (word[0] == ';' || word[0] == '%')) {
+        return false;
+    }
+    for (char c : word) {
+        if (c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The statement of one changed area, built from its record into s, or false with problem set
+// when it would not read back as held.
+bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string& s,
+                     std::string& problem) {
     auto check = [&problem](const std::string& word, const char* what) {
+        if (PlainSqaFixWord(word)) {
+            return true;
+        }
         std::string p = WordProblem(word);
         if (p.empty() && !word.empty() && (word[0] == ';' || word[0] == '%')) {
             p = "begins with '" + word.substr(0, 1) + "', which would make it a comment";
@@ -33,14 +50,14 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
         return p.empty();
     };
     if (!check(area.Name, "its tag")) {
-        return std::nullopt;
+        return false;
     }
     problem = GroupWordProblem(area.Group, false);
     if (!problem.empty() || !check(area.Group, "its group")) {
-        return std::nullopt;
+        return false;
     }
 
-    std::string s = "EchoArea ";
+    s.assign("EchoArea ");
     s += area.Name;
     s.append(area.Name.size() < 29 ? 29 - area.Name.size() : 0, ' ');
     s += ' ';
@@ -50,7 +67,7 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
         std::string word;
         problem = DescriptionWord(DescForWriting(area, codePages), false, word);
         if (!problem.empty()) {
-            return std::nullopt;
+            return false;
         }
         s += word;
         s += ' ';
@@ -70,27 +87,28 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
     }
     for (const std::string& word : area.SqaFixExtra) {
         if (!check(word, "the flag word")) {
-            return std::nullopt;
+            return false;
         }
         s += word;
         s += ' ';
     }
     for (const std::string& node : area.Passive) {
         if (!check(node, "the link")) {
-            return std::nullopt;
+            return false;
         }
         s += node;
         s += ' ';
     }
     s += area.SqaFixComment;
-    return s;
+    return true;
 }
 
 } // namespace
 
 std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePages) {
+    std::string statement;
     std::string problem;
-    return SqaFixStatement(area, codePages, problem) ? std::string() : problem;
+    return SqaFixStatement(area, codePages, statement, problem) ? std::string() : problem;
 }
 
 namespace {
@@ -145,10 +163,11 @@ public:
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag matter here, read as the reader reads them: up
             // to the line's trailing comment.
-            const std::string_view body =
-                std::string_view(line).substr(0, SqaFixCommentStart(line));
-            if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::SqaFix, words) >=
-                    0 &&
+            // The first two words, up to a comment that begins among them: the words before
+            // a comment are the same whether the rest of the line is looked at or not.
+            std::string_view head = std::string_view(line).substr(0, PrefixOfWords(line, 2));
+            head = head.substr(0, std::min(head.size(), SqaFixCommentStart(head)));
+            if (SplitConfigLine(head, TLineCase::SqaFix, words) >= 0 &&
                 words.Words[0] == "ECHOAREA") {
                 WriteSqaFixStatement(words.Word(1));
             } else {
@@ -178,14 +197,13 @@ private:
                 continue;
             }
             std::string problem;
-            std::optional<std::string> statement = SqaFixStatement(*area, CodePages, problem);
-            if (!statement) {
+            if (!SqaFixStatement(*area, CodePages, Statement, problem)) {
                 Result.Preview.Refusals.push_back({area->Name, problem, Cfg.CurrentFile, 0});
                 Result.Refused.push_back(area);
                 Refused.insert(area);
                 continue;
             }
-            Cfg.WriteLine(*statement);
+            Cfg.WriteLine(Statement);
             Written.insert(area);
         }
     }
@@ -205,13 +223,13 @@ private:
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        std::optional<std::string> statement = SqaFixStatement(*area, CodePages, problem);
-        if (statement && SquishKeepsPassiveWords(*area)) {
-            statement.reset();
+        bool built = SqaFixStatement(*area, CodePages, Statement, problem);
+        if (built && SquishKeepsPassiveWords(*area)) {
+            built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
                       "passive links this statement would name a second time";
         }
-        if (!statement) {
+        if (!built) {
             Result.Preview.Refusals.push_back(
                 {area->Name, problem, Cfg.CurrentFile, Cfg.CurrentLine});
             Result.Refused.push_back(area);
@@ -219,7 +237,7 @@ private:
             Cfg.CopyLine();
             return;
         }
-        Cfg.WriteLine(*statement);
+        Cfg.WriteLine(Statement);
         Written.insert(area);
     }
 
@@ -255,6 +273,7 @@ private:
     std::unordered_set<const TArea*> Refused;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
     std::vector<const TArea*> NewAreas; // whose statements are still to be written
+    std::string Statement;              // the one being built, kept for the next
     bool MainEnded = false;
     TSqaFixRun Result;
 };

@@ -23,6 +23,8 @@
 
 namespace {
 
+bool HeldLinkShortPath = true; // see UseHeldLinkShortPath
+
 // Squish's parser takes at most 127 words a line.
 constexpr int MaxWordsPerLine = 127;
 
@@ -531,9 +533,9 @@ private:
     // under way, where both readers read it as its full form already (a full form with a
     // zone, or both references standing where the held chain stood at it). False, with
     // nothing done, where AppendNode has to decide.
-    bool AppendHeldLink(TNodeWord node, const TWordForm& full, const TAddrRef& heldAt,
-                        const TAddrRef& heldAfter) {
-        if (Config.ConvertFullAddressesToShort || !InStep) {
+    bool AppendHeldLink(const TAddrWord& parts, std::string_view text, const TWordForm& full,
+                        const TAddrRef& heldAt, const TAddrRef& heldAfter) {
+        if (!HeldLinkShortPath || Config.ConvertFullAddressesToShort || !InStep) {
             return false;
         }
         const size_t line = Out.LineIndex();
@@ -541,8 +543,6 @@ private:
             (!LinkOnLine && (Out.IsContinuation() || StatusOnLine))) {
             return false; // a new chain, a new line for the area manager, or a full form due
         }
-        const TAddrWord& parts = node.Address();
-        const std::string_view text = node.view();
         if (!parts.WellFormed || !Out.Fits(text.size())) {
             return false;
         }
@@ -634,19 +634,21 @@ private:
             if (!readOnly.empty() && readOnly.count(node) != 0) {
                 continue;
             }
-            if (!CheckWord(node, "the link")) {
+            const TAddrWord& parts = node.Address();
+            const std::string_view text = node.view();
+            if (!parts.WellFormed && !CheckWord(node.str(), "the link")) {
                 return false;
             }
             if (!ChainedLinks) {
                 meaning = Primary;
             }
             const TAddrRef before = meaning;
-            const TWordForm full = FullForm(meaning, node);
+            const TWordForm full = Made(FullAddressPartsOf(meaning, parts), text);
             if (!readOnlyFull.empty() && readOnlyFull.count(full.str()) != 0) {
                 InStep = false;
                 continue;
             }
-            if (AppendHeldLink(node, full, before, meaning)) {
+            if (AppendHeldLink(parts, text, full, before, meaning)) {
                 continue;
             }
             if (!AppendNode({}, node, full, before, meaning)) {
@@ -768,16 +770,14 @@ private:
         }
         FirstOfTag.reserve(Statements.size());
         NextOfTag.assign(Statements.size(), SIZE_MAX);
-        std::unordered_map<std::string_view, size_t> lastOfTag;
-        lastOfTag.reserve(Statements.size());
+        std::vector<size_t> lastOfTag(Statements.size()); // by the first of the tag
         for (size_t i = 0; i < Statements.size(); ++i) {
-            auto [last, isNew] = lastOfTag.emplace(Statements[i]->Name, i);
-            if (isNew) {
-                FirstOfTag.emplace(Statements[i]->Name, i);
-            } else {
-                NextOfTag[last->second] = i;
-                last->second = i;
+            const auto [first, isNew] = FirstOfTag.emplace(Statements[i]->Name, i);
+            size_t& last = lastOfTag[first->second];
+            if (!isNew) {
+                NextOfTag[last] = i;
             }
+            last = i;
         }
     }
 
@@ -945,6 +945,11 @@ size_t QuoteCount(std::string_view text) {
 
 // The text reads back as one word equal to itself.
 bool ReadsBackAsItself(const std::string& text, bool upperCase) {
+    // Enclosed in its only two double quotes, on one line: one word, as it stands.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"' && QuoteCount(text) == 2 &&
+        text.find_first_of("\r\n") == std::string::npos) {
+        return true;
+    }
     if (WordProblem(text).size() != 0 || text.empty()) {
         return false;
     }
@@ -957,6 +962,10 @@ bool AnyChanged(const Datas& d) {
 }
 
 } // namespace
+
+void UseHeldLinkShortPath(bool on) {
+    HeldLinkShortPath = on;
+}
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
     TSquishRun run = RunSquishRewrite(d, settings, true, ops);

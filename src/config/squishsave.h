@@ -47,6 +47,11 @@ struct TSavePreview {
     std::vector<const TArea*> RefusedAreas;
 };
 
+// The statement builder writes most links, those written as held that both readers read as
+// meant already, by a short path. Off, every link takes the general path: for the tests that
+// compare the two.
+void UseHeldLinkShortPath(bool on);
+
 // The new content of every file of the Squish configuration set (settings.Config.SquishConfig
 // and its include files) as SaveSquishConfig would write it now; no file is touched. Throws
 // TIoError when a file cannot be read or a backup name would equal its file's name, and
