@@ -64,12 +64,10 @@ bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string
     s += area.Group;
     s += ' ';
     if (!area.Desc.empty()) {
-        std::string word;
-        problem = DescriptionWord(DescForWriting(area, codePages), false, word);
+        problem = AppendDescriptionWord(DescForWriting(area, codePages), false, s);
         if (!problem.empty()) {
             return false;
         }
-        s += word;
         s += ' ';
     }
     if (area.Visible == -1) {
@@ -83,7 +81,9 @@ bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string
         s += "+R ";
     }
     if (area.AccessLevel > 0) {
-        s += "-L" + std::to_string(area.AccessLevel) + " ";
+        s += "-L";
+        s += std::to_string(area.AccessLevel);
+        s += ' ';
     }
     for (const std::string& word : area.SqaFixExtra) {
         if (!check(word, "the flag word")) {

@@ -573,6 +573,38 @@ private:
         return true;
     }
 
+    // The same for a status node: written as held on the area manager's current line, where
+    // the area manager reads it as its full form (the word in full form, or its reference at
+    // the primary address, against which the word was held). False, with nothing done, where
+    // AppendNode has to decide.
+    bool AppendHeldStatusNode(std::string_view prefix, TNodeWord node, const TWordForm& full,
+                              const TAddrRef& heldAfter) {
+        if (!HeldLinkShortPath || Config.ConvertFullAddressesToShort ||
+            Out.LineIndex() != ManagerLine) {
+            return false;
+        }
+        const TAddrWord& parts = node.Address();
+        const std::string_view text = node.view();
+        if (!parts.WellFormed || !Out.Fits(prefix.size() + text.size())) {
+            return false;
+        }
+        const bool managerReads = prefix == "-x" || prefix == "-+";
+        TAddrRef managerAfter = Manager;
+        if (managerReads) {
+            if (SameWordText(parts, full.Parts)) {
+                MoveReference(managerAfter, parts);
+            } else if (Manager == Primary) {
+                managerAfter = heldAfter;
+            } else {
+                return false;
+            }
+        }
+        Out.AppendWord(prefix, text);
+        Manager = managerAfter;
+        StatusOnLine = true;
+        return true;
+    }
+
     // The links of a new line start their chain at the primary address.
     void StartChain() {
         Chain = Primary;
@@ -600,6 +632,9 @@ private:
             }
             TAddrRef after = Primary;
             const TWordForm full = FullForm(after, node);
+            if (AppendHeldStatusNode(prefix, node, full, after)) {
+                continue;
+            }
             if (!AppendNode(prefix, node, full, Primary, after)) {
                 return false;
             }
@@ -946,9 +981,15 @@ size_t QuoteCount(std::string_view text) {
 // The text reads back as one word equal to itself.
 bool ReadsBackAsItself(const std::string& text, bool upperCase) {
     // Enclosed in its only two double quotes, on one line: one word, as it stands.
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"' && QuoteCount(text) == 2 &&
-        text.find_first_of("\r\n") == std::string::npos) {
-        return true;
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        bool plain = true;
+        for (size_t i = 1; i + 1 < text.size() && plain; ++i) {
+            const char c = text[i];
+            plain = c != '"' && c != '\r' && c != '\n';
+        }
+        if (plain) {
+            return true;
+        }
     }
     if (WordProblem(text).size() != 0 || text.empty()) {
         return false;
@@ -1080,9 +1121,14 @@ std::string WordProblem(std::string_view word) {
 }
 
 std::string DescriptionWord(const std::string& desc, bool squishWord, std::string& word) {
+    word.clear();
+    return AppendDescriptionWord(desc, squishWord, word);
+}
+
+std::string AppendDescriptionWord(const std::string& desc, bool squishWord, std::string& out) {
     const bool quotedAlready = !desc.empty() && desc[0] == '"';
     if ((squishWord || quotedAlready) && ReadsBackAsItself(desc, squishWord)) {
-        word = desc;
+        out += desc;
         return std::string();
     }
     if (desc.find_first_of("\r\n") != std::string::npos) {
@@ -1091,13 +1137,18 @@ std::string DescriptionWord(const std::string& desc, bool squishWord, std::strin
     if (QuoteCount(desc) != 0) {
         return "its description holds a double quote that would end it early";
     }
-    word = '"' + desc + '"';
+    out += '"';
+    out += desc;
+    out += '"';
     return std::string();
 }
 
 std::string GroupWordProblem(const std::string& group, bool emptyAllowed) {
     if (group.empty()) {
         return emptyAllowed ? std::string() : "its group is empty";
+    }
+    if (group.find_first_of("\r\n \t\"") == std::string::npos) {
+        return std::string(); // nothing in it that could be a problem
     }
     std::string problem;
     if (group.find_first_of("\r\n") != std::string::npos) {

@@ -101,6 +101,8 @@ std::string WordProblem(std::string_view word);
 // Returns why neither form reads back (a double quote of its own in a text not already
 // quoted, a quote left open, a line break), empty when word was set.
 std::string DescriptionWord(const std::string& desc, bool squishWord, std::string& word);
+// The same, the word appended to out (nothing appended when it cannot be written).
+std::string AppendDescriptionWord(const std::string& desc, bool squishWord, std::string& out);
 
 // Why a group cannot be written as one word that reads back to it (empty when it can).
 // emptyAllowed: an empty group writes no word ("-$g" of ParmaTosser mode) instead of leaving
