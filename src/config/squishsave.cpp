@@ -528,6 +528,19 @@ private:
         return true;
     }
 
+    // Whether a link as held may follow on the current line without the general steps: the
+    // words are in step, and the line is the one its chain and the area manager's reading are
+    // under way on, with no full form due (the first link after a status word or on a
+    // continuation line).
+    bool HeldLinkCanFollow() const {
+        if (!HeldLinkShortPath || Config.ConvertFullAddressesToShort || !InStep) {
+            return false;
+        }
+        const size_t line = Out.LineIndex();
+        return line == ChainLine && line == ManagerLine &&
+               (LinkOnLine || (!Out.IsContinuation() && !StatusOnLine));
+    }
+
     // What AppendNode does with most links, without working out again what is known: the
     // word as held, in step, on the line where its chain and the area manager's reading are
     // under way, where both readers read it as its full form already (a full form with a
@@ -535,15 +548,7 @@ private:
     // nothing done, where AppendNode has to decide.
     bool AppendHeldLink(const TAddrWord& parts, std::string_view text, const TWordForm& full,
                         const TAddrRef& heldAt, const TAddrRef& heldAfter) {
-        if (!HeldLinkShortPath || Config.ConvertFullAddressesToShort || !InStep) {
-            return false;
-        }
-        const size_t line = Out.LineIndex();
-        if (line != ChainLine || line != ManagerLine ||
-            (!LinkOnLine && (Out.IsContinuation() || StatusOnLine))) {
-            return false; // a new chain, a new line for the area manager, or a full form due
-        }
-        if (!parts.WellFormed || !Out.Fits(text.size())) {
+        if (!HeldLinkCanFollow() || !parts.WellFormed || !Out.Fits(text.size())) {
             return false;
         }
         const bool same = SameWordText(parts, full.Parts); // held in full form
@@ -673,6 +678,17 @@ private:
             const std::string_view text = node.view();
             if (!parts.WellFormed && !CheckWord(node.str(), "the link")) {
                 return false;
+            }
+            // A word in its own full form, where AppendHeldLink would write it as held: every
+            // reference moves to it, and nothing else needs working out.
+            if (readOnlyFull.empty() && IsOwnFullForm(parts) && HeldLinkCanFollow() &&
+                Out.Fits(text.size())) {
+                Out.AppendWord({}, text);
+                meaning = TAddrRef{parts.Zone, parts.Net, parts.Node};
+                LineRef = meaning;
+                Manager = meaning;
+                LinkOnLine = true;
+                continue;
             }
             if (!ChainedLinks) {
                 meaning = Primary;
