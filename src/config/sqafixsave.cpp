@@ -124,6 +124,16 @@ struct TSqaFixRun {
 // when read, so a changed area's statement is written at the first of them and the others are
 // dropped. Every other line is copied byte for byte.
 class TSqaFixRewrite {
+    // What became of an area's statement in this pass.
+    struct TMarks {
+        bool Written = false; // at the first statement of its tag, or appended
+        bool Refused = false; // left as it stood
+    };
+    struct TTagEntry {
+        const TArea* Area; // the first area of the tag, to which its statements belong
+        TMarks Marks{};
+    };
+
 public:
     TSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
         : D(d), Settings(settings), Ops(ops),
@@ -135,7 +145,7 @@ public:
         Cfg.Preview = preview;
         ByTag.reserve(d.AreaList.size());
         for (const auto& area : d.AreaList) {
-            ByTag.emplace(area->Name, area.get()); // the first area of each tag
+            ByTag.emplace(area->Name, TTagEntry{area.get()}); // the first area of each tag
             if (area->SqaFixPending) {
                 NewAreas.push_back(area.get());
             }
@@ -175,7 +185,7 @@ public:
             }
         }
         for (const TArea* area : NewAreas) {
-            if (Written.count(area) != 0) {
+            if (MarksOf(area).Written) {
                 Result.Done.push_back(area);
             }
         }
@@ -191,35 +201,45 @@ public:
     }
 
 private:
+    TMarks& MarksOf(const TArea* area) {
+        const auto found = ByTag.find(area->Name);
+        if (found != ByTag.end() && found->second.Area == area) {
+            return found->second.Marks;
+        }
+        return OtherMarks[area];
+    }
+
     void AppendNewAreas() {
         for (const TArea* area : NewAreas) {
-            if (Written.count(area) != 0 || Refused.count(area) != 0) {
+            TMarks& marks = MarksOf(area);
+            if (marks.Written || marks.Refused) {
                 continue;
             }
             std::string problem;
             if (!SqaFixStatement(*area, CodePages, Statement, problem)) {
                 Result.Preview.Refusals.push_back({area->Name, problem, Cfg.CurrentFile, 0});
                 Result.Refused.push_back(area);
-                Refused.insert(area);
+                marks.Refused = true;
                 continue;
             }
             Cfg.WriteLine(Statement);
-            Written.insert(area);
+            marks.Written = true;
         }
     }
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
         auto found = ByTag.find(tag);
-        const TArea* area = found == ByTag.end() ? nullptr : found->second;
+        const TArea* area = found == ByTag.end() ? nullptr : found->second.Area;
         if (!area && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
-        if (!area || !area->Changed || Refused.count(area) != 0) {
+        if (!area || !area->Changed || found->second.Marks.Refused) {
             Cfg.CopyLine();
             return;
         }
-        if (Written.count(area) != 0) {
+        TMarks& marks = found->second.Marks;
+        if (marks.Written) {
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
@@ -233,12 +253,12 @@ private:
             Result.Preview.Refusals.push_back(
                 {area->Name, problem, Cfg.CurrentFile, Cfg.CurrentLine});
             Result.Refused.push_back(area);
-            Refused.insert(area);
+            marks.Refused = true;
             Cfg.CopyLine();
             return;
         }
         Cfg.WriteLine(Statement);
-        Written.insert(area);
+        marks.Written = true;
     }
 
     // Outside ParmaTosser mode the passive links of an area's "-y" words are written into its
@@ -268,9 +288,9 @@ private:
     bool SquishAllLeft = false;
     const TCodePages CodePages;
     TCfgFiles Cfg;
-    std::unordered_map<std::string_view, const TArea*, TTagHash, TTagEqual> ByTag;
-    std::unordered_set<const TArea*> Written;
-    std::unordered_set<const TArea*> Refused;
+    std::unordered_map<std::string_view, TTagEntry, TTagHash, TTagEqual> ByTag;
+    // The marks of a new area that is not the first of its tag (its statement is appended).
+    std::unordered_map<const TArea*, TMarks> OtherMarks;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
     std::vector<const TArea*> NewAreas; // whose statements are still to be written
     std::string Statement;              // the one being built, kept for the next

@@ -670,6 +670,9 @@ private:
         // line's chain stands where the held chain stands. A new line, or a link left out as
         // read-only, breaks that until a word is written in full form.
         InStep = !Out.IsContinuation();
+        // HeldLinkCanFollow, known until a link takes another way: a link written by the
+        // short way below leaves it true.
+        bool follow = HeldLinkCanFollow();
         for (TNodeWord node : Area.Links) {
             if (!readOnly.empty() && readOnly.count(node) != 0) {
                 continue;
@@ -681,8 +684,7 @@ private:
             }
             // A word in its own full form, where AppendHeldLink would write it as held: every
             // reference moves to it, and nothing else needs working out.
-            if (readOnlyFull.empty() && IsOwnFullForm(parts) && HeldLinkCanFollow() &&
-                Out.Fits(text.size())) {
+            if (follow && readOnlyFull.empty() && IsOwnFullForm(parts) && Out.Fits(text.size())) {
                 Out.AppendWord({}, text);
                 meaning = TAddrRef{parts.Zone, parts.Net, parts.Node};
                 LineRef = meaning;
@@ -697,14 +699,14 @@ private:
             const TWordForm full = Made(FullAddressPartsOf(meaning, parts), text);
             if (!readOnlyFull.empty() && readOnlyFull.count(full.str()) != 0) {
                 InStep = false;
+                follow = false;
                 continue;
             }
-            if (AppendHeldLink(parts, text, full, before, meaning)) {
-                continue;
-            }
-            if (!AppendNode({}, node, full, before, meaning)) {
+            if (!AppendHeldLink(parts, text, full, before, meaning) &&
+                !AppendNode({}, node, full, before, meaning)) {
                 return false;
             }
+            follow = HeldLinkCanFollow();
         }
         return true;
     }
