@@ -631,9 +631,24 @@ private:
     }
 
     bool AppendStatusNodes(const char* prefix, const TNodeList& nodes) {
+        const std::string_view word = prefix;
+        const bool managerReads = word == "-x" || word == "-+";
         for (TNodeWord node : nodes) {
             if (!CheckWord(node, "the node")) {
                 return false;
+            }
+            // A node in its own full form, written as held on the area manager's line: it
+            // reads as itself, and moves the area manager's reference to itself.
+            const TAddrWord& parts = node.Address();
+            if (HeldLinkShortPath && !Config.ConvertFullAddressesToShort &&
+                Out.LineIndex() == ManagerLine && IsOwnFullForm(parts) &&
+                Out.Fits(word.size() + node.size())) {
+                Out.AppendWord(word, node.view());
+                if (managerReads) {
+                    Manager = TAddrRef{parts.Zone, parts.Net, parts.Node};
+                }
+                StatusOnLine = true;
+                continue;
             }
             TAddrRef after = Primary;
             const TWordForm full = FullForm(after, node);
@@ -682,18 +697,29 @@ private:
             if (!parts.WellFormed && !CheckWord(node.str(), "the link")) {
                 return false;
             }
-            // A word in its own full form, where AppendHeldLink would write it as held: every
-            // reference moves to it, and nothing else needs working out.
-            if (follow && readOnlyFull.empty() && IsOwnFullForm(parts) && Out.Fits(text.size())) {
-                Out.AppendWord({}, text);
-                meaning = TAddrRef{parts.Zone, parts.Net, parts.Node};
-                LineRef = meaning;
-                Manager = meaning;
-                LinkOnLine = true;
-                continue;
-            }
             if (!ChainedLinks) {
                 meaning = Primary;
+            }
+            // The cases of AppendHeldLink that need nothing worked out but the chain: a word in
+            // its own full form moves every reference to itself; a word read where both
+            // readers' references stand with the held chain reads as meant and moves them on
+            // with it.
+            if (follow && readOnlyFull.empty() && parts.WellFormed && Out.Fits(text.size())) {
+                bool held = true;
+                if (IsOwnFullForm(parts)) {
+                    meaning = TAddrRef{parts.Zone, parts.Net, parts.Node};
+                } else if (LineRef == meaning && Manager == meaning) {
+                    FullAddressParts(meaning, parts);
+                } else {
+                    held = false;
+                }
+                if (held) {
+                    Out.AppendWord({}, text);
+                    LineRef = meaning;
+                    Manager = meaning;
+                    LinkOnLine = true;
+                    continue;
+                }
             }
             const TAddrRef before = meaning;
             const TWordForm full = Made(FullAddressPartsOf(meaning, parts), text);
