@@ -580,6 +580,17 @@ std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_vie
     return shortForm.empty() ? std::string(text) : shortForm;
 }
 
+// ---- Full forms told apart from the word's own text (the group link edits) ----
+
+bool FullFormOf(TAddrRef& ref, const TAddrWord& word, std::string& full) {
+    TWordParts p = word;
+    if (!MergeFull(ref, p) || OwnFullForm(word)) {
+        return false;
+    }
+    full = FormatParts(p.Zone, p.Net, p.Node, p.Point);
+    return true;
+}
+
 TAddrWord FullAddressParts(TAddrRef& ref, const TAddrWord& word) {
     TWordParts p = word;
     if (!MergeFull(ref, p)) {

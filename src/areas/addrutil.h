@@ -143,3 +143,9 @@ std::string ToShortAddress(TAddrRef& ref, std::string_view text);
 // address (IsWellFormedAddress) or a short form that reference, itself a full address, cannot
 // complete. A point 0 is dropped; blanks are not trimmed (a text with one is no address).
 std::optional<std::string> CompleteAddress(std::string_view text, std::string_view reference);
+
+// ---- Full forms told apart from the word's own text (the group link edits) ----
+
+// ToFullAddress(ref, word, text) without a copy of text: false when it gives text back as
+// written, else true with the full form it gives in full. ref moves as there.
+bool FullFormOf(TAddrRef& ref, const TAddrWord& word, std::string& full);

@@ -30,41 +30,44 @@ struct TFlagsRec {
 
 // One message area: its Squish statement merged with its SqaFix statement.
 struct TArea {
-    uint8_t AreaType = atEchoArea;
+    // Texts and lists first, then the smaller fields: the record holds no padding worth
+    // speaking of (a node of 200,000 areas holds as many of them).
     std::string Name; // OEM code page, like every text here but Desc
     std::string Path;
-    TFlagsRec Flags;
+    std::string Desc; // ANSI code page
     TNodeList Links;
     TNodeList ReadOnly;
     TNodeList Update;
     TNodeList SeenBy;
-    uint8_t Marked = 0;
-    uint8_t Orphan = 0;
-    uint8_t Changed = 0;
+    TNodeList Passive;
+    TStringList SquishExtra;
+    TStringList SqaFixExtra;
+    // Outside ParmaTosser mode: the "-$g", "-$n" and "-y" words of the Squish statement as
+    // read, and the group, description and passive links they gave (ParmaGroup, ParmaDesc,
+    // ParmaPassive). An area without a SqaFix statement keeps them there: they are written
+    // back as read.
+    TStringList ParmaWords;
+    TNodeList ParmaPassive;
+    TFlagsRec Flags;
     TSharedText Group;
-    std::string Desc; // ANSI code page
     // Desc as it stood in the file (OEM code page). Written back in place of Desc's
     // conversion while Desc still reads as its conversion, so characters the ANSI page lacks
     // survive a save of the area.
     TSharedText DescOem;
-    TNodeList Passive;
-    int32_t Visible = 0; // 1 "+V", -1 "-V", 0 not given
-    int32_t Rescan = 0;
-    int32_t AccessLevel = 0;
-    TStringList SquishExtra;
-    TStringList SqaFixExtra;
     // The trailing comments of the area's statements, each from its ';' (or, in the SqaFix
     // configuration, its word beginning with ';' or '%') to the end of its line, joined by a
     // blank when the area has several lines. Written back at the end of its new statement.
     TSharedText SquishComment;
     TSharedText SqaFixComment;
-    // Outside ParmaTosser mode: the "-$g", "-$n" and "-y" words of the Squish statement as
-    // read, and the group, description and passive links they gave. An area without a SqaFix
-    // statement keeps them there: they are written back as read.
-    TStringList ParmaWords;
     TSharedText ParmaGroup;
     TSharedText ParmaDesc;
-    TNodeList ParmaPassive;
+    int32_t Visible = 0; // 1 "+V", -1 "-V", 0 not given
+    int32_t Rescan = 0;
+    int32_t AccessLevel = 0;
+    uint8_t AreaType = atEchoArea;
+    uint8_t Marked = 0;
+    uint8_t Orphan = 0;
+    uint8_t Changed = 0;
     // A statement of the SqaFix configuration was read into the area.
     uint8_t HasSqaFixStatement = 0;
     // The area's first Squish statement stands before the node's first ADDRESS line: the
@@ -82,6 +85,9 @@ struct TArea {
     // ---- new and deleted areas (edits/newarea.h); none of this is written anywhere ----
     // Place in the order of reading (NewArea counts): the writers tell apart areas of one tag.
     uint32_t ReadOrder = 0;
+    // The file of the Squish configuration set a new area is appended to, named as the set's
+    // reader names it.
+    TSharedText NewFile;
     // 1 in a record of Datas::DeletedAreas: the area is gone from the table and its
     // statements are left out when the configurations are saved.
     uint8_t Deleted = 0;
@@ -91,9 +97,6 @@ struct TArea {
     uint8_t SquishPending = 0;
     // The same for the SqaFix statement (appended to the SqaFix configuration, or left out).
     uint8_t SqaFixPending = 0;
-    // The file of the Squish configuration set a new area is appended to, named as the set's
-    // reader names it.
-    TSharedText NewFile;
 };
 
 // SqaFix's DEFAULTAREAFLAGS, coded like the area fields of the same names.

@@ -3,6 +3,7 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace {
@@ -492,4 +493,23 @@ TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::
         out.Links.push_back(std::move(link));
     }
     return out;
+}
+
+TFullFormCache::TFullFormCache() : Entries(size_t{1} << EntryBits) {}
+
+void TFullFormCache::Fill(TEntry& e, const TAddrRef& ref, TNodeWord word,
+                          const uint32_t (&lacking)[3]) {
+    const TAddrWord& parts = word.Address();
+    TAddrRef moved = ref;
+    const bool made = parts.WellFormed && FullFormOf(moved, parts, Text);
+    e.Used = true;
+    e.Word = word.Handle();
+    std::copy(std::begin(lacking), std::end(lacking), std::begin(e.Lacking));
+    e.Form.Word = made ? TNodeWord(Text) : word;
+    const std::string normal = NormalAddress(e.Form.Word.view());
+    e.Form.Normal = normal == e.Form.Word.view() ? e.Form.Word : TNodeWord(normal);
+    e.Form.WrittenShort = IsShortNode(word);
+    // A word with a zone always moves ref to itself; a word without one moves it when its
+    // completion is well formed, which is when a full form is made of it.
+    e.Moves = made || (parts.WellFormed && !parts.Zone.Missing());
 }

@@ -8,6 +8,8 @@
 
 #include "areas/datas.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,3 +122,75 @@ struct TLineReadings {
 // area's primary address as the line begins; left as the line leaves it (a "-p" word sets it).
 TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::string& primary,
                                const std::string& mainAddress);
+
+// ToFullAddress of node words as handles, for the loops over every word of many areas: the full
+// form of a word against a reference depends on the reference only through the parts the word
+// lacks (those it has are its own and move the reference to them), so the result for a word and
+// those parts is made once and then found by them. A full form that differs from its word is
+// entered into the table of words once.
+class TFullFormCache {
+public:
+    struct TFullForm {
+        TNodeWord Word;            // ToFullAddress of the word
+        TNodeWord Normal;          // NormalAddress of that full form
+        bool WrittenShort = false; // IsShortNode of the word itself
+    };
+    TFullFormCache();
+    // The full form of word against ref, as ToFullAddress(ref, word) gives it; ref moves along
+    // the same way. The reference stays valid until the next call.
+    const TFullForm& Full(TAddrRef& ref, TNodeWord word) {
+        const TAddrWord& parts = word.Address();
+        // A well-formed word lacks a first run of parts (all of them for ".point" alone) and
+        // takes them from ref; any other word takes nothing, and is kept as written.
+        const uint32_t zone = Bits(parts.Zone), net = Bits(parts.Net), node = Bits(parts.Node);
+        uint32_t lacking[3] = {0, 0, 0};
+        if (parts.WellFormed) {
+            lacking[0] = zone == 0 ? Bits(ref.Zone) : 0;
+            lacking[1] = net == 0 ? Bits(ref.Net) : 0;
+            lacking[2] = node == 0 ? Bits(ref.Node) : 0;
+        }
+        const uint64_t h =
+            ((static_cast<uint64_t>(word.Handle()) << 32 | lacking[0]) * 0x9E3779B97F4A7C15ull) ^
+            ((static_cast<uint64_t>(lacking[1]) << 32 | lacking[2]) * 0xC2B2AE3D27D4EB4Full);
+        TEntry& e = Entries[h >> (64 - EntryBits)];
+        if (!e.Used || e.Word != word.Handle() || e.Lacking[0] != lacking[0] ||
+            e.Lacking[1] != lacking[1] || e.Lacking[2] != lacking[2]) {
+            Fill(e, ref, word, lacking);
+        }
+        if (e.Moves) {
+            // Each part the word's own where it has one (a part it has is never 0), else ref's.
+            ref.Zone = Part(lacking[0] | zone);
+            ref.Net = Part(lacking[1] | net);
+            ref.Node = Part(lacking[2] | node);
+        }
+        return e.Form;
+    }
+
+private:
+    static constexpr unsigned EntryBits = 14;
+    struct TEntry {
+        uint32_t Word = 0;               // the handle
+        uint32_t Lacking[3] = {0, 0, 0}; // ref's parts where the word has none, as Bits
+        TFullForm Form;
+        bool Moves = false; // the word is taken: ref moves to the word's own parts
+        bool Used = false;
+    };
+    // A part as one number, byte for byte: 0 when it is missing (no value, no digits, not
+    // bad), never 0 for a part a word has (a digit at least).
+    static uint32_t Bits(TAddrPart part) {
+        uint32_t bits;
+        static_assert(sizeof bits == sizeof part);
+        std::memcpy(&bits, &part, sizeof bits);
+        return bits;
+    }
+    static TAddrPart Part(uint32_t bits) {
+        TAddrPart part;
+        std::memcpy(static_cast<void*>(&part), &bits, sizeof bits);
+        return part;
+    }
+    // Works out the entry of word and the parts of ref it lacks.
+    void Fill(TEntry& e, const TAddrRef& ref, TNodeWord word, const uint32_t (&lacking)[3]);
+
+    std::vector<TEntry> Entries;
+    std::string Text;
+};

@@ -18,26 +18,68 @@ TWordTable::TWordTable() {
     AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
 }
 
-uint64_t TWordTable::Head(std::string_view text) noexcept {
-    // Eight bytes in one load; a shorter word byte by byte into a register (copying it into
-    // memory piecemeal and loading the whole stalls the processor on every word).
-    uint64_t head = 0;
-    if (text.size() >= sizeof head) {
-        std::memcpy(&head, text.data(), sizeof head);
-        return head;
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
-        head |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-    }
-    return head;
+namespace {
+
+// Little-endian loads of 4 and 8 bytes from anywhere, so that the key of a word is the same
+// number on every processor.
+inline uint32_t Load32(const char* p) noexcept {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    return v;
 }
 
-uint32_t TWordTable::Hash(uint64_t head, std::string_view text) noexcept {
-    // The first eight bytes (most node words whole) by one multiplication; the rest, if any,
-    // byte by byte.
-    uint64_t h = (head ^ text.size()) * 0x9E3779B97F4A7C15ull;
-    for (size_t i = sizeof head; i < text.size(); ++i) {
-        h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
+inline uint64_t Load64(const char* p) noexcept {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+} // namespace
+
+inline uint64_t TWordTable::Head(std::string_view text) noexcept {
+    // The first eight bytes as one number, byte i at bits 8i, zeros above a shorter word. A
+    // shorter word is gathered from two loads that overlap (never beyond its last byte), so
+    // that no loop over its bytes, and no branch on its size, stands in the way.
+    const char* p = text.data();
+    const size_t n = text.size();
+    if (n >= 8) {
+        return Load64(p);
+    }
+    if (n >= 4) {
+        return Load32(p) | (static_cast<uint64_t>(Load32(p + n - 4)) << (8 * (n - 4)));
+    }
+    if (n == 0) {
+        return 0;
+    }
+    const auto byte = [p](size_t i) {
+        return static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    };
+    return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
+inline uint32_t TWordTable::Hash(uint64_t head, std::string_view text) noexcept {
+    // The first eight bytes (most node words whole), then the rest eight at a time, the last
+    // eight overlapping. Each step folds the high bits down before its multiplication, so that
+    // every byte moves the bits the slot is taken from (words that differ in their eighth byte
+    // alone, "2:5020/1" and "2:5020/2", would land on one slot otherwise).
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    const size_t n = text.size();
+    uint64_t h = head ^ n;
+    h = (h ^ (h >> 29)) * k;
+    if (n > sizeof head) {
+        const char* p = text.data();
+        for (size_t i = sizeof head; i + sizeof head < n; i += sizeof head) {
+            h ^= Load64(p + i);
+            h = (h ^ (h >> 29)) * k;
+        }
+        h ^= Load64(p + n - sizeof head);
+        h = (h ^ (h >> 29)) * k;
     }
     return static_cast<uint32_t>(h >> 32);
 }
@@ -62,14 +104,22 @@ uint32_t TWordTable::Enter(std::string_view text) {
     const uint64_t head = Head(text);
     const auto size = static_cast<uint32_t>(text.size());
     const size_t mask = Slots.size() - 1;
+    const TSlot* const slots = Slots.data();
     size_t i = Hash(head, text) & mask;
-    for (; Slots[i].Id != 0; i = (i + 1) & mask) {
-        const TSlot& slot = Slots[i];
+    for (; slots[i].Id != 0; i = (i + 1) & mask) {
+        const TSlot& slot = slots[i];
+        // A word of eight bytes or fewer is its head and size.
         if (slot.Head == head && slot.Size == size &&
             (size <= sizeof head || Text(slot.Id) == text)) {
             return slot.Id;
         }
     }
+    return Insert(text, head, i);
+}
+
+// Kept out of the lookup, so that finding a word held already saves and restores no more than
+// the lookup needs.
+[[gnu::noinline]] uint32_t TWordTable::Insert(std::string_view text, uint64_t head, size_t i) {
     const uint32_t id = Count++;
     if ((id & (ChunkSize - 1)) == 0) {
         Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
@@ -77,7 +127,7 @@ uint32_t TWordTable::Enter(std::string_view text) {
     }
     Chunks[id >> ChunkBits][id & (ChunkSize - 1)].assign(text);
     AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)] = ParseAddressWord(text);
-    Slots[i] = TSlot{head, id, size};
+    Slots[i] = TSlot{head, id, static_cast<uint32_t>(text.size())};
     if (static_cast<size_t>(Count) * 2 > Slots.size()) {
         Grow();
     }
@@ -87,8 +137,6 @@ uint32_t TWordTable::Enter(std::string_view text) {
 } // namespace nodeword_detail
 
 using nodeword_detail::Table;
-
-TNodeWord::TNodeWord(std::string_view text) : Id(text.empty() ? 0 : Table().Enter(text)) {}
 
 std::ostream& operator<<(std::ostream& out, TNodeWord word) {
     return out << word.str();

@@ -43,11 +43,14 @@ struct TWordTable {
     const TAddrWord& Address(uint32_t id) const {
         return AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)];
     }
+    // The handle of text (not empty), entered when new.
     uint32_t Enter(std::string_view text);
 
 private:
     static uint64_t Head(std::string_view text) noexcept;
     static uint32_t Hash(uint64_t head, std::string_view text) noexcept;
+    // Enters a new text at free slot i (the lookup's own path stays lean without it).
+    uint32_t Insert(std::string_view text, uint64_t head, size_t i);
     void Grow();
 };
 extern TWordTable* Words;
@@ -61,7 +64,8 @@ class TNodeWord {
 public:
     TNodeWord() noexcept = default;
     // The handle of text (entered into the table when new).
-    TNodeWord(std::string_view text);
+    TNodeWord(std::string_view text)
+        : Id(text.empty() ? 0 : nodeword_detail::Table().Enter(text)) {}
     TNodeWord(const std::string& text) : TNodeWord(std::string_view(text)) {}
     TNodeWord(const char* text) : TNodeWord(std::string_view(text)) {}
 

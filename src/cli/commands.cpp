@@ -755,8 +755,9 @@ private:
     std::unique_ptr<TCodePages> Pages;
 };
 
-// The last run of the tool, kept until the process ends (see RunCli).
-TRun* RunLeftForExit = nullptr;
+// The last run of the tool, kept until the process ends (see RunCli). Volatile: a store
+// nothing reads would be left out, and the run would then count as a leak.
+TRun* volatile RunLeftForExit = nullptr;
 
 } // namespace
 

@@ -54,6 +54,11 @@ public:
             const char c = static_cast<char>(b);
             Fill(Oem[b], pages.OemToUtf8(std::string_view(&c, 1)));
             Fill(Ansi[b], pages.AnsiToUtf8(std::string_view(&c, 1)));
+            OemSame[b] = Oem[b].Size == 1 && Oem[b].Bytes[0] == c;
+            AnsiSame[b] = Ansi[b].Size == 1 && Ansi[b].Bytes[0] == c;
+            const bool breaksLine = c == '\t' || c == '\n' || c == '\r';
+            OemSameTsv[b] = OemSame[b] && !breaksLine;
+            AnsiSameTsv[b] = AnsiSame[b] && !breaksLine;
         }
     }
 
@@ -76,6 +81,14 @@ public:
             text = Scratch;
         }
         const TChar* table = code == tcDesc ? Ansi : Oem;
+        // Most cells are plain ASCII, which every page leaves as it stands: copied whole.
+        const bool* same =
+            code == tcDesc ? (tsv ? AnsiSameTsv : AnsiSame) : (tsv ? OemSameTsv : OemSame);
+        if (std::all_of(text.begin(), text.end(),
+                        [same](char c) { return same[static_cast<unsigned char>(c)]; })) {
+            out += text;
+            return;
+        }
         // Room for the longest form of every character, written in place, the rest cut off.
         const size_t start = out.size();
         out.resize(start + text.size() * sizeof(TChar::Bytes));
@@ -108,6 +121,11 @@ private:
     const TSettings& Settings;
     TChar Oem[256];
     TChar Ansi[256];
+    // The bytes each page writes as themselves (for TSV: and that are no tab or line end).
+    bool OemSame[256] = {};
+    bool AnsiSame[256] = {};
+    bool OemSameTsv[256] = {};
+    bool AnsiSameTsv[256] = {};
     std::string Scratch; // the cell's text in its code page, its buffer kept from cell to cell
 };
 

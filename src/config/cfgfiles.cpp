@@ -71,12 +71,21 @@ struct TCfgFiles::TImpl {
     std::vector<TSetFile> Files;                     // rewrite mode: the set in reading order
     std::vector<TOutput> Outputs;                    // index for index with Files
 
-    // The file being read: its whole content and the scan position.
+    // The file being read: in rewrite mode, or through file operations other than the real
+    // ones, its whole content; else the part read so far and not yet handed out, read in blocks
+    // from Fd. Buffer[0, Filled) holds the bytes, Pos is the scan position.
     std::string Buffer;
+    size_t Filled = 0;
+    int Fd = -1;
+    bool AtEof = true; // nothing more to read into Buffer
     bool InputOpen = false;
     size_t Pos = 0;
-    size_t NextLf = 0; // next LF at or after Pos, or Buffer.size()
-    size_t NextCr = 0;
+    // The next LF (CR) at or after Pos where LfAt < LfTo (CrAt < CrTo); none before LfTo (CrTo)
+    // otherwise. Each part of the buffer is searched once.
+    size_t LfAt = 0;
+    size_t LfTo = 0;
+    size_t CrAt = 0;
+    size_t CrTo = 0;
     int LineNo = 0;
     bool HaveLast = false;
     size_t LastStart = 0; // the last returned line, its own line end included
@@ -89,17 +98,64 @@ struct TCfgFiles::TImpl {
     std::string TempTag;
     unsigned TempCounter = 0;
 
-    void ScanFrom(size_t start) {
-        const char* d = Buffer.data();
-        size_t n = Buffer.size();
-        if (NextLf < start) {
-            const void* p = std::memchr(d + start, '\n', n - start);
-            NextLf = p ? static_cast<size_t>(static_cast<const char*>(p) - d) : n;
+    // Where the next c at or after Pos stands in the buffer, Filled when none.
+    size_t NextOf(char c, size_t& at, size_t& to) {
+        if (at < Pos) {
+            at = to = Pos; // passed: nothing known from Pos on
         }
-        if (NextCr < start) {
-            const void* p = std::memchr(d + start, '\r', n - start);
-            NextCr = p ? static_cast<size_t>(static_cast<const char*>(p) - d) : n;
+        if (at == to && to < Filled) {
+            const char* d = Buffer.data();
+            const void* p = std::memchr(d + to, c, Filled - to);
+            at = p ? static_cast<size_t>(static_cast<const char*>(p) - d) : Filled;
+            to = Filled;
         }
+        return at;
+    }
+
+    // Reads the next block of the file being read behind what Buffer holds, the bytes already
+    // handed out dropped first (a line longer than the buffer grows it). False at the end of
+    // the file. fileName names the file in an error.
+    bool More(const std::string& fileName, size_t blockSize) {
+        if (AtEof) {
+            return false;
+        }
+        if (Pos > 0) {
+            std::memmove(Buffer.data(), Buffer.data() + Pos, Filled - Pos);
+            Filled -= Pos;
+            const auto shift = [this](size_t& at, size_t& to) {
+                if (at < Pos) {
+                    at = to = 0; // passed: nothing known
+                } else {
+                    at -= Pos;
+                    to -= Pos;
+                }
+            };
+            shift(LfAt, LfTo);
+            shift(CrAt, CrTo);
+            Pos = 0;
+        }
+        if (Filled == Buffer.size()) {
+            Buffer.resize(std::max(std::max<size_t>(blockSize, 1), Buffer.size() * 2));
+        }
+        size_t got = 0;
+        const int e = RealOps.ReadSome(Fd, Buffer.data() + Filled, Buffer.size() - Filled, got);
+        if (e != 0) {
+            throw TIoError(fileName, "cannot read: " + ErrnoText(e));
+        }
+        if (got == 0) {
+            AtEof = true;
+            return false;
+        }
+        Filled += got;
+        return true;
+    }
+
+    void CloseInput() {
+        if (Fd >= 0) {
+            RealOps.Close(Fd);
+            Fd = -1;
+        }
+        AtEof = true;
     }
 
     // Appends to the current file's new content; a line copied without its end (the last
@@ -359,6 +415,7 @@ TCfgFiles::TCfgFiles(const std::string& fileName, uint8_t rewrite, uint8_t backu
 }
 
 TCfgFiles::~TCfgFiles() {
+    Impl->CloseInput();
     if (!Impl->Committed) {
         Impl->RemoveGarbage();
     }
@@ -389,12 +446,18 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
         }
     }
     TFileStat st;
-    e = m.Ops->ReadFile(target, m.Buffer, st);
+    // Read mode on the real file system reads in blocks, so that no file is held whole.
+    const bool inBlocks = !m.Rewrite && m.Ops == &m.RealOps;
+    int fd = -1;
+    e = inBlocks ? m.RealOps.OpenForReading(target, fd, st) : m.Ops->ReadFile(target, m.Buffer, st);
     if (e != 0) {
         throw TIoError(fileName, "cannot read: " + ErrnoText(e));
     }
     auto id = std::make_pair(st.Dev, st.Ino);
     if (std::find(m.Seen.begin(), m.Seen.end(), id) != m.Seen.end()) {
+        if (fd >= 0) {
+            m.RealOps.Close(fd);
+        }
         return false; // named again, or a loop of includes: read once
     }
     if (m.Rewrite) {
@@ -432,18 +495,19 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
     m.Pos = 0;
     m.LineNo = 0;
     m.HaveLast = false;
-    m.NextLf = m.NextCr = 0;
-    if (!m.Buffer.empty()) {
-        m.NextLf = m.NextCr = 0;
-        const char* d = m.Buffer.data();
-        const void* lf = std::memchr(d, '\n', m.Buffer.size());
-        const void* cr = std::memchr(d, '\r', m.Buffer.size());
-        m.NextLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - d) : m.Buffer.size();
-        m.NextCr = cr ? static_cast<size_t>(static_cast<const char*>(cr) - d) : m.Buffer.size();
+    m.LfAt = m.LfTo = m.CrAt = m.CrTo = 0;
+    if (inBlocks) {
+        m.CloseInput();
+        m.Fd = fd;
+        m.AtEof = false;
+        m.Filled = 0;
+        return true; // the line end of the file is for writing only
     }
+    m.Filled = m.Buffer.size();
+    m.AtEof = true;
     // The line end of this file: its first line's, else the main file's, else CR LF.
-    size_t first = std::min(m.NextLf, m.NextCr);
-    if (first < m.Buffer.size()) {
+    const size_t first = std::min(m.NextOf('\n', m.LfAt, m.LfTo), m.NextOf('\r', m.CrAt, m.CrTo));
+    if (first < m.Filled) {
         m.Eol = m.Buffer[first] == '\n' ? "\n" : "\r\n";
     } else {
         m.Eol = m.MainEol.empty() ? "\r\n" : m.MainEol;
@@ -494,6 +558,7 @@ void TCfgFiles::CloseFile() {
     }
     m.InputOpen = false;
     m.HaveLast = false;
+    m.CloseInput();
     if (!m.Rewrite) {
         return;
     }
@@ -539,14 +604,21 @@ bool TCfgFiles::IsIncludeLine(std::string_view line) {
 }
 
 bool TCfgFiles::ReadLine(std::string& line) {
-    line.clear();
+    std::string_view view;
+    const bool got = ReadLine(view);
+    line.assign(view.data(), view.size());
+    return got;
+}
+
+bool TCfgFiles::ReadLine(std::string_view& line) {
+    line = std::string_view();
     if (Finished) {
         return false;
     }
     TImpl& m = *Impl;
     try {
         for (;;) {
-            if (!m.InputOpen || m.Pos >= m.Buffer.size()) {
+            if (!m.InputOpen || (m.Pos >= m.Filled && !m.More(CurrentFile, ReadBlockSize))) {
                 if (m.InputOpen && AtFileEnd) {
                     m.HaveLast = false;
                     AtFileEnd();
@@ -561,16 +633,26 @@ bool TCfgFiles::ReadLine(std::string& line) {
                 }
                 continue;
             }
-            size_t start = m.Pos;
-            m.ScanFrom(start);
-            size_t end = std::min(m.NextLf, m.NextCr);
+            // The line's end within the buffer; more of the file is read while none is there,
+            // and after a CR that ends the buffer, for the LF that may follow it.
+            const auto lineEnd = [&m] {
+                return std::min(m.NextOf('\n', m.LfAt, m.LfTo), m.NextOf('\r', m.CrAt, m.CrTo));
+            };
+            size_t end = lineEnd();
+            while (end == m.Filled || (m.Buffer[end] == '\r' && end + 1 == m.Filled)) {
+                const bool more = m.More(CurrentFile, ReadBlockSize);
+                end = lineEnd(); // the bytes may have moved
+                if (!more) {
+                    break; // the end of the file: a last line without its end, or a CR
+                }
+            }
             size_t next = end;
-            if (end < m.Buffer.size()) {
-                next = (m.Buffer[end] == '\r' && end + 1 < m.Buffer.size() &&
-                        m.Buffer[end + 1] == '\n')
+            if (end < m.Filled) {
+                next = (m.Buffer[end] == '\r' && end + 1 < m.Filled && m.Buffer[end + 1] == '\n')
                            ? end + 2
                            : end + 1;
             }
+            const size_t start = m.Pos;
             m.Pos = next;
             ++m.LineNo;
             std::string_view text(m.Buffer.data() + start, end - start);
@@ -596,7 +678,7 @@ bool TCfgFiles::ReadLine(std::string& line) {
                 }
                 continue;
             }
-            line.assign(text.data(), text.size());
+            line = text;
             m.HaveLast = true;
             m.LastStart = start;
             m.LastNext = next;
@@ -607,6 +689,7 @@ bool TCfgFiles::ReadLine(std::string& line) {
         // The pass ends here: nothing of it is committed and no temporary file stays.
         Finished = true;
         m.InputOpen = false;
+        m.CloseInput();
         if (!m.Committed) {
             m.RemoveGarbage();
         }

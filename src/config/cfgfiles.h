@@ -29,10 +29,10 @@ public:
         bool Rewritten() const { return NewContent != OldContent; }
     };
 
-    // Opens fileName (read whole into memory). rewrite 1: every file of the set is written
-    // anew, each first kept as a backup (backupMode 0: name + backupExt; 1: extension
-    // replaced by backupExt, see BackupName). ops is the file-operation seam (every file
-    // operation of the pass goes through it, so a test can make any one fail); nullptr means
+    // Opens fileName (read whole into memory in rewrite mode, else in blocks). rewrite 1: every
+    // file of the set is written anew, each first kept as a backup (backupMode 0: name + backupExt;
+    // 1: extension replaced by backupExt, see BackupName). ops is the file-operation seam (every
+    // file operation of the pass goes through it, so a test can make any one fail); nullptr means
     // the real file system.
     // Throws TIoError when the file cannot be read, or when its backup name would be its own
     // name (the rewrite is refused before anything is touched).
@@ -61,6 +61,8 @@ public:
     // Preview) the end of the last file commits the set (see the constructor). After an
     // error the pass is over: Finished is set and nothing of it is committed.
     bool ReadLine(std::string& line);
+    // The same, the line viewed where the reader holds it: valid until the next ReadLine.
+    bool ReadLine(std::string_view& line);
     // Rewrite mode: writes line with the line end the current file uses (LF when its first
     // line ends in LF alone, else CR LF; a file without any line end takes the main file's,
     // and CR LF when that has none either). The first line is the one the new file begins
@@ -101,6 +103,9 @@ public:
     bool CopyEmptyLines = true;  // rewrite mode: skipped lines copied byte for byte
     bool CopyCommentLines = true;
     bool Preview = false; // rewrite mode that writes nothing to disk: see Outputs()
+    // Read mode on the real file system: the size of each read (a longer line takes more). In
+    // rewrite mode, or through other file operations, each file is read whole.
+    size_t ReadBlockSize = 256 * 1024;
     // Called once for every file of the set when its last line has been read, before the
     // next file is opened, with CurrentFile still naming it: in rewrite mode, lines written
     // then go at the end of that file.
@@ -112,7 +117,8 @@ public:
                                   const std::string& backupExt);
 
 private:
-    // Opens fileName for reading (whole, into memory); false when the file was read before.
+    // Opens fileName for reading (in rewrite mode read whole into memory); false when the file
+    // was read before.
     bool OpenFile(const std::string& fileName);
     void QueueInclude(const std::string& fileName);
     bool NextFile();

@@ -173,11 +173,10 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     const TTagIndex index(d.AreaList);
 
     TLineWords words;
-    std::string line;
+    std::string_view line; // valid until the next line is read
     while (cfg.ReadLine(line)) {
         const size_t commentAt = SqaFixCommentStart(line);
-        if (SplitConfigLine(std::string_view(line).substr(0, commentAt), TLineCase::SqaFix, words) <
-            0) {
+        if (SplitConfigLine(line.substr(0, commentAt), TLineCase::SqaFix, words) < 0) {
             continue;
         }
         const std::string_view keyword = words.Words[0];
@@ -186,7 +185,7 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
             if (TArea* area = index.Find(words.Word(1))) {
                 ParseSqaFixStatement(*area, words, ctx);
                 if (commentAt != std::string::npos) {
-                    AddComment(area->SqaFixComment, std::string_view(line).substr(commentAt));
+                    AddComment(area->SqaFixComment, line.substr(commentAt));
                 }
             }
         } else if (keyword == "DEFAULTAREAFLAGS") {

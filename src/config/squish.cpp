@@ -11,11 +11,16 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -193,12 +198,13 @@ bool ParseConfigCount(std::string_view text, int32_t& value) {
     return true;
 }
 
-int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words) {
-    words.Text.assign(line.data(), line.size());
-    words.Source = line;
+namespace {
+
+// The split byte by byte. words.Text holds the line (and maybe more after it).
+void SplitPlain(size_t n, TLineCase rule, TLineWords& words) {
     words.Words.clear();
     char* p = words.Text.data();
-    char* const end = p + words.Text.size();
+    char* const end = p + n;
     for (;;) {
         while (p < end && (*p == ' ' || *p == '\t')) {
             ++p;
@@ -236,6 +242,132 @@ int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words) {
         }
         words.Words.emplace_back(start, static_cast<size_t>(p - start));
     }
+}
+
+#if defined(__SSE2__)
+// The parity of the quotes at and below each bit: the bits inside a quoted stretch, its
+// opening quote included, its closing one not.
+constexpr uint64_t QuotedBits(uint64_t quotes) {
+    for (unsigned shift = 1; shift < 64; shift *= 2) {
+        quotes ^= quotes << shift;
+    }
+    return quotes;
+}
+
+// The split by bit masks of the line's blanks and quotes, 64 bytes to a mask, built 16 at a
+// time: the words are the runs between blanks outside quotes, found by two bit scans a word.
+// The whole line is upper-cased in the same pass, then what keeps its case is copied back from
+// the line: the words the rule leaves as written, and under the Squish rule the quoted bytes.
+// words.Text holds the line and blanks after it up to a multiple of 64 bytes (at least one).
+void SplitByMasks(size_t n, TLineCase rule, TLineWords& words) {
+    char* const text = words.Text.data();
+    const char* const source = words.Source.data();
+    const size_t blocks = (n + 64) / 64;
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i beforeA = _mm_set1_epi8('a' - 1);
+    const __m128i afterZ = _mm_set1_epi8('z' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const bool squish = rule == TLineCase::Squish;
+    words.Words.clear();
+    bool inWord = false;
+    bool inQuotes = false; // a quoted stretch goes on from the block before
+    size_t start = 0;
+    for (size_t block = 0; block < blocks; ++block) {
+        char* const base = text + block * 64;
+        uint64_t blanks = 0;
+        uint64_t quotes = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            char* const at = base + 16 * k;
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i isBlank = _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab));
+            blanks |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isBlank)))
+                      << (16 * k);
+            quotes |= static_cast<uint64_t>(
+                          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))))
+                      << (16 * k);
+            // a to z only: a byte above 127 compares as negative.
+            const __m128i isLower =
+                _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmpgt_epi8(afterZ, v));
+            v = _mm_sub_epi8(v, _mm_and_si128(isLower, caseBit));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+        }
+        // The blanks after the line end its last word, even inside an open quote.
+        const size_t from = block * 64;
+        const uint64_t after = n >= from + 64 ? 0 : ~0ull << (n - from);
+        uint64_t separators = blanks;
+        if (quotes != 0 || inQuotes) {
+            const uint64_t quoted = QuotedBits(quotes) ^ (inQuotes ? ~0ull : 0);
+            inQuotes = (quoted >> 63) != 0;
+            separators = blanks & ~quoted;
+            if (squish) {
+                // The Squish rule upper-cases outside quotes only.
+                for (uint64_t keep = quoted & ~after; keep != 0; keep &= keep - 1) {
+                    const size_t at = from + static_cast<size_t>(__builtin_ctzll(keep));
+                    text[at] = source[at];
+                }
+            }
+        }
+        separators |= after;
+        // Each change between a separator and a word, in order; the bits at and below the last
+        // one found are dropped from the next search.
+        uint64_t search = inWord ? separators : ~separators;
+        while (search != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(search));
+            const size_t at = from + bit;
+            const uint64_t passed = (2ull << bit) - 1; // bits 0 to bit (all of them for 63)
+            if (inWord) {
+                words.Words.emplace_back(text + start, at - start);
+                search = ~separators & ~passed;
+            } else {
+                start = at;
+                search = separators & ~passed;
+            }
+            inWord = !inWord;
+        }
+    }
+    // The words that keep their letter case, as written: the path under the Squish rule; the
+    // tag, group and fourth word, and a word that begins with a quote, under the SqaFix rule.
+    for (size_t i = 0; i < words.Words.size(); ++i) {
+        const std::string_view w = words.Words[i];
+        const bool keep = squish ? i == 2 : (i >= 1 && i <= 3) || w[0] == '"';
+        if (keep) {
+            const size_t offset = static_cast<size_t>(w.data() - text);
+            std::memcpy(text + offset, source + offset, w.size());
+        }
+        if (squish && i >= 2) {
+            break;
+        }
+    }
+}
+#endif
+
+} // namespace
+
+int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words) {
+    const size_t n = line.size();
+    words.Source = line;
+#if defined(__SSE2__)
+    // The line and blanks after it up to the next multiple of 64 bytes (at least one).
+    const size_t padded = (n + 64) / 64 * 64;
+    if (words.Text.size() < padded) {
+        words.Text.resize(padded);
+    }
+    std::memcpy(words.Text.data(), line.data(), n);
+    std::memset(words.Text.data() + n, ' ', padded - n);
+    SplitByMasks(n, rule, words);
+#else
+    words.Text.assign(line.data(), n);
+    SplitPlain(n, rule, words);
+#endif
+    return words.Last();
+}
+
+int SplitConfigLineBytewise(std::string_view line, TLineCase rule, TLineWords& words) {
+    words.Source = line;
+    words.Text.assign(line.data(), line.size());
+    SplitPlain(line.size(), rule, words);
     return words.Last();
 }
 
@@ -520,11 +652,10 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     d.AddressList.clear();
 
     TLineWords words;
-    std::string line;
+    std::string_view line; // valid until the next line is read
     while (cfg.ReadLine(line)) {
         const size_t commentAt = SquishCommentStart(line);
-        if (SplitConfigLine(std::string_view(line).substr(0, commentAt), TLineCase::Squish, words) <
-            0) {
+        if (SplitConfigLine(line.substr(0, commentAt), TLineCase::Squish, words) < 0) {
             continue;
         }
         const std::string_view keyword = words.Words[0];
@@ -563,7 +694,7 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
         }
         ParseAreaStatement(d, *area, words, ctx);
         if (commentAt != std::string::npos) {
-            AddComment(area->SquishComment, std::string_view(line).substr(commentAt));
+            AddComment(area->SquishComment, line.substr(commentAt));
         }
         d.LastAreaName.assign(tag);
     }
@@ -574,6 +705,10 @@ size_t SquishCommentStart(std::string_view line) {
 }
 
 size_t SqaFixCommentStart(std::string_view line) {
+    // Most lines hold neither character at all: two fast searches tell.
+    if (line.find(';') == std::string_view::npos && line.find('%') == std::string_view::npos) {
+        return std::string_view::npos;
+    }
     size_t i = 0;
     const size_t n = line.size();
     while (i < n) {

@@ -45,7 +45,8 @@ enum class TLineCase : uint8_t {
 };
 
 // One configuration line split into words: each word views Text, the line upper-cased by
-// the rule of its configuration. Reused from line to line, it allocates nothing once warm.
+// the rule of its configuration (blanks after it, where the splitter's scan ends). Reused
+// from line to line, it allocates nothing once warm.
 struct TLineWords {
     TLineWords() = default;
     TLineWords(const TLineWords&) = delete; // the words view Text
@@ -72,6 +73,9 @@ struct TLineWords {
 // word is the line's text as it stands (the words of SplitWords with KeepQuotes on), then
 // upper-cased by rule. Returns Last.
 int SplitConfigLine(std::string_view line, TLineCase rule, TLineWords& words);
+// The same split byte by byte, as processors without the vector instructions SplitConfigLine
+// uses have it.
+int SplitConfigLineBytewise(std::string_view line, TLineCase rule, TLineWords& words);
 
 // Where the comment of a Squish configuration line begins: at its first ';', wherever it
 // stands (inside double quotes too), since the tosser ends a line's words there; npos when

@@ -87,16 +87,6 @@ void ApplyItem(TCheckState state, bool& mark) {
     }
 }
 
-// A row matches by its address as shown or by what it means.
-bool Matches(const TLinks& row, const std::string& meaning, const std::string& mask) {
-    if (WildcardMatch(row.Link, mask, true) ||
-        (meaning != row.Link && WildcardMatch(meaning, mask, true))) {
-        return true;
-    }
-    const std::string normal = NormalAddress(meaning);
-    return normal != meaning && WildcardMatch(normal, mask, true);
-}
-
 // The state a check item gives a mark.
 bool Applied(TCheckState state) {
     return state == TCheckState::Checked;
@@ -224,31 +214,240 @@ TLinkRows StrayStatusNodes(const TArea& area, const TNodeContext& ctx) {
     return stray;
 }
 
-bool AddGroupLink(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items,
-                  const TNodeContext& ctx) {
+namespace {
+
+// ---- The group operations, on node word handles ----
+//
+// A group operation reads every word of every marked area, and a hub's areas repeat a few
+// thousand words: each fact of a word that only its text decides (written short, its normal
+// form, a match of the mask) is worked out once per operation and kept by the word's handle.
+// Equal handles are equal texts, so a fact kept is the text function's own result. Full forms
+// are made as numbers (the reference and each word's parts) and only a full form that differs
+// from its word is made into text, which the table of words turns into a handle.
+
+// Facts about words by handle, each worked out at its first use.
+class TWordFacts {
+public:
+    explicit TWordFacts(std::string_view mask) : Mask(mask) {}
+
+    // IsShortNode of the word.
+    bool Short(TNodeWord w) {
+        const uint8_t f = Known(w);
+        return (f & ShortKnown) != 0 ? (f & ShortSet) != 0 : Learn(w, ShortKnown);
+    }
+    // NormalAddress of the word, as a handle: two words have one normal form when these agree.
+    TNodeWord Normal(TNodeWord w) {
+        uint8_t& f = Flag(w);
+        TNodeWord& n = Normals[w.Handle()];
+        if ((f & NormalKnown) == 0) {
+            const std::string normal = NormalAddress(w.view());
+            n = normal == w.view() ? w : TNodeWord(normal);
+            f = static_cast<uint8_t>(f | NormalKnown);
+        }
+        return n;
+    }
+    // WildcardMatch of the word against the mask, letter case ignored.
+    bool Wild(TNodeWord w) {
+        const uint8_t f = Known(w);
+        return (f & WildKnown) != 0 ? (f & WildSet) != 0 : Learn(w, WildKnown);
+    }
+
+private:
+    static constexpr uint8_t ShortKnown = 1, ShortSet = 2, NormalKnown = 4, WildKnown = 8,
+                             WildSet = 16;
+    uint8_t Known(TNodeWord w) const {
+        return w.Handle() < Flags.size() ? Flags[w.Handle()] : uint8_t{0};
+    }
+    // Works out the fact of w that known names, keeps it and gives it.
+    [[gnu::noinline]] bool Learn(TNodeWord w, uint8_t known) {
+        uint8_t& f = Flag(w);
+        const bool set = known == ShortKnown ? IsShortNode(w) : WildcardMatch(w.view(), Mask, true);
+        f = static_cast<uint8_t>(f | known | (set ? known << 1 : 0));
+        return set;
+    }
+    uint8_t& Flag(TNodeWord w) {
+        const size_t h = w.Handle();
+        if (h >= Flags.size()) {
+            const size_t size = std::max<size_t>(h + 1, Flags.size() * 2);
+            Flags.resize(size, 0);
+            Normals.resize(size);
+        }
+        return Flags[h];
+    }
+    std::string Mask;
+    std::vector<uint8_t> Flags;
+    std::vector<TNodeWord> Normals;
+};
+
+// A set of handles with a few bits each, emptied in constant time: an entry counts only while
+// it carries the number of the set's present round.
+class THandleMarks {
+public:
+    void Clear() { ++Round; }
+    void Set(TNodeWord w, uint8_t bits) {
+        const size_t h = w.Handle();
+        if (h >= Rounds.size()) {
+            const size_t size = std::max<size_t>(h + 1, Rounds.size() * 2);
+            Rounds.resize(size, 0);
+            Bits.resize(size, 0);
+        }
+        if (Rounds[h] != Round) {
+            Rounds[h] = Round;
+            Bits[h] = 0;
+        }
+        Bits[h] = static_cast<uint8_t>(Bits[h] | bits);
+    }
+    uint8_t Get(TNodeWord w) const {
+        const size_t h = w.Handle();
+        return h < Rounds.size() && Rounds[h] == Round ? Bits[h] : 0;
+    }
+
+private:
+    uint32_t Round = 1;
+    std::vector<uint32_t> Rounds;
+    std::vector<uint8_t> Bits;
+};
+
+constexpr uint8_t MarkReadOnly = 1, MarkUpdate = 2, MarkSeenBy = 4, MarkOldLink = 8,
+                  MarkNewLink = 16;
+
+// A row of the group operations: a link with its marks, and what its address means.
+struct TWordRow {
+    TNodeWord Link; // as TLinks::Link holds it
+    TNodeWord Meaning;
+    TNodeWord Normal;       // of Meaning
+    bool LinkShort = false; // Link is written short
+    bool IsPassive = false;
+    bool IsReadOnly = false;
+    bool IsUpdate = false;
+    bool IsSeenBy = false;
+};
+
+// What one group operation keeps from area to area.
+class TGroupWork {
+public:
+    TGroupWork(const TNodeContext& ctx, std::string_view mask) : Ctx(ctx), Facts(mask) {}
+
+    // AddGroupLink of the header's rule: adds address (taken literally) to area unless it
+    // already is a link, active or passive; to Passive when the Passive item is checked, else
+    // to Links, and to each status list whose item is checked. Before the area is changed its
+    // short node words are stored in full form. True when the area was changed.
+    bool Add(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items);
+    // Removes every link matching the mask with its marks; true when any was.
+    bool Delete(TArea& area);
+    // Sets, clears or leaves the marks of every link matching the mask.
+    bool ChangeStatus(TArea& area, const std::array<TCheckState, 4>& items,
+                      bool onlyWhereMarksChange);
+
+private:
+    using TFullForm = TFullFormCache::TFullForm;
+    // The full form of word against ref (ToFullAddress); ref moves along.
+    const TFullForm& FullWord(TAddrRef& ref, TNodeWord word) { return FullForms.Full(ref, word); }
+    const TFullForm& FromPrimary(TNodeWord word) {
+        TAddrRef ref = Primary;
+        return FullWord(ref, word);
+    }
+    // Primary and Chained for area.
+    void ReadPrimary(const TArea& area);
+    // The full forms of the area's links and passive links (as FullLists gives them) passed to
+    // each(word, its full form) in order, links first; ChainEnd where the chain of links ends.
+    template <typename TEach> void EachLinkMeaning(const TArea& area, TEach each);
+    // Rows and full forms of area as they are (BuildLinkRows).
+    void BuildRows(const TArea& area);
+    // StoreLinkRows of Rows, with the full forms BuildRows made of the area as it was.
+    void StoreRows(TArea& area);
+    bool Matches(const TWordRow& row) {
+        if (Facts.Wild(row.Link) || (row.Meaning != row.Link && Facts.Wild(row.Meaning))) {
+            return true;
+        }
+        return row.Normal != row.Meaning && Facts.Wild(row.Normal);
+    }
+
+    const TNodeContext& Ctx;
+    TWordFacts Facts;
+    THandleMarks Marks;         // by normal form: status marks, old and new links
+    THandleMarks ReadOnlyTexts; // ParmaTosser mode: the texts of the area's read-only nodes
+    TFullFormCache FullForms;
+    const std::string* PrimaryText = nullptr; // the text Primary was read from
+    TAddrRef Primary;
+    bool Chained = false;
+    TAddrRef ChainEnd;
+    std::vector<TWordRow> Rows;
+    TNodeList Expanded;    // Add: each link as it is stored (its full form where written short)
+    TNodeList LinkNormals; // the normal forms of the links and passive links before the edit
+    TNodeList FullReadOnly, FullUpdate, FullSeenBy;
+    TNodeList OldLinks, OldPassive, OldReadOnly, OldUpdate, OldSeenBy;
+};
+
+void TGroupWork::ReadPrimary(const TArea& area) {
+    const std::string& text = PrimaryAddress(area, Ctx);
+    // Most areas have the main address: it is read once. The texts of addresses stay where
+    // they are while the operation runs.
+    if (&text != PrimaryText) {
+        PrimaryText = &text;
+        Primary = AddrRefOf(text);
+        Chained = IsFullAddress(text);
+    }
+}
+
+template <typename TEach> void TGroupWork::EachLinkMeaning(const TArea& area, TEach each) {
+    ReadPrimary(area);
+    const bool readOnlyLinks = Ctx.ParmaTosser && !area.ReadOnly.empty();
+    if (readOnlyLinks) {
+        ReadOnlyTexts.Clear();
+        for (TNodeWord w : area.ReadOnly) {
+            ReadOnlyTexts.Set(w, 1);
+        }
+    }
+    TAddrRef chain = Primary;
+    for (TNodeWord link : area.Links) {
+        if (!Chained || (readOnlyLinks && ReadOnlyTexts.Get(link) != 0)) {
+            each(link, FromPrimary(link));
+        } else {
+            each(link, FullWord(chain, link));
+        }
+    }
+    ChainEnd = chain;
+    for (TNodeWord link : area.Passive) {
+        each(link, FromPrimary(link));
+    }
+}
+
+bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items) {
     const bool passive = Applied(items[ItemPassive]);
     const bool readOnly = Applied(items[ItemReadOnly]);
+    Expanded.clear();
+    LinkNormals.clear();
+    EachLinkMeaning(area, [this](TNodeWord link, const TFullForm& full) {
+        Expanded.push_back(full.WrittenShort ? full.Word : link);
+        LinkNormals.push_back(full.Normal);
+    });
     // What the address means where it is added: appended to the links it continues their
     // chain; a passive link, and in ParmaTosser mode a read-only one (written "-x"), is read
     // against the primary address alone.
-    const bool fromPrimary = passive || (ctx.ParmaTosser && readOnly);
-    std::string meaning;
-    if (HasShortNodes(area, ctx)) {
-        // Words written short are stored in full form before the new one goes in: their full
-        // forms, made once, also tell what the new one means and whether the area has it.
-        const TFullLists full = FullLists(area, ctx);
-        TFtnAddr end = full.ChainEnd;
-        meaning = fromPrimary ? FullFromPrimary(area, address, ctx) : ToFullAddress(end, address);
-        if (HoldsAddress(full.Passive, meaning) || HoldsAddress(full.Links, meaning)) {
-            return false;
+    const bool fromPrimary = passive || (Ctx.ParmaTosser && readOnly);
+    TAddrRef ref = fromPrimary ? Primary : ChainEnd;
+    const TNodeWord meaning = FullWord(ref, address).Normal;
+    if (std::find(LinkNormals.begin(), LinkNormals.end(), meaning) != LinkNormals.end()) {
+        return false;
+    }
+    // Words written short are stored in full form before the new one goes in, each with the
+    // meaning it has where it stands (the links' are at hand).
+    std::copy(Expanded.begin(), Expanded.begin() + static_cast<std::ptrdiff_t>(area.Links.size()),
+              area.Links.begin());
+    const auto expand = [this](TNodeList& list) {
+        for (TNodeWord& w : list) {
+            const TFullForm& full = FromPrimary(w);
+            if (full.WrittenShort) {
+                w = full.Word;
+            }
         }
-        ExpandShortNodes(area, full, ctx);
-    } else {
-        meaning = fromPrimary ? FullFromPrimary(area, address, ctx)
-                              : AppendedLinkMeaning(area, address, ctx);
-        if (FindLink(area, meaning, ctx).Held) {
-            return false;
-        }
+    };
+    expand(area.ReadOnly);
+    expand(area.Update);
+    expand(area.SeenBy);
+    if (Ctx.ParmaTosser) {
+        expand(area.Passive);
     }
     area.Changed = 1;
     (passive ? area.Passive : area.Links).push_back(address);
@@ -256,48 +455,143 @@ bool AddGroupLink(TArea& area, const std::string& address, const std::array<TChe
         {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
     for (const auto& [item, list] : marks) {
         // The status lists hold full forms now (read against the primary address).
-        if (Applied(items[item]) && !NodesHoldAddress(*list, meaning)) {
+        if (Applied(items[item]) && std::none_of(list->begin(), list->end(), [&](TNodeWord w) {
+                return Facts.Normal(w) == meaning;
+            })) {
             list->push_back(address);
         }
     }
     return true;
 }
 
-bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
-                      const TNodeContext& ctx) {
-    std::vector<std::string> meanings;
-    TFullLists full;
-    BuildRows(area, rows, meanings, ctx, full);
-    size_t kept = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!Matches(rows[i], meanings[i], mask)) {
-            if (kept != i) {
-                rows[kept] = std::move(rows[i]);
-            }
-            ++kept;
+void TGroupWork::BuildRows(const TArea& area) {
+    Rows.clear();
+    LinkNormals.clear();
+    size_t i = 0;
+    const size_t links = area.Links.size();
+    EachLinkMeaning(area, [&](TNodeWord link, const TFullForm& full) {
+        TWordRow row;
+        row.Meaning = full.Word;
+        row.Normal = full.Normal;
+        // A passive link is kept as written unless the tosser reads it ("-y"): SqaFix's words
+        // are its own.
+        row.IsPassive = i >= links;
+        if (full.WrittenShort && (!row.IsPassive || Ctx.ParmaTosser)) {
+            row.Link = full.Word;
+            row.LinkShort = Facts.Short(full.Word);
+        } else {
+            row.Link = link;
+            row.LinkShort = full.WrittenShort;
+        }
+        LinkNormals.push_back(full.Normal);
+        Rows.push_back(row);
+        ++i;
+    });
+    const auto fromPrimary = [this](const TNodeList& list, TNodeList& full, uint8_t mark) {
+        full.clear();
+        for (TNodeWord w : list) {
+            const TFullForm& form = FromPrimary(w);
+            full.push_back(form.Word);
+            Marks.Set(form.Normal, mark);
+        }
+    };
+    Marks.Clear();
+    fromPrimary(area.ReadOnly, FullReadOnly, MarkReadOnly);
+    fromPrimary(area.Update, FullUpdate, MarkUpdate);
+    fromPrimary(area.SeenBy, FullSeenBy, MarkSeenBy);
+    if (area.ReadOnly.empty() && area.Update.empty() && area.SeenBy.empty()) {
+        return;
+    }
+    for (TWordRow& row : Rows) {
+        const uint8_t marks = Marks.Get(row.Normal);
+        row.IsReadOnly = (marks & MarkReadOnly) != 0;
+        row.IsUpdate = (marks & MarkUpdate) != 0;
+        row.IsSeenBy = (marks & MarkSeenBy) != 0;
+    }
+}
+
+void TGroupWork::StoreRows(TArea& area) {
+    // Status entries of nodes that are no link have no row; they must not vanish unseen.
+    const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
+    Marks.Clear();
+    if (anyStatus) {
+        for (TNodeWord normal : LinkNormals) {
+            Marks.Set(normal, MarkOldLink);
         }
     }
-    if (kept == rows.size()) {
+    OldLinks.swap(area.Links);
+    OldPassive.swap(area.Passive);
+    OldReadOnly.swap(area.ReadOnly);
+    OldUpdate.swap(area.Update);
+    OldSeenBy.swap(area.SeenBy);
+    // The lists are built anew in the buffers of the lists of the area before.
+    area.Changed = 1;
+    area.Links.clear();
+    area.ReadOnly.clear();
+    area.Passive.clear();
+    area.Update.clear();
+    area.SeenBy.clear();
+    for (const TWordRow& row : Rows) {
+        TNodeWord link = row.Link;
+        if (!row.IsPassive && row.LinkShort && ContainsNoCase(OldPassive, link.view()) &&
+            !ContainsNoCase(OldLinks, link.view())) {
+            // A passive word kept as written joins the chain of links: where it would stand
+            // there it would mean another node.
+            link = FromPrimary(link).Word;
+        }
+        (row.IsPassive ? area.Passive : area.Links).push_back(link);
+        if (row.IsReadOnly) {
+            area.ReadOnly.push_back(link);
+        }
+        if (row.IsUpdate) {
+            area.Update.push_back(link);
+        }
+        if (row.IsSeenBy) {
+            area.SeenBy.push_back(link);
+        }
+    }
+    if (anyStatus) {
+        EachLinkMeaning(area, [this](TNodeWord, const TFullForm& full) {
+            Marks.Set(full.Normal, MarkNewLink);
+        });
+        const auto keepStray = [this](const TNodeList& old, const TNodeList& full, TNodeList& to) {
+            for (size_t i = 0; i < old.size(); ++i) {
+                if ((Marks.Get(Facts.Normal(full[i])) & (MarkOldLink | MarkNewLink)) == 0) {
+                    to.push_back(old[i]);
+                }
+            }
+        };
+        keepStray(OldReadOnly, FullReadOnly, area.ReadOnly);
+        keepStray(OldUpdate, FullUpdate, area.Update);
+        keepStray(OldSeenBy, FullSeenBy, area.SeenBy);
+    }
+}
+
+bool TGroupWork::Delete(TArea& area) {
+    BuildRows(area);
+    size_t kept = 0;
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        if (!Matches(Rows[i])) {
+            Rows[kept++] = Rows[i];
+        }
+    }
+    if (kept == Rows.size()) {
         return false;
     }
-    rows.resize(kept);
-    StoreRows(area, rows, ctx, &full);
+    Rows.resize(kept);
+    StoreRows(area);
     return true;
 }
 
-bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
-                           const std::array<TCheckState, 4>& items, TLinkRows& rows,
-                           const TNodeContext& ctx, bool onlyWhereMarksChange) {
-    std::vector<std::string> meanings;
-    TFullLists full;
-    BuildRows(area, rows, meanings, ctx, full);
+bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& items,
+                              bool onlyWhereMarksChange) {
+    BuildRows(area);
     bool any = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        TLinks& row = rows[i];
-        if (!Matches(row, meanings[i], mask)) {
+    for (TWordRow& row : Rows) {
+        if (!Matches(row)) {
             continue;
         }
-        const TLinks before = row;
+        const TWordRow before = row;
         ApplyItem(items[ItemPassive], row.IsPassive);
         ApplyItem(items[ItemReadOnly], row.IsReadOnly);
         ApplyItem(items[ItemUpdate], row.IsUpdate);
@@ -307,10 +601,12 @@ bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
               row.IsSeenBy != before.IsSeenBy;
     }
     if (any) {
-        StoreRows(area, rows, ctx, &full);
+        StoreRows(area);
     }
     return any;
 }
+
+} // namespace
 
 TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLinkParams& params) {
     TEditResult result;
@@ -326,7 +622,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         }
     }
     const TNodeContext ctx = NodeContext(d, settings);
-    TLinkRows rows;
+    TGroupWork work(ctx, params.Op == TGroupLinkOp::Add ? std::string_view() : params.Text);
+    const TNodeWord added = params.Op == TGroupLinkOp::Add ? TNodeWord(params.Text) : TNodeWord();
     const std::vector<TArea*>& view = d.ViewList;
     for (size_t i = 0; i < view.size(); ++i) {
         // The areas lie apart in memory: the next but one is fetched ahead, and the links of
@@ -348,14 +645,13 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         bool touched = false;
         switch (params.Op) {
         case TGroupLinkOp::Add:
-            touched = AddGroupLink(*area, params.Text, params.Items, ctx);
+            touched = work.Add(*area, added, params.Items);
             break;
         case TGroupLinkOp::Delete:
-            touched = DeleteGroupLinks(*area, params.Text, rows, ctx);
+            touched = work.Delete(*area);
             break;
         case TGroupLinkOp::ChangeStatus:
-            touched = ChangeGroupLinkStatus(*area, params.Text, params.Items, rows, ctx,
-                                            params.OnlyWhereMarksChange);
+            touched = work.ChangeStatus(*area, params.Items, params.OnlyWhereMarksChange);
             break;
         }
         result.Touched += touched ? 1 : 0;

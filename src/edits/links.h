@@ -76,30 +76,18 @@ inline constexpr size_t ItemReadOnly = 1;
 inline constexpr size_t ItemUpdate = 2;
 inline constexpr size_t ItemSeenBy = 3;
 
-// Adds the address (taken literally) to area unless it already is a link, active or passive:
-// to Passive when the Passive item is checked, else to Links, and to each status list whose item
-// is checked. Addresses are compared by meaning, the area's words with the meaning they have
-// where they stand and the address with the one it gets where it is added. Before the area is
-// changed its short node words are stored in full form. True (and Changed set) when the area
-// was changed.
-bool AddGroupLink(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items,
-                  const TNodeContext& ctx);
-
-// Removes every link (active or passive) whose address matches mask (wildcard, case ignored;
-// a link written short matches by its full form) together with its marks. rows is scratch
-// space. True (and Changed set) when any was removed; the remaining links are stored in full
-// form where they were written short.
-bool DeleteGroupLinks(TArea& area, const std::string& mask, TLinkRows& rows,
-                      const TNodeContext& ctx);
-
-// Sets, clears or leaves the four marks of every link matching mask (as DeleteGroupLinks
-// matches) by items. rows is scratch space. True (and Changed set) when any link matched, even
-// with all items grayed; with onlyWhereMarksChange, only when a mark of a matching link changed
-// (else the area is left as it is).
-bool ChangeGroupLinkStatus(TArea& area, const std::string& mask,
-                           const std::array<TCheckState, 4>& items, TLinkRows& rows,
-                           const TNodeContext& ctx, bool onlyWhereMarksChange = false);
-
+// The operations on one area. Add: adds the address (taken literally) unless the area already
+// has it as a link, active or passive: to Passive when the Passive item is checked, else to
+// Links, and to each status list whose item is checked. Addresses are compared by meaning, the
+// area's words with the meaning they have where they stand and the address with the one it
+// gets where it is added; before the area is changed its short node words are stored in full
+// form. Delete: removes every link (active or passive) whose address matches the mask
+// (wildcard, case ignored; a link written short matches by its full form) together with its
+// marks; the remaining links are stored in full form where they were written short. Change
+// status: sets, clears or leaves the four marks of every link matching the mask (as Delete
+// matches) by the items; an area counts as changed when any link matched, even with all
+// items grayed, or with OnlyWhereMarksChange only when a mark of a matching link changed (else
+// it is left as it is).
 // Runs the operation on every marked area of ViewList but a deleted one, in order, then
 // recomputes the orphan
 // marks. An empty text is refused with "You must enter link or link mask" and changes nothing.

@@ -32,9 +32,7 @@ std::string ErrnoText(int errnoValue) {
     return std::strerror(errnoValue);
 }
 
-int TRealFileOps::ReadFile(const std::string& path, std::string& content, TFileStat& st) {
-    content.clear();
-    int fd;
+int TRealFileOps::OpenForReading(const std::string& path, int& fd, TFileStat& st) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
@@ -45,26 +43,49 @@ int TRealFileOps::ReadFile(const std::string& path, std::string& content, TFileS
     if (::fstat(fd, &s) != 0) {
         int e = errno;
         ::close(fd);
+        fd = -1;
         return e;
     }
     if (S_ISDIR(s.st_mode)) {
         ::close(fd);
+        fd = -1;
         return EISDIR;
     }
     FromStat(s, st);
+    return 0;
+}
+
+int TRealFileOps::ReadSome(int fd, char* data, size_t size, size_t& got) {
+    got = 0;
+    for (;;) {
+        ssize_t n = ::read(fd, data, size);
+        if (n >= 0) {
+            got = static_cast<size_t>(n);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int TRealFileOps::ReadFile(const std::string& path, std::string& content, TFileStat& st) {
+    content.clear();
+    int fd;
+    int e = OpenForReading(path, fd, st);
+    if (e != 0) {
+        return e;
+    }
     // Read to the end whatever the size said: the file may grow while it is read.
     size_t size = 0;
-    content.resize(s.st_size > 0 ? static_cast<size_t>(s.st_size) + 1 : 4096);
+    content.resize(st.Size > 0 ? static_cast<size_t>(st.Size) + 1 : 4096);
     for (;;) {
         if (size == content.size()) {
             content.resize(content.size() * 2);
         }
-        ssize_t n = ::read(fd, &content[size], content.size() - size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int e = errno;
+        size_t n = 0;
+        e = ReadSome(fd, &content[size], content.size() - size, n);
+        if (e != 0) {
             ::close(fd);
             content.clear();
             return e;
@@ -72,7 +93,7 @@ int TRealFileOps::ReadFile(const std::string& path, std::string& content, TFileS
         if (n == 0) {
             break;
         }
-        size += static_cast<size_t>(n);
+        size += n;
     }
     content.resize(size);
     ::close(fd);

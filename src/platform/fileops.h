@@ -72,6 +72,13 @@ public:
     int Rename(const std::string& from, const std::string& to) override;
     int Remove(const std::string& path) override;
     int SyncDir(const std::string& dir) override;
+
+    // A file read in parts, as the configuration reader reads on the real file system: opens
+    // a file for reading (EISDIR for a folder) with its status taken on the open file; each
+    // ReadSome reads at most size bytes (got 0 at the end, an interruption retried); Close
+    // releases it.
+    int OpenForReading(const std::string& path, int& fd, TFileStat& st);
+    int ReadSome(int fd, char* data, size_t size, size_t& got);
 };
 
 // Passes every operation to Inner, counting them, and makes operation number FailAt (1-based)

@@ -110,6 +110,44 @@ TEST(CfgFilesRead, EveryLineEndKind) {
                                  TGot{"main.cfg", 7, ""}, TGot{"main.cfg", 8, "f"}));
 }
 
+// Read mode on the real file system reads in blocks; through any other file operations each
+// file is read whole. With blocks of every small size, so that every line end (CR LF split
+// between two blocks, a CR ending a block, a line longer than the buffer) meets a block's end,
+// the lines, their files and numbers are those of the whole reading, the views and the copies
+// alike.
+TEST(CfgFilesRead, BlocksOfAnySizeGiveTheLinesOfTheWholeFile) {
+    TTempDir dir;
+    std::string main = dir.Write(
+        "main.cfg", "a\r\nb\nc\rd\r\r\ne\n\rf\r\n; comment\r\n\r\nInclude inc.cfg\r\n" +
+                        std::string(40, 'x') + " long\r\n\r\r\n\n\nInclude empty.cfg\r\ntail\r");
+    dir.Write("inc.cfg", std::string("one\0two\r\n", 9) + "\n\rthree\r\n\r\nlast");
+    dir.Write("empty.cfg", "");
+    TRealFileOps real;
+    TFaultyFileOps passThrough(real); // other file operations: each file read whole
+    TCfgFiles whole(main, 0, 1, ".bak", &passThrough);
+    whole.SkipEmptyLines = false;
+    const std::vector<TGot> expected = ReadAll(whole, dir);
+    ASSERT_EQ(expected.size(), 23u);
+    EXPECT_EQ(expected.back(), (TGot{"inc.cfg", 6, "last"}));
+    for (size_t block : {1, 2, 3, 4, 5, 7, 8, 13, 64, 4096}) {
+        SCOPED_TRACE(block);
+        TCfgFiles copies(main, 0, 1, ".bak");
+        copies.SkipEmptyLines = false;
+        copies.ReadBlockSize = block;
+        EXPECT_EQ(ReadAll(copies, dir), expected);
+        TCfgFiles views(main, 0, 1, ".bak");
+        views.SkipEmptyLines = false;
+        views.ReadBlockSize = block;
+        std::vector<TGot> got;
+        std::string_view line;
+        while (views.ReadLine(line)) {
+            got.push_back({Relative(dir, views.CurrentFile), views.CurrentLine, std::string(line)});
+        }
+        EXPECT_TRUE(line.empty());
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(CfgFilesRead, SwitchesChangeWhatIsReturned) {
     struct TCase {
         const char* Name;

@@ -3,9 +3,11 @@
 #include "areas/views.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "platform/wildcard.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
+#include <cctype>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -636,5 +638,223 @@ TEST(GroupLinks, AnEditForgetsAHalfDoneSave) {
         params.Text = touches ? "2:5020/3" : "2:5020/2";
         ASSERT_TRUE(ApplyGroupLinks(d, TSettings(), params).Ok());
         EXPECT_EQ(d.SquishSaved, !touches);
+    }
+}
+
+namespace {
+
+// The group operations as the text functions of one area give them: BuildLinkRows, the match
+// of a row by its address as shown, what it means and that meaning's normal form, and
+// StoreLinkRows; the add by the full lists of the area. The group operation works on handles
+// and numbers and must come to the same lists.
+bool ReferenceMatches(const TLinks& row, const std::string& meaning, const std::string& mask) {
+    if (WildcardMatch(row.Link, mask, true) ||
+        (meaning != row.Link && WildcardMatch(meaning, mask, true))) {
+        return true;
+    }
+    const std::string normal = NormalAddress(meaning);
+    return normal != meaning && WildcardMatch(normal, mask, true);
+}
+
+bool ReferenceAdd(TArea& area, const std::string& address, const std::array<TCheckState, 4>& items,
+                  const TNodeContext& ctx) {
+    const bool passive = items[ItemPassive] == C;
+    const bool readOnly = items[ItemReadOnly] == C;
+    const bool fromPrimary = passive || (ctx.ParmaTosser && readOnly);
+    const TFullLists full = FullLists(area, ctx);
+    TFtnAddr end = full.ChainEnd;
+    const std::string meaning =
+        fromPrimary ? FullFromPrimary(area, address, ctx) : ToFullAddress(end, address);
+    if (HoldsAddress(full.Passive, meaning) || HoldsAddress(full.Links, meaning)) {
+        return false;
+    }
+    ExpandShortNodes(area, full, ctx);
+    area.Changed = 1;
+    (passive ? area.Passive : area.Links).push_back(address);
+    const std::pair<size_t, TNodeList*> marks[] = {
+        {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
+    for (const auto& [item, list] : marks) {
+        if (items[item] == C && !NodesHoldAddress(*list, meaning)) {
+            list->push_back(address);
+        }
+    }
+    return true;
+}
+
+bool ReferenceOp(TArea& area, const TGroupLinkParams& p, const TNodeContext& ctx) {
+    if (p.Op == TGroupLinkOp::Add) {
+        return ReferenceAdd(area, p.Text, p.Items, ctx);
+    }
+    TLinkRows rows;
+    BuildLinkRows(area, rows, ctx);
+    const TFullLists full = FullLists(area, ctx);
+    std::vector<std::string> meanings = full.Links;
+    meanings.insert(meanings.end(), full.Passive.begin(), full.Passive.end());
+    bool any = false;
+    TLinkRows kept;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TLinks& row = rows[i];
+        const bool match = ReferenceMatches(row, meanings[i], p.Text);
+        if (p.Op == TGroupLinkOp::Delete) {
+            any = any || match;
+            if (!match) {
+                kept.push_back(row);
+            }
+            continue;
+        }
+        if (match) {
+            const TLinks before = row;
+            bool* marks[] = {&row.IsPassive, &row.IsReadOnly, &row.IsUpdate, &row.IsSeenBy};
+            for (size_t item = 0; item < 4; ++item) {
+                if (p.Items[item] != G) {
+                    *marks[item] = p.Items[item] == C;
+                }
+            }
+            any = any || !p.OnlyWhereMarksChange || row.IsPassive != before.IsPassive ||
+                  row.IsReadOnly != before.IsReadOnly || row.IsUpdate != before.IsUpdate ||
+                  row.IsSeenBy != before.IsSeenBy;
+        }
+    }
+    if (any) {
+        StoreLinkRows(area, p.Op == TGroupLinkOp::Delete ? kept : rows, ctx);
+    }
+    return any;
+}
+
+// Node words where the numbers could part from the texts: digit counts ("050", "01"), point 0
+// in its spellings, letters in both cases, near-addresses, words that are no address, parts out
+// of range, and the plain ones a hub has.
+const char* const GroupWords[] = {"2:5020/1",
+                                  "5020/1",
+                                  "1",
+                                  ".1",
+                                  ".0",
+                                  "050",
+                                  "2:050/1",
+                                  "2:5020/1.0",
+                                  "2:5020/01",
+                                  "abc",
+                                  "2:5020/ABC",
+                                  "2:5020/abc",
+                                  "463/10",
+                                  "10.0",
+                                  "10",
+                                  "2:5020/10.00",
+                                  "3:5020/1",
+                                  "2:5020/65535",
+                                  "2:5020/65536",
+                                  "123456",
+                                  "2:5020/",
+                                  "2:5020/1.",
+                                  "5020/2:1",
+                                  "2:5020/1@fidonet",
+                                  "0",
+                                  "1.0",
+                                  "2:463/5.5",
+                                  "5020/01",
+                                  "01",
+                                  "2:5020/1.5",
+                                  "",
+                                  "/",
+                                  "2:463/10",
+                                  "1:1/1",
+                                  "5030/10.0",
+                                  "2:5020/1.00"};
+
+const char* const GroupPrimaries[] = {"2:5020/1", "2:5020/1.5", "2:050/01", "5020/1",   "",
+                                      "abc",      "2:5020",     "2:463/10", "02:5020/1"};
+
+const char* const GroupMasks[] = {"2:5020/*", "*",     "*/1",     "5020/*",    "2:5020/1",
+                                  "*.0",      "*abc*", "?:*",     "2:5020/1*", "*A*",
+                                  "1",        "050",   "2:050/*", "*.*",       "2:5020/01"};
+
+const char* const GroupAddresses[] = {
+    "2:5020/1", "5020/1", "1",  ".1",  "2:5020/1.0", "050", "2:050/1", "2:5020/01", "10.0", "3:1/1",
+    "2:9999/1", "463/10", "10", "1.0", "5020/1.0",   ".0",  "01"};
+
+} // namespace
+
+TEST(GroupLinks, WordHandlesGiveWhatTheTextFunctionsGive) {
+    uint32_t seed = 11;
+    auto next = [&](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto pick = [&](const auto& table) { return std::string(table[next(std::size(table))]); };
+    auto list = [&](size_t most) {
+        TStringList out(next(static_cast<uint32_t>(most) + 1));
+        for (std::string& w : out) {
+            // Now and then a word in capitals.
+            w = pick(GroupWords);
+            if (next(8) == 0) {
+                for (char& c : w) {
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                }
+            }
+        }
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Datas d;
+        TSettings settings;
+        settings.Config.ParmaTosserCompatible = next(2) == 0;
+        d.MainAddress = pick(GroupPrimaries);
+        for (int i = 0; i < 30; ++i) {
+            d.AreaList.push_back(std::make_unique<TArea>());
+            TArea& a = *d.AreaList.back();
+            a.Name = "A" + std::to_string(i);
+            a.Flags.Aka = next(2) == 0 ? std::string() : pick(GroupPrimaries);
+            a.BeforeMainAddress = next(6) == 0;
+            a.Links = list(8);
+            a.Passive = list(3);
+            a.ReadOnly = list(3);
+            a.Update = list(2);
+            a.SeenBy = list(2);
+            // Status nodes that are links of the area, as they mostly are.
+            for (TNodeList* status : {&a.ReadOnly, &a.Update, &a.SeenBy}) {
+                if (!a.Links.empty() && next(2) == 0) {
+                    status->push_back(a.Links[next(static_cast<uint32_t>(a.Links.size()))]);
+                }
+                if (!a.Passive.empty() && next(3) == 0) {
+                    status->push_back(a.Passive[next(static_cast<uint32_t>(a.Passive.size()))]);
+                }
+            }
+            a.Marked = next(5) != 0;
+            d.ViewList.push_back(&a);
+        }
+        TGroupLinkParams p;
+        p.Op = static_cast<TGroupLinkOp>(next(3));
+        p.Text = p.Op == TGroupLinkOp::Add ? pick(GroupAddresses) : pick(GroupMasks);
+        for (TCheckState& item : p.Items) {
+            const TCheckState states[] = {G, C, U};
+            item = states[next(3)];
+        }
+        p.OnlyWhereMarksChange = next(2) == 0;
+        SCOPED_TRACE("op " + std::to_string(static_cast<int>(p.Op)) + " " + p.Text);
+
+        std::vector<TArea> expected;
+        size_t touched = 0;
+        const TNodeContext ctx = NodeContext(d, settings);
+        for (const auto& area : d.AreaList) {
+            expected.push_back(*area);
+            if (area->Marked) {
+                touched += ReferenceOp(expected.back(), p, ctx) ? 1 : 0;
+            }
+        }
+        const TEditResult result = ApplyGroupLinks(d, settings, p);
+        ASSERT_TRUE(result.Ok()) << result.Error;
+        EXPECT_EQ(result.Touched, touched);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const TArea& got = *d.AreaList[i];
+            const TArea& want = expected[i];
+            SCOPED_TRACE(want.Name);
+            EXPECT_EQ(NodeTexts(got.Links), NodeTexts(want.Links));
+            EXPECT_EQ(NodeTexts(got.Passive), NodeTexts(want.Passive));
+            EXPECT_EQ(NodeTexts(got.ReadOnly), NodeTexts(want.ReadOnly));
+            EXPECT_EQ(NodeTexts(got.Update), NodeTexts(want.Update));
+            EXPECT_EQ(NodeTexts(got.SeenBy), NodeTexts(want.SeenBy));
+            EXPECT_EQ(got.Changed, want.Changed);
+        }
     }
 }

@@ -586,3 +586,60 @@ TEST(ReadLineBothWays, TheTwoRulesOfShortNodeWords) {
         EXPECT_EQ(primary, c.PrimaryAfter);
     }
 }
+
+namespace {
+
+// References that complete oddly: no address at all, parts missing, parts that are no number,
+// digit counts that must stay ("050"), a point that a reference never carries.
+const char* const OddReferences[] = {
+    "",        "2:5020/1",   "2:5020/1.5", "2:050/01",   "02:5020/1",
+    "5020/1",  "1",          "2:5020",     "2:",         "abc",
+    "2:abc/1", "2:5020/x",   "x:5020/1",   "2:123456/1", "2:65535/65535",
+    "3:1/0",   "2:5020/1@f", "/",          ".5"};
+
+} // namespace
+
+// The full forms made once per word and the parts of the reference it lacks are the ones
+// ToFullAddress makes (with their normal forms, and whether the word is written short), and
+// move the reference as it does, whatever reference comes next: one
+// cache over every pair of odd and random words and references, in an order that comes back to
+// a word with another reference.
+TEST(TFullFormCache, GivesWhatToFullAddressGivesAndMovesTheReferenceAlike) {
+    std::vector<std::string> words(std::begin(OddWords), std::end(OddWords));
+    for (const char* w : {"050", "2:5020/01", "10.00", ".0", "5020/1.0", "0:0/0", "65535", "65536",
+                          "2:5020/1.0", "1/1", "00001"}) {
+        words.emplace_back(w);
+    }
+    uint32_t seed = 5;
+    for (int i = 0; i < 300; ++i) {
+        words.push_back(RandomWord(seed));
+    }
+    std::vector<TAddrRef> refs;
+    for (const char* r : OddReferences) {
+        refs.push_back(AddrRefOf(r));
+    }
+    TFullFormCache cache;
+    for (int round = 0; round < 2; ++round) {
+        for (const TAddrRef& start : refs) {
+            // A chain over all the words from each reference: the reference each word meets is
+            // the one the words before it left.
+            TAddrRef expected = start;
+            TAddrRef got = start;
+            for (const std::string& word : words) {
+                SCOPED_TRACE(word);
+                const std::string full = ToFullAddress(expected, TNodeWord(word));
+                const TFullFormCache::TFullForm& form = cache.Full(got, TNodeWord(word));
+                EXPECT_EQ(form.Word.str(), full);
+                EXPECT_EQ(form.Normal.str(), NormalAddress(full));
+                EXPECT_EQ(form.WrittenShort, IsShortNode(word));
+                EXPECT_TRUE(got == expected);
+                got = expected; // the next word from the same place either way
+                TAddrRef alone = start;
+                TAddrRef aloneGot = start;
+                EXPECT_EQ(cache.Full(aloneGot, TNodeWord(word)).Word.str(),
+                          ToFullAddress(alone, TNodeWord(word)));
+                EXPECT_TRUE(aloneGot == alone);
+            }
+        }
+    }
+}

@@ -30,6 +30,36 @@ TEST(NodeWord, EqualHandlesAreEqualTexts) {
     EXPECT_EQ(TNodeWord(""), TNodeWord());
 }
 
+// A word's key is built from its first bytes in several ways, by its size: texts of every size
+// up to three keys long that differ in one byte only, at any place, or in their size alone
+// (a trailing NUL byte too), get handles of their own, and each gives back its text.
+TEST(NodeWord, TextsThatDifferInOneByteAtAnyPlace) {
+    std::vector<std::string> texts;
+    for (size_t size = 0; size <= 25; ++size) {
+        const std::string base = std::string("2:5020/1234.5678-ABCDEFGHIJKLMN").substr(0, size);
+        texts.push_back(base);
+        texts.push_back(base + '\0');
+        for (size_t at = 0; at < size; ++at) {
+            for (const char c : {'\0', 'x', '\xff'}) {
+                std::string other = base;
+                other[at] = c;
+                texts.push_back(other);
+            }
+        }
+    }
+    std::vector<TNodeWord> words;
+    for (const std::string& t : texts) {
+        words.emplace_back(t);
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(words[i].str(), texts[i]) << i;
+        EXPECT_EQ(TNodeWord(texts[i]), words[i]) << i;
+        for (size_t j = 0; j < i; ++j) {
+            ASSERT_EQ(words[i] == words[j], texts[i] == texts[j]) << i << " " << j;
+        }
+    }
+}
+
 // A text held by one word stays where it is while a great many other words are entered (the
 // table grows many times over).
 TEST(NodeWord, TextsStayPutWhileTheTableGrows) {

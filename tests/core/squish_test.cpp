@@ -792,6 +792,80 @@ TEST(SplitConfigLine, SameWordsAsTheSplitterWithQuotesKept) {
     }
 }
 
+// The split byte by byte, as plainly as it can be said: the reference for the splitter, which
+// looks at eight bytes at a time.
+// raw: the words as they stand, before upper-casing.
+std::vector<std::string> PlainSplit(std::string_view line, TLineCase rule, bool raw = false) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (i == line.size()) {
+            return words;
+        }
+        const size_t index = words.size();
+        const bool upper =
+            !raw &&
+            (rule == TLineCase::Squish ? index != 2 : (index == 0 || index > 3) && line[i] != '"');
+        std::string word;
+        bool quoted = false;
+        for (; i < line.size(); ++i) {
+            char c = line[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (c == ' ' || c == '\t')) {
+                break;
+            } else if (c >= 'a' && c <= 'z' && upper && (!quoted || rule == TLineCase::SqaFix)) {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+            word += c;
+        }
+        words.push_back(word);
+    }
+}
+
+// Lines of every length up to a few hundred bytes made of the bytes that matter to the
+// splitter (blanks, tabs, quotes, the letters at both ends of a to z and their neighbours, bytes
+// above 127, NUL, CR), some without quotes, some with long quoted stretches across the 64-byte
+// masks of the splitter, each split as the plain split does, the raw words too, under both
+// rules; the same TLineWords reused from a long line to a short one. The byte-by-byte split too.
+TEST(SplitConfigLine, ByBitMasksAsByteByByte) {
+    const char alphabet[] = {'a',    'z',    'A',    'Z',  '`',  '{', '-', '0', '/',
+                             '\xe1', '\xfa', '\xc1', '\0', '\r', ';', 'm', '@', '"'};
+    std::mt19937 rng(16);
+    TLineWords got;
+    for (int round = 0; round < 40000; ++round) {
+        const size_t size = round % 4 == 3 ? rng() % 300 : rng() % 70;
+        // The quote (last in the alphabet) never, often, or seldom (long quoted stretches).
+        const size_t letters = sizeof alphabet - (round % 3 == 0 ? 1 : 0);
+        std::string line;
+        for (size_t i = 0; i < size; ++i) {
+            // Blanks and tabs more often, so that words of every length come out.
+            char c = rng() % 3 == 0 ? (rng() % 4 == 0 ? '\t' : ' ') : alphabet[rng() % letters];
+            if (c == '"' && round % 3 == 2 && rng() % 8 != 0) {
+                c = 'q';
+            }
+            line += c;
+        }
+        for (TLineCase rule : {TLineCase::Squish, TLineCase::SqaFix}) {
+            const std::vector<std::string> expected = PlainSplit(line, rule);
+            const std::vector<std::string> raw = PlainSplit(line, rule, true);
+            const std::string shown = ::testing::PrintToString(line);
+            for (auto split : {SplitConfigLine, SplitConfigLineBytewise}) {
+                ASSERT_EQ(split(line, rule, got), static_cast<int>(expected.size()) - 1) << shown;
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    const int at = static_cast<int>(i);
+                    ASSERT_EQ(got.Word(at), expected[i]) << shown << " word " << i;
+                    ASSERT_EQ(got.RawWord(at), raw[i]) << shown << " word " << i;
+                }
+                ASSERT_EQ(got.Word(static_cast<int>(expected.size())), "");
+            }
+        }
+    }
+}
+
 TEST(ParseAreaStatement, AppliesToTheGivenArea) {
     Datas d;
     d.MainAddress = "2:400/10";
