@@ -25,6 +25,26 @@ namespace {
 
 bool HeldLinkShortPath = true; // see UseHeldLinkShortPath
 
+// What a character is to the words of a statement line: a blank or tab ends a word outside
+// double quotes, a double quote opens or closes them, and a line break or a ';' could make a
+// word anything but one plain word. Looked up once a character.
+enum : uint8_t { BlankChar = 1, QuoteChar = 2, UnsafeChar = 4 };
+struct TCharClasses {
+    uint8_t Of[256] = {};
+    TCharClasses() {
+        Of[static_cast<unsigned char>(' ')] = BlankChar;
+        Of[static_cast<unsigned char>('\t')] = BlankChar;
+        Of[static_cast<unsigned char>('"')] = QuoteChar;
+        Of[static_cast<unsigned char>('\r')] = UnsafeChar;
+        Of[static_cast<unsigned char>('\n')] = UnsafeChar;
+        Of[static_cast<unsigned char>(';')] = UnsafeChar;
+    }
+};
+const TCharClasses CharClasses;
+inline uint8_t CharClass(char c) {
+    return CharClasses.Of[static_cast<unsigned char>(c)];
+}
+
 // Squish's parser takes at most 127 words a line.
 constexpr int MaxWordsPerLine = 127;
 
@@ -106,7 +126,7 @@ bool SameAddress(const TWordForm& a, const TWordForm& b) {
 // of a statement: a blank, a tab, a double quote, a line break or a ';'.
 bool PlainWord(std::string_view word) {
     for (char c : word) {
-        if (c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n' || c == ';') {
+        if ((CharClass(c) & (BlankChar | QuoteChar | UnsafeChar)) != 0) {
             return false;
         }
     }
@@ -1129,15 +1149,15 @@ size_t PrefixOfWords(std::string_view line, int count) {
     size_t i = 0;
     const size_t n = line.size();
     for (int w = 0; w < count; ++w) {
-        while (i < n && (line[i] == ' ' || line[i] == '\t')) {
+        while (i < n && CharClass(line[i]) == BlankChar) {
             ++i;
         }
         bool quoted = false;
         for (; i < n; ++i) {
-            const char c = line[i];
-            if (c == '"') {
+            const uint8_t c = CharClass(line[i]);
+            if (c == QuoteChar) {
                 quoted = !quoted;
-            } else if (!quoted && (c == ' ' || c == '\t')) {
+            } else if (c == BlankChar && !quoted) {
                 break;
             }
         }
