@@ -107,10 +107,13 @@ void MoveReference(TAddrRef& ref, std::string_view text);
 // text is the one given back).
 TAddrWord FullAddressParts(TAddrRef& ref, const TAddrWord& word);
 // FullAddressParts at the cost of a few comparisons where the word is its own full form (a
-// zone, a net and a node, and no point 0): the reference then moves to it.
+// zone, a net and a node, and no point 0: IsOwnFullForm): the reference then moves to it.
+inline bool IsOwnFullForm(const TAddrWord& word) {
+    return word.WellFormed && !word.Zone.Missing() &&
+           !(word.Point.Digits == 1 && word.Point.Value == 0);
+}
 inline TAddrWord FullAddressPartsOf(TAddrRef& ref, const TAddrWord& word) {
-    if (word.WellFormed && !word.Zone.Missing() &&
-        !(word.Point.Digits == 1 && word.Point.Value == 0)) {
+    if (IsOwnFullForm(word)) {
         ref = TAddrRef{word.Zone, word.Net, word.Node};
         return word;
     }

@@ -18,11 +18,28 @@
 
 namespace {
 
-// The statement of one changed area, built from its record, or nothing with problem set when it
-// would not read back as held.
-std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& codePages,
-                                           std::string& problem) {
+// True when word holds none of the characters that could make it anything but one plain word
+// of a statement (a blank, a tab, a double quote or a line break) and does not begin a comment.
+bool PlainSqaFixWord(std::string_view word) {
+    if (!word.empty() && (word[0] == ';' || word[0] == '%')) {
+        return false;
+    }
+    for (char c : word) {
+        if (c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The statement of one changed area, built from its record into s, or false with problem set
+// when it would not read back as held.
+bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string& s,
+                     std::string& problem) {
     auto check = [&problem](const std::string& word, const char* what) {
+        if (PlainSqaFixWord(word)) {
+            return true;
+        }
         std::string p = WordProblem(word);
         if (p.empty() && !word.empty() && (word[0] == ';' || word[0] == '%')) {
             p = "begins with '" + word.substr(0, 1) + "', which would make it a comment";
@@ -33,26 +50,24 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
         return p.empty();
     };
     if (!check(area.Name, "its tag")) {
-        return std::nullopt;
+        return false;
     }
     problem = GroupWordProblem(area.Group, false);
     if (!problem.empty() || !check(area.Group, "its group")) {
-        return std::nullopt;
+        return false;
     }
 
-    std::string s = "EchoArea ";
+    s.assign("EchoArea ");
     s += area.Name;
     s.append(area.Name.size() < 29 ? 29 - area.Name.size() : 0, ' ');
     s += ' ';
     s += area.Group;
     s += ' ';
     if (!area.Desc.empty()) {
-        std::string word;
-        problem = DescriptionWord(DescForWriting(area, codePages), false, word);
+        problem = AppendDescriptionWord(DescForWriting(area, codePages), false, s);
         if (!problem.empty()) {
-            return std::nullopt;
+            return false;
         }
-        s += word;
         s += ' ';
     }
     if (area.Visible == -1) {
@@ -66,31 +81,34 @@ std::optional<std::string> SqaFixStatement(const TArea& area, const TCodePages& 
         s += "+R ";
     }
     if (area.AccessLevel > 0) {
-        s += "-L" + std::to_string(area.AccessLevel) + " ";
+        s += "-L";
+        s += std::to_string(area.AccessLevel);
+        s += ' ';
     }
     for (const std::string& word : area.SqaFixExtra) {
         if (!check(word, "the flag word")) {
-            return std::nullopt;
+            return false;
         }
         s += word;
         s += ' ';
     }
     for (const std::string& node : area.Passive) {
         if (!check(node, "the link")) {
-            return std::nullopt;
+            return false;
         }
         s += node;
         s += ' ';
     }
     s += area.SqaFixComment;
-    return s;
+    return true;
 }
 
 } // namespace
 
 std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePages) {
+    std::string statement;
     std::string problem;
-    return SqaFixStatement(area, codePages, problem) ? std::string() : problem;
+    return SqaFixStatement(area, codePages, statement, problem) ? std::string() : problem;
 }
 
 namespace {
@@ -106,6 +124,16 @@ struct TSqaFixRun {
 // when read, so a changed area's statement is written at the first of them and the others are
 // dropped. Every other line is copied byte for byte.
 class TSqaFixRewrite {
+    // What became of an area's statement in this pass.
+    struct TMarks {
+        bool Written = false; // at the first statement of its tag, or appended
+        bool Refused = false; // left as it stood
+    };
+    struct TTagEntry {
+        const TArea* Area; // the first area of the tag, to which its statements belong
+        TMarks Marks{};
+    };
+
 public:
     TSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
         : D(d), Settings(settings), Ops(ops),
@@ -117,7 +145,7 @@ public:
         Cfg.Preview = preview;
         ByTag.reserve(d.AreaList.size());
         for (const auto& area : d.AreaList) {
-            ByTag.emplace(area->Name, area.get()); // the first area of each tag
+            ByTag.emplace(area->Name, TTagEntry{area.get()}); // the first area of each tag
             if (area->SqaFixPending) {
                 NewAreas.push_back(area.get());
             }
@@ -145,10 +173,11 @@ public:
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag matter here, read as the reader reads them: up
             // to the line's trailing comment.
-            const std::string_view body =
-                std::string_view(line).substr(0, SqaFixCommentStart(line));
-            if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::SqaFix, words) >=
-                    0 &&
+            // The first two words, up to a comment that begins among them: the words before
+            // a comment are the same whether the rest of the line is looked at or not.
+            std::string_view head = std::string_view(line).substr(0, PrefixOfWords(line, 2));
+            head = head.substr(0, std::min(head.size(), SqaFixCommentStart(head)));
+            if (SplitConfigLine(head, TLineCase::SqaFix, words) >= 0 &&
                 words.Words[0] == "ECHOAREA") {
                 WriteSqaFixStatement(words.Word(1));
             } else {
@@ -156,7 +185,7 @@ public:
             }
         }
         for (const TArea* area : NewAreas) {
-            if (Written.count(area) != 0) {
+            if (MarksOf(area).Written) {
                 Result.Done.push_back(area);
             }
         }
@@ -172,55 +201,64 @@ public:
     }
 
 private:
+    TMarks& MarksOf(const TArea* area) {
+        const auto found = ByTag.find(area->Name);
+        if (found != ByTag.end() && found->second.Area == area) {
+            return found->second.Marks;
+        }
+        return OtherMarks[area];
+    }
+
     void AppendNewAreas() {
         for (const TArea* area : NewAreas) {
-            if (Written.count(area) != 0 || Refused.count(area) != 0) {
+            TMarks& marks = MarksOf(area);
+            if (marks.Written || marks.Refused) {
                 continue;
             }
             std::string problem;
-            std::optional<std::string> statement = SqaFixStatement(*area, CodePages, problem);
-            if (!statement) {
+            if (!SqaFixStatement(*area, CodePages, Statement, problem)) {
                 Result.Preview.Refusals.push_back({area->Name, problem, Cfg.CurrentFile, 0});
                 Result.Refused.push_back(area);
-                Refused.insert(area);
+                marks.Refused = true;
                 continue;
             }
-            Cfg.WriteLine(*statement);
-            Written.insert(area);
+            Cfg.WriteLine(Statement);
+            marks.Written = true;
         }
     }
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
         auto found = ByTag.find(tag);
-        const TArea* area = found == ByTag.end() ? nullptr : found->second;
+        const TArea* area = found == ByTag.end() ? nullptr : found->second.Area;
         if (!area && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
-        if (!area || !area->Changed || Refused.count(area) != 0) {
+        if (!area || !area->Changed || found->second.Marks.Refused) {
             Cfg.CopyLine();
             return;
         }
-        if (Written.count(area) != 0) {
+        TMarks& marks = found->second.Marks;
+        if (marks.Written) {
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        std::optional<std::string> statement = SqaFixStatement(*area, CodePages, problem);
-        if (statement && SquishKeepsPassiveWords(*area)) {
-            statement.reset();
+        bool built = SqaFixStatement(*area, CodePages, Statement, problem);
+        if (built && SquishKeepsPassiveWords(*area)) {
+            built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
                       "passive links this statement would name a second time";
         }
-        if (!statement) {
+        if (!built) {
             Result.Preview.Refusals.push_back(
                 {area->Name, problem, Cfg.CurrentFile, Cfg.CurrentLine});
             Result.Refused.push_back(area);
-            Refused.insert(area);
+            marks.Refused = true;
             Cfg.CopyLine();
             return;
         }
-        Cfg.WriteLine(*statement);
-        Written.insert(area);
+        Cfg.WriteLine(Statement);
+        marks.Written = true;
     }
 
     // Outside ParmaTosser mode the passive links of an area's "-y" words are written into its
@@ -250,11 +288,12 @@ private:
     bool SquishAllLeft = false;
     const TCodePages CodePages;
     TCfgFiles Cfg;
-    std::unordered_map<std::string_view, const TArea*, TTagHash, TTagEqual> ByTag;
-    std::unordered_set<const TArea*> Written;
-    std::unordered_set<const TArea*> Refused;
+    std::unordered_map<std::string_view, TTagEntry, TTagHash, TTagEqual> ByTag;
+    // The marks of a new area that is not the first of its tag (its statement is appended).
+    std::unordered_map<const TArea*, TMarks> OtherMarks;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
     std::vector<const TArea*> NewAreas; // whose statements are still to be written
+    std::string Statement;              // the one being built, kept for the next
     bool MainEnded = false;
     TSqaFixRun Result;
 };

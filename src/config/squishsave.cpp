@@ -23,6 +23,28 @@
 
 namespace {
 
+bool HeldLinkShortPath = true; // see UseHeldLinkShortPath
+
+// What a character is to the words of a statement line: a blank or tab ends a word outside
+// double quotes, a double quote opens or closes them, and a line break or a ';' could make a
+// word anything but one plain word. Looked up once a character.
+enum : uint8_t { BlankChar = 1, QuoteChar = 2, UnsafeChar = 4 };
+struct TCharClasses {
+    uint8_t Of[256] = {};
+    TCharClasses() {
+        Of[static_cast<unsigned char>(' ')] = BlankChar;
+        Of[static_cast<unsigned char>('\t')] = BlankChar;
+        Of[static_cast<unsigned char>('"')] = QuoteChar;
+        Of[static_cast<unsigned char>('\r')] = UnsafeChar;
+        Of[static_cast<unsigned char>('\n')] = UnsafeChar;
+        Of[static_cast<unsigned char>(';')] = UnsafeChar;
+    }
+};
+const TCharClasses CharClasses;
+inline uint8_t CharClass(char c) {
+    return CharClasses.Of[static_cast<unsigned char>(c)];
+}
+
 // Squish's parser takes at most 127 words a line.
 constexpr int MaxWordsPerLine = 127;
 
@@ -104,7 +126,7 @@ bool SameAddress(const TWordForm& a, const TWordForm& b) {
 // of a statement: a blank, a tab, a double quote, a line break or a ';'.
 bool PlainWord(std::string_view word) {
     for (char c : word) {
-        if (c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n' || c == ';') {
+        if ((CharClass(c) & (BlankChar | QuoteChar | UnsafeChar)) != 0) {
             return false;
         }
     }
@@ -526,24 +548,27 @@ private:
         return true;
     }
 
+    // Whether a link as held may follow on the current line without the general steps: the
+    // words are in step, and the line is the one its chain and the area manager's reading are
+    // under way on, with no full form due (the first link after a status word or on a
+    // continuation line).
+    bool HeldLinkCanFollow() const {
+        if (!HeldLinkShortPath || Config.ConvertFullAddressesToShort || !InStep) {
+            return false;
+        }
+        const size_t line = Out.LineIndex();
+        return line == ChainLine && line == ManagerLine &&
+               (LinkOnLine || (!Out.IsContinuation() && !StatusOnLine));
+    }
+
     // What AppendNode does with most links, without working out again what is known: the
     // word as held, in step, on the line where its chain and the area manager's reading are
     // under way, where both readers read it as its full form already (a full form with a
     // zone, or both references standing where the held chain stood at it). False, with
     // nothing done, where AppendNode has to decide.
-    bool AppendHeldLink(TNodeWord node, const TWordForm& full, const TAddrRef& heldAt,
-                        const TAddrRef& heldAfter) {
-        if (Config.ConvertFullAddressesToShort || !InStep) {
-            return false;
-        }
-        const size_t line = Out.LineIndex();
-        if (line != ChainLine || line != ManagerLine ||
-            (!LinkOnLine && (Out.IsContinuation() || StatusOnLine))) {
-            return false; // a new chain, a new line for the area manager, or a full form due
-        }
-        const TAddrWord& parts = node.Address();
-        const std::string_view text = node.view();
-        if (!parts.WellFormed || !Out.Fits(text.size())) {
+    bool AppendHeldLink(const TAddrWord& parts, std::string_view text, const TWordForm& full,
+                        const TAddrRef& heldAt, const TAddrRef& heldAfter) {
+        if (!HeldLinkCanFollow() || !parts.WellFormed || !Out.Fits(text.size())) {
             return false;
         }
         const bool same = SameWordText(parts, full.Parts); // held in full form
@@ -573,6 +598,38 @@ private:
         return true;
     }
 
+    // The same for a status node: written as held on the area manager's current line, where
+    // the area manager reads it as its full form (the word in full form, or its reference at
+    // the primary address, against which the word was held). False, with nothing done, where
+    // AppendNode has to decide.
+    bool AppendHeldStatusNode(std::string_view prefix, TNodeWord node, const TWordForm& full,
+                              const TAddrRef& heldAfter) {
+        if (!HeldLinkShortPath || Config.ConvertFullAddressesToShort ||
+            Out.LineIndex() != ManagerLine) {
+            return false;
+        }
+        const TAddrWord& parts = node.Address();
+        const std::string_view text = node.view();
+        if (!parts.WellFormed || !Out.Fits(prefix.size() + text.size())) {
+            return false;
+        }
+        const bool managerReads = prefix == "-x" || prefix == "-+";
+        TAddrRef managerAfter = Manager;
+        if (managerReads) {
+            if (SameWordText(parts, full.Parts)) {
+                MoveReference(managerAfter, parts);
+            } else if (Manager == Primary) {
+                managerAfter = heldAfter;
+            } else {
+                return false;
+            }
+        }
+        Out.AppendWord(prefix, text);
+        Manager = managerAfter;
+        StatusOnLine = true;
+        return true;
+    }
+
     // The links of a new line start their chain at the primary address.
     void StartChain() {
         Chain = Primary;
@@ -594,12 +651,30 @@ private:
     }
 
     bool AppendStatusNodes(const char* prefix, const TNodeList& nodes) {
+        const std::string_view word = prefix;
+        const bool managerReads = word == "-x" || word == "-+";
         for (TNodeWord node : nodes) {
             if (!CheckWord(node, "the node")) {
                 return false;
             }
+            // A node in its own full form, written as held on the area manager's line: it
+            // reads as itself, and moves the area manager's reference to itself.
+            const TAddrWord& parts = node.Address();
+            if (HeldLinkShortPath && !Config.ConvertFullAddressesToShort &&
+                Out.LineIndex() == ManagerLine && IsOwnFullForm(parts) &&
+                Out.Fits(word.size() + node.size())) {
+                Out.AppendWord(word, node.view());
+                if (managerReads) {
+                    Manager = TAddrRef{parts.Zone, parts.Net, parts.Node};
+                }
+                StatusOnLine = true;
+                continue;
+            }
             TAddrRef after = Primary;
             const TWordForm full = FullForm(after, node);
+            if (AppendHeldStatusNode(prefix, node, full, after)) {
+                continue;
+            }
             if (!AppendNode(prefix, node, full, Primary, after)) {
                 return false;
             }
@@ -630,28 +705,54 @@ private:
         // line's chain stands where the held chain stands. A new line, or a link left out as
         // read-only, breaks that until a word is written in full form.
         InStep = !Out.IsContinuation();
+        // HeldLinkCanFollow, known until a link takes another way: a link written by the
+        // short way below leaves it true.
+        bool follow = HeldLinkCanFollow();
         for (TNodeWord node : Area.Links) {
             if (!readOnly.empty() && readOnly.count(node) != 0) {
                 continue;
             }
-            if (!CheckWord(node, "the link")) {
+            const TAddrWord& parts = node.Address();
+            const std::string_view text = node.view();
+            if (!parts.WellFormed && !CheckWord(node.str(), "the link")) {
                 return false;
             }
             if (!ChainedLinks) {
                 meaning = Primary;
             }
+            // The cases of AppendHeldLink that need nothing worked out but the chain: a word in
+            // its own full form moves every reference to itself; a word read where both
+            // readers' references stand with the held chain reads as meant and moves them on
+            // with it.
+            if (follow && readOnlyFull.empty() && parts.WellFormed && Out.Fits(text.size())) {
+                bool held = true;
+                if (IsOwnFullForm(parts)) {
+                    meaning = TAddrRef{parts.Zone, parts.Net, parts.Node};
+                } else if (LineRef == meaning && Manager == meaning) {
+                    FullAddressParts(meaning, parts);
+                } else {
+                    held = false;
+                }
+                if (held) {
+                    Out.AppendWord({}, text);
+                    LineRef = meaning;
+                    Manager = meaning;
+                    LinkOnLine = true;
+                    continue;
+                }
+            }
             const TAddrRef before = meaning;
-            const TWordForm full = FullForm(meaning, node);
+            const TWordForm full = Made(FullAddressPartsOf(meaning, parts), text);
             if (!readOnlyFull.empty() && readOnlyFull.count(full.str()) != 0) {
                 InStep = false;
+                follow = false;
                 continue;
             }
-            if (AppendHeldLink(node, full, before, meaning)) {
-                continue;
-            }
-            if (!AppendNode({}, node, full, before, meaning)) {
+            if (!AppendHeldLink(parts, text, full, before, meaning) &&
+                !AppendNode({}, node, full, before, meaning)) {
                 return false;
             }
+            follow = HeldLinkCanFollow();
         }
         return true;
     }
@@ -768,16 +869,14 @@ private:
         }
         FirstOfTag.reserve(Statements.size());
         NextOfTag.assign(Statements.size(), SIZE_MAX);
-        std::unordered_map<std::string_view, size_t> lastOfTag;
-        lastOfTag.reserve(Statements.size());
+        std::vector<size_t> lastOfTag(Statements.size()); // by the first of the tag
         for (size_t i = 0; i < Statements.size(); ++i) {
-            auto [last, isNew] = lastOfTag.emplace(Statements[i]->Name, i);
-            if (isNew) {
-                FirstOfTag.emplace(Statements[i]->Name, i);
-            } else {
-                NextOfTag[last->second] = i;
-                last->second = i;
+            const auto [first, isNew] = FirstOfTag.emplace(Statements[i]->Name, i);
+            size_t& last = lastOfTag[first->second];
+            if (!isNew) {
+                NextOfTag[last] = i;
             }
+            last = i;
         }
     }
 
@@ -945,6 +1044,17 @@ size_t QuoteCount(std::string_view text) {
 
 // The text reads back as one word equal to itself.
 bool ReadsBackAsItself(const std::string& text, bool upperCase) {
+    // Enclosed in its only two double quotes, on one line: one word, as it stands.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        bool plain = true;
+        for (size_t i = 1; i + 1 < text.size() && plain; ++i) {
+            const char c = text[i];
+            plain = c != '"' && c != '\r' && c != '\n';
+        }
+        if (plain) {
+            return true;
+        }
+    }
     if (WordProblem(text).size() != 0 || text.empty()) {
         return false;
     }
@@ -957,6 +1067,10 @@ bool AnyChanged(const Datas& d) {
 }
 
 } // namespace
+
+void UseHeldLinkShortPath(bool on) {
+    HeldLinkShortPath = on;
+}
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
     TSquishRun run = RunSquishRewrite(d, settings, true, ops);
@@ -1035,15 +1149,15 @@ size_t PrefixOfWords(std::string_view line, int count) {
     size_t i = 0;
     const size_t n = line.size();
     for (int w = 0; w < count; ++w) {
-        while (i < n && (line[i] == ' ' || line[i] == '\t')) {
+        while (i < n && CharClass(line[i]) == BlankChar) {
             ++i;
         }
         bool quoted = false;
         for (; i < n; ++i) {
-            const char c = line[i];
-            if (c == '"') {
+            const uint8_t c = CharClass(line[i]);
+            if (c == QuoteChar) {
                 quoted = !quoted;
-            } else if (!quoted && (c == ' ' || c == '\t')) {
+            } else if (c == BlankChar && !quoted) {
                 break;
             }
         }
@@ -1071,9 +1185,14 @@ std::string WordProblem(std::string_view word) {
 }
 
 std::string DescriptionWord(const std::string& desc, bool squishWord, std::string& word) {
+    word.clear();
+    return AppendDescriptionWord(desc, squishWord, word);
+}
+
+std::string AppendDescriptionWord(const std::string& desc, bool squishWord, std::string& out) {
     const bool quotedAlready = !desc.empty() && desc[0] == '"';
     if ((squishWord || quotedAlready) && ReadsBackAsItself(desc, squishWord)) {
-        word = desc;
+        out += desc;
         return std::string();
     }
     if (desc.find_first_of("\r\n") != std::string::npos) {
@@ -1082,13 +1201,18 @@ std::string DescriptionWord(const std::string& desc, bool squishWord, std::strin
     if (QuoteCount(desc) != 0) {
         return "its description holds a double quote that would end it early";
     }
-    word = '"' + desc + '"';
+    out += '"';
+    out += desc;
+    out += '"';
     return std::string();
 }
 
 std::string GroupWordProblem(const std::string& group, bool emptyAllowed) {
     if (group.empty()) {
         return emptyAllowed ? std::string() : "its group is empty";
+    }
+    if (group.find_first_of("\r\n \t\"") == std::string::npos) {
+        return std::string(); // nothing in it that could be a problem
     }
     std::string problem;
     if (group.find_first_of("\r\n") != std::string::npos) {

@@ -47,6 +47,11 @@ struct TSavePreview {
     std::vector<const TArea*> RefusedAreas;
 };
 
+// The statement builder writes most links, those written as held that both readers read as
+// meant already, by a short path. Off, every link takes the general path: for the tests that
+// compare the two.
+void UseHeldLinkShortPath(bool on);
+
 // The new content of every file of the Squish configuration set (settings.Config.SquishConfig
 // and its include files) as SaveSquishConfig would write it now; no file is touched. Throws
 // TIoError when a file cannot be read or a backup name would equal its file's name, and
@@ -96,6 +101,8 @@ std::string WordProblem(std::string_view word);
 // Returns why neither form reads back (a double quote of its own in a text not already
 // quoted, a quote left open, a line break), empty when word was set.
 std::string DescriptionWord(const std::string& desc, bool squishWord, std::string& word);
+// The same, the word appended to out (nothing appended when it cannot be written).
+std::string AppendDescriptionWord(const std::string& desc, bool squishWord, std::string& out);
 
 // Why a group cannot be written as one word that reads back to it (empty when it can).
 // emptyAllowed: an empty group writes no word ("-$g" of ParmaTosser mode) instead of leaving

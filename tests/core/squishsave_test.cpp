@@ -18,6 +18,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -1026,6 +1028,123 @@ TEST(PrefixOfWords, FirstWordsAsTheWholeLineSplits) {
             EXPECT_EQ(start.Last(), std::min(whole.Last(), 1));
             EXPECT_EQ(start.Word(0), whole.Word(0));
             EXPECT_EQ(start.Word(1), whole.Word(1));
+        }
+    }
+}
+
+// The short path for links written as held writes what the general path writes, byte for byte:
+// short and full forms in both settings of ConvertFullAddressesToShort, ParmaTosser mode, parts
+// with leading zeros, points and point 0, words that are no address, a primary address that is
+// none or short, status words before the links, and continuation lines near the length limit;
+// then the same over statements drawn at random from such words.
+std::string RandomNodeWord(std::mt19937& rng) {
+    static const char* const odd[] = {"abc",   "2:5020/x", ".0",        "2:5020/84.0", "1:2:3/4",
+                                      "5020/", "65536",    "2:050/050", "050/7.00"};
+    static const char* const zones[] = {"2", "1", "", "", "", "050"};
+    static const char* const nets[] = {"5020", "50", "", "", "463", "050"};
+    static const char* const nodes[] = {"0", "00", "1", "2", "050", "50", "84", "65535", "7"};
+    static const char* const points[] = {"", "", "", "", "0", "1", "15", "00"};
+    auto pick = [&](auto& table) {
+        return std::string(
+            table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(rng)]);
+    };
+    if (rng() % 20 == 0) {
+        return pick(odd);
+    }
+    const std::string zone = pick(zones);
+    const std::string net = pick(nets);
+    std::string word =
+        zone.empty() || net.empty() ? (net.empty() ? "" : net + "/") : zone + ":" + net + "/";
+    word += pick(nodes);
+    const std::string point = pick(points);
+    return point.empty() ? word : word + "." + point;
+}
+
+TEST(SquishSave, TheShortPathForLinksAsHeldWritesWhatTheGeneralPathWrites) {
+    std::string fixed = "Address 2:5020/1000\n"
+                        "Address 2:50/100\n"
+                        "EchoArea FULL /f -$ 2:5020/1 2:5020/2 2:50/3 1:1/1 2:5020/1.5\n"
+                        "EchoArea SHORT /s -$ 2:5020/1 2 3 50/4 5.1 .2 1:1/1 2 2:5020/7\n"
+                        "EchoArea ZEROS /z 2:050/050 050 2:50/050 051.00 2:5020/084.0 84.0\n"
+                        "EchoArea POINTS /p 2:5020/1000.1 .2 .0 3.0 2:5020/4.00 .00\n"
+                        "EchoArea STATUS /t -x2:5020/5 -+6 -u7 2:5020/8 9 -x10 11\n"
+                        "EchoArea WORDS /w 2:5020/1 abc 2 x:y 3 65536 4\n"
+                        "EchoArea AKA.FULL /a -p2:50/100 2:50/1 2 3 2:5020/4 5\n"
+                        "EchoArea AKA.POINT /b -p2:5020/1000.5 1 2 .3 4.0\n"
+                        "EchoArea AKA.SHORT /c -p5020/7 1 2 3 2:5020/4\n"
+                        "EchoArea AKA.NONE /d -pxyz 1 2 2:5020/3 4\n"
+                        "EchoArea PARMA /y -x2:5020/5 2:5020/5 6 -y2:5020/9 7\n";
+    std::string longLine = "EchoArea LONG /l -$";
+    for (int i = 1; i <= 140; ++i) {
+        longLine += " " + std::string(i % 7 == 0 ? "2:5020/" : "") + std::to_string(i * 37 % 997);
+    }
+    fixed += longLine + " ; a comment at the end\n";
+    std::mt19937 rng(20261222);
+    std::string drawn = "Address 2:5020/1000\n";
+    for (int area = 0; area < 60; ++area) {
+        std::string line = "EchoArea R" + std::to_string(area) + " /r" + std::to_string(area);
+        if (rng() % 4 == 0) {
+            line += " -p" + RandomNodeWord(rng);
+        }
+        const int words = std::uniform_int_distribution<int>(0, 70)(rng);
+        for (int w = 0; w < words; ++w) {
+            static const char* const prefixes[] = {"", "", "", "", "", "", "", "-x", "-u", "-+"};
+            line += std::string(" ") + prefixes[rng() % std::size(prefixes)] + RandomNodeWord(rng);
+        }
+        drawn += line + "\n";
+    }
+    // A primary address that is none (no ADDRESS line before the area), or a short one.
+    const std::string noMain = "EchoArea NOMAIN /n 1 2 2:5020/3 4 .5\nAddress 5020/1000\n"
+                               "EchoArea AFTER /a 1 463/2 3 2:5020/3 4 .5\n";
+
+    for (const std::string& config : {fixed, drawn, noMain}) {
+        for (const bool edited : {false, true}) {
+            for (const bool toShort : {false, true}) {
+                for (const bool parma : {false, true}) {
+                    for (const int32_t limit : {1024, 300, 257, 120}) {
+                        SCOPED_TRACE(config.substr(0, 60) + (edited ? " edited" : "") +
+                                     (toShort ? " short" : "") + (parma ? " parma" : "") +
+                                     " limit " + std::to_string(limit));
+                        TTempDir dir;
+                        TSettings settings;
+                        settings.Config.SquishConfig = dir.Write("squish.cfg", config);
+                        settings.Config.ConvertFullAddressesToShort = toShort;
+                        settings.Config.ParmaTosserCompatible = parma;
+                        settings.Config.SquishConfigMaxStringLength = limit;
+                        Datas d;
+                        TScriptedHost host;
+                        ReadSquishConfig(d, settings, host);
+                        std::mt19937 lists(20261224);
+                        for (const auto& area : d.AreaList) {
+                            area->Changed = 1;
+                            if (edited) {
+                                // Lists as an edit may leave them, which no reading makes: words
+                                // held against another reference than the one they stand after.
+                                TNodeList links;
+                                const int count = std::uniform_int_distribution<int>(0, 50)(lists);
+                                for (int i = 0; i < count; ++i) {
+                                    links.push_back(RandomNodeWord(lists));
+                                }
+                                area->Links = links;
+                                if (lists() % 3 == 0) {
+                                    area->ReadOnly = {RandomNodeWord(lists), RandomNodeWord(lists)};
+                                }
+                            }
+                        }
+                        UseHeldLinkShortPath(false);
+                        const TSavePreview general = PreviewSquishConfig(d, settings);
+                        UseHeldLinkShortPath(true);
+                        const TSavePreview fast = PreviewSquishConfig(d, settings);
+                        ASSERT_EQ(fast.Outputs.size(), general.Outputs.size());
+                        for (size_t i = 0; i < fast.Outputs.size(); ++i) {
+                            EXPECT_EQ(fast.Outputs[i].NewContent, general.Outputs[i].NewContent);
+                        }
+                        EXPECT_EQ(fast.Refusals.size(), general.Refusals.size());
+                        // Both rewrote the statements: the comparison is of written lines.
+                        EXPECT_TRUE(fast.Outputs.at(0).Rewritten());
+                    }
+                }
+            }
         }
     }
 }
