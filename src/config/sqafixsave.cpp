@@ -190,7 +190,7 @@ public:
             }
         }
         if (Cfg.Preview) {
-            Result.Preview.Outputs = Cfg.Outputs();
+            Result.Preview.Outputs = Cfg.TakeOutputs();
         }
         return std::move(Result);
     }

@@ -839,7 +839,7 @@ public:
         }
         ReportNewAreasLeftOut();
         if (Cfg.Preview) {
-            Result.Preview.Outputs = Cfg.Outputs();
+            Result.Preview.Outputs = Cfg.TakeOutputs();
         }
         return std::move(Result);
     }
