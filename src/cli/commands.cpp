@@ -381,12 +381,8 @@ public:
         // An area the operation leaves with the values it had is not changed by it: the
         // values of every marked area are kept to tell (VisitAreaValues; nothing else of the
         // record is copied).
-        struct TBefore {
-            TArea* Area = nullptr;
-            uint8_t Changed = 0;
-            TArea Values;
-        };
-        std::vector<TBefore> before;
+        // (A member: left for the system to take back at exit with the rest of the run.)
+        std::vector<TBefore>& before = Before;
         before.reserve(static_cast<size_t>(std::count_if(
             D.ViewList.begin(), D.ViewList.end(), [](const TArea* a) { return a->Marked != 0; })));
         for (TArea* area : D.ViewList) {
@@ -747,12 +743,19 @@ private:
         return notWritten ? ExitNotWritten : ExitDone;
     }
 
+    struct TBefore {
+        TArea* Area = nullptr;
+        uint8_t Changed = 0;
+        TArea Values;
+    };
+
     TCliOptions O;
     TSettings Settings;
     TSettingsLocation Where; // the settings file in use and the folder of its scheme files
     Datas D;
     TTerminalHost Host;
     std::unique_ptr<TCodePages> Pages;
+    std::vector<TBefore> Before; // the values of the marked areas before an edit
 };
 
 // The last run of the tool, kept until the process ends (see RunCli). Volatile: a store
