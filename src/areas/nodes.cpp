@@ -497,19 +497,43 @@ TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::
 
 TFullFormCache::TFullFormCache() : Entries(size_t{1} << EntryBits) {}
 
-void TFullFormCache::Fill(TEntry& e, const TAddrRef& ref, TNodeWord word,
-                          const uint32_t (&lacking)[3]) {
+TFullFormCache::TEntry* TFullFormCache::Fill(TEntry& e, TNodeWord word, uint64_t key1,
+                                             uint64_t key2) {
     const TAddrWord& parts = word.Address();
-    TAddrRef moved = ref;
+    // The reference as far as it counts: the parts the word lacks; a part the word has is
+    // its own in the full form whatever the reference holds there.
+    TAddrRef moved{Part(static_cast<uint32_t>(key2 >> 32)), Part(static_cast<uint32_t>(key2)),
+                   Part(static_cast<uint32_t>(key1))};
     const bool made = parts.WellFormed && FullFormOf(moved, parts, Text);
-    e.Used = true;
-    e.Word = word.Handle();
-    std::copy(std::begin(lacking), std::end(lacking), std::begin(e.Lacking));
+    e.Key1 = key1;
+    e.Key2 = key2;
     e.Form.Word = made ? TNodeWord(Text) : word;
     const std::string normal = NormalAddress(e.Form.Word.view());
     e.Form.Normal = normal == e.Form.Word.view() ? e.Form.Word : TNodeWord(normal);
     e.Form.WrittenShort = IsShortNode(word);
+    e.Form.FullShort = IsShortNode(e.Form.Word);
     // A word with a zone always moves ref to itself; a word without one moves it when its
     // completion is well formed, which is when a full form is made of it.
     e.Moves = made || (parts.WellFormed && !parts.Zone.Missing());
+    e.MovedZoneNet = key2 | (static_cast<uint64_t>(Bits(parts.Zone)) << 32 | Bits(parts.Net));
+    e.MovedNode = static_cast<uint32_t>(key1) | Bits(parts.Node);
+    return &e;
+}
+
+void TFullFormCache::Chain(TRef& ref, const TNodeWord* words, size_t n, TFullForm* out) {
+    uint64_t zoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
+    uint32_t node = ref.Node;
+    for (const TNodeWord* end = words + n; words != end; ++words, ++out) {
+        *out = Step(zoneNet, node, *words);
+    }
+    ref = TRef{static_cast<uint32_t>(zoneNet >> 32), static_cast<uint32_t>(zoneNet), node};
+}
+
+void TFullFormCache::EachFrom(TRef ref, const TNodeWord* words, size_t n, TFullForm* out) {
+    const uint64_t fromZoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
+    for (const TNodeWord* end = words + n; words != end; ++words, ++out) {
+        uint64_t zoneNet = fromZoneNet;
+        uint32_t node = ref.Node;
+        *out = Step(zoneNet, node, *words);
+    }
 }

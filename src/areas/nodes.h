@@ -126,7 +126,8 @@ TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::
 // ToFullAddress of node words as handles, for the loops over every word of many areas: the full
 // form of a word against a reference depends on the reference only through the parts the word
 // lacks (those it has are its own and move the reference to them), so the result for a word and
-// those parts is made once and then found by them. A full form that differs from its word is
+// those parts is made once and then found by them. A word written in full with no point 0 is its
+// own full form and normal form and needs no entry. A full form that differs from its word is
 // entered into the table of words once.
 class TFullFormCache {
 public:
@@ -134,46 +135,93 @@ public:
         TNodeWord Word;            // ToFullAddress of the word
         TNodeWord Normal;          // NormalAddress of that full form
         bool WrittenShort = false; // IsShortNode of the word itself
+        bool FullShort = false;    // IsShortNode of Word
     };
+    // A reference as the bits of its three parts (Bits), for the loops that carry one along a
+    // chain of words in registers.
+    struct TRef {
+        uint32_t Zone = 0, Net = 0, Node = 0;
+    };
+    static TRef RefOf(const TAddrRef& ref) {
+        return TRef{Bits(ref.Zone), Bits(ref.Net), Bits(ref.Node)};
+    }
+    static TAddrRef ToAddrRef(const TRef& ref) {
+        return TAddrRef{Part(ref.Zone), Part(ref.Net), Part(ref.Node)};
+    }
     TFullFormCache();
     // The full form of word against ref, as ToFullAddress(ref, word) gives it; ref moves along
-    // the same way. The reference stays valid until the next call.
-    const TFullForm& Full(TAddrRef& ref, TNodeWord word) {
-        const TAddrWord& parts = word.Address();
-        // A well-formed word lacks a first run of parts (all of them for ".point" alone) and
-        // takes them from ref; any other word takes nothing, and is kept as written.
-        const uint32_t zone = Bits(parts.Zone), net = Bits(parts.Net), node = Bits(parts.Node);
-        uint32_t lacking[3] = {0, 0, 0};
-        if (parts.WellFormed) {
-            lacking[0] = zone == 0 ? Bits(ref.Zone) : 0;
-            lacking[1] = net == 0 ? Bits(ref.Net) : 0;
-            lacking[2] = node == 0 ? Bits(ref.Node) : 0;
-        }
-        const uint64_t h =
-            ((static_cast<uint64_t>(word.Handle()) << 32 | lacking[0]) * 0x9E3779B97F4A7C15ull) ^
-            ((static_cast<uint64_t>(lacking[1]) << 32 | lacking[2]) * 0xC2B2AE3D27D4EB4Full);
-        TEntry& e = Entries[h >> (64 - EntryBits)];
-        if (!e.Used || e.Word != word.Handle() || e.Lacking[0] != lacking[0] ||
-            e.Lacking[1] != lacking[1] || e.Lacking[2] != lacking[2]) {
-            Fill(e, ref, word, lacking);
-        }
-        if (e.Moves) {
-            // Each part the word's own where it has one (a part it has is never 0), else ref's.
-            ref.Zone = Part(lacking[0] | zone);
-            ref.Net = Part(lacking[1] | net);
-            ref.Node = Part(lacking[2] | node);
-        }
-        return e.Form;
+    // the same way.
+    TFullForm Full(TAddrRef& ref, TNodeWord word) {
+        TRef bits = RefOf(ref);
+        const TFullForm form = Full(bits, word);
+        ref = ToAddrRef(bits);
+        return form;
     }
+    [[gnu::always_inline]] TFullForm Full(TRef& ref, TNodeWord word) {
+        uint64_t zoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
+        const TFullForm form = Step(zoneNet, ref.Node, word);
+        ref.Zone = static_cast<uint32_t>(zoneNet >> 32);
+        ref.Net = static_cast<uint32_t>(zoneNet);
+        return form;
+    }
+    // Full of n words in turn from ref (a chain: each against the reference the words before
+    // it leave, ref moving along), into out.
+    void Chain(TRef& ref, const TNodeWord* words, size_t n, TFullForm* out);
+    // Full of n words each against ref alone, into out.
+    void EachFrom(TRef ref, const TNodeWord* words, size_t n, TFullForm* out);
 
 private:
+    // Full on a reference held as its zone and net in one number (zone << 32 | net, as Bits)
+    // and its node: few enough values for a loop to keep in registers across the call of
+    // Fill.
+    [[gnu::always_inline]] TFullForm Step(uint64_t& zoneNet, uint32_t& node, TNodeWord word) {
+        const TAddrWord& parts = word.Address();
+        const uint32_t ownZone = Bits(parts.Zone), ownNet = Bits(parts.Net);
+        const uint32_t ownNode = Bits(parts.Node);
+        // A well-formed word lacks a first run of parts (all of them for ".point" alone) and
+        // takes them from the reference; any other word takes nothing, and is kept as written.
+        uint64_t lackZoneNet = 0;
+        uint32_t lackNode = 0;
+        if (parts.WellFormed) {
+            if (ownZone != 0 && !(parts.Point.Digits == 1 && parts.Point.Value == 0)) {
+                // Digits and separators only, nothing to drop: the word itself (and a word
+                // with a zone has its net and node).
+                zoneNet = static_cast<uint64_t>(ownZone) << 32 | ownNet;
+                node = ownNode;
+                return TFullForm{word, word, false, false};
+            }
+            const uint64_t lacking =
+                (ownZone == 0 ? 0xFFFFFFFF00000000ull : 0) | (ownNet == 0 ? 0xFFFFFFFFull : 0);
+            lackZoneNet = zoneNet & lacking;
+            lackNode = ownNode == 0 ? node : 0;
+        }
+        const uint64_t key1 = static_cast<uint64_t>(word.Handle()) << 32 | lackNode;
+        const uint64_t key2 = lackZoneNet;
+        const uint64_t h = (key1 ^ (key2 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+        TEntry* e = &Entries[h >> (64 - EntryBits)];
+        if (e->Key1 != key1 || e->Key2 != key2) {
+            // Only the entry is needed after the call: the loops keep the rest in registers.
+            e = Fill(*e, word, key1, key2);
+        }
+        if (e->Moves) {
+            // Each part the word's own where it has one (a part it has is never 0), else the
+            // reference's.
+            zoneNet = e->MovedZoneNet;
+            node = e->MovedNode;
+        }
+        return e->Form;
+    }
+
     static constexpr unsigned EntryBits = 14;
     struct TEntry {
-        uint32_t Word = 0;               // the handle
-        uint32_t Lacking[3] = {0, 0, 0}; // ref's parts where the word has none, as Bits
+        // The handle and the parts of ref the word lacks, as Bits: handle << 32 | node, and
+        // zone << 32 | net. A free entry holds a handle no word has.
+        uint64_t Key1 = ~uint64_t{0};
+        uint64_t Key2 = 0;
         TFullForm Form;
-        bool Moves = false; // the word is taken: ref moves to the word's own parts
-        bool Used = false;
+        bool Moves = false;        // the word is taken: ref moves to the word's own parts
+        uint32_t MovedNode = 0;    // where it moves to: each part the word's where it has one,
+        uint64_t MovedZoneNet = 0; // else the reference's
     };
     // A part as one number, byte for byte: 0 when it is missing (no value, no digits, not
     // bad), never 0 for a part a word has (a digit at least).
@@ -188,8 +236,9 @@ private:
         std::memcpy(static_cast<void*>(&part), &bits, sizeof bits);
         return part;
     }
-    // Works out the entry of word and the parts of ref it lacks.
-    void Fill(TEntry& e, const TAddrRef& ref, TNodeWord word, const uint32_t (&lacking)[3]);
+    // Works out the entry of word and the parts of ref it lacks (the keys: the full form
+    // depends on nothing else, so ref itself need not leave the caller's registers).
+    [[gnu::noinline]] TEntry* Fill(TEntry& e, TNodeWord word, uint64_t key1, uint64_t key2);
 
     std::vector<TEntry> Entries;
     std::string Text;

@@ -231,7 +231,7 @@ public:
     explicit TWordFacts(std::string_view mask) : Mask(mask) {}
 
     // IsShortNode of the word.
-    bool Short(TNodeWord w) {
+    [[gnu::always_inline]] bool Short(TNodeWord w) {
         const uint8_t f = Known(w);
         return (f & ShortKnown) != 0 ? (f & ShortSet) != 0 : Learn(w, ShortKnown);
     }
@@ -247,7 +247,7 @@ public:
         return n;
     }
     // WildcardMatch of the word against the mask, letter case ignored.
-    bool Wild(TNodeWord w) {
+    [[gnu::always_inline]] bool Wild(TNodeWord w) {
         const uint8_t f = Known(w);
         return (f & WildKnown) != 0 ? (f & WildSet) != 0 : Learn(w, WildKnown);
     }
@@ -255,7 +255,7 @@ public:
 private:
     static constexpr uint8_t ShortKnown = 1, ShortSet = 2, NormalKnown = 4, WildKnown = 8,
                              WildSet = 16;
-    uint8_t Known(TNodeWord w) const {
+    [[gnu::always_inline]] uint8_t Known(TNodeWord w) const {
         return w.Handle() < Flags.size() ? Flags[w.Handle()] : uint8_t{0};
     }
     // Works out the fact of w that known names, keeps it and gives it.
@@ -284,7 +284,7 @@ private:
 class THandleMarks {
 public:
     void Clear() { ++Round; }
-    void Set(TNodeWord w, uint8_t bits) {
+    [[gnu::always_inline]] void Set(TNodeWord w, uint8_t bits) {
         const size_t h = w.Handle();
         if (h >= Rounds.size()) {
             const size_t size = std::max<size_t>(h + 1, Rounds.size() * 2);
@@ -297,7 +297,7 @@ public:
         }
         Bits[h] = static_cast<uint8_t>(Bits[h] | bits);
     }
-    uint8_t Get(TNodeWord w) const {
+    [[gnu::always_inline]] uint8_t Get(TNodeWord w) const {
         const size_t h = w.Handle();
         return h < Rounds.size() && Rounds[h] == Round ? Bits[h] : 0;
     }
@@ -341,27 +341,90 @@ public:
 
 private:
     using TFullForm = TFullFormCache::TFullForm;
+    using TRef = TFullFormCache::TRef;
     // The full form of word against ref (ToFullAddress); ref moves along.
-    const TFullForm& FullWord(TAddrRef& ref, TNodeWord word) { return FullForms.Full(ref, word); }
-    const TFullForm& FromPrimary(TNodeWord word) {
-        TAddrRef ref = Primary;
+    [[gnu::always_inline]] TFullForm FullWord(TRef& ref, TNodeWord word) {
+        return FullForms.Full(ref, word);
+    }
+    [[gnu::always_inline]] TFullForm FromPrimary(TNodeWord word) {
+        TRef ref = Primary;
         return FullWord(ref, word);
     }
     // Primary and Chained for area.
     void ReadPrimary(const TArea& area);
-    // The full forms of the area's links and passive links (as FullLists gives them) passed to
-    // each(word, its full form) in order, links first; ChainEnd where the chain of links ends.
-    template <typename TEach> void EachLinkMeaning(const TArea& area, TEach each);
+    // Makes ready to read the links of area in turn (LinkForm): true when a link with the text
+    // of a read-only node is read against the primary address alone (ParmaTosser mode).
+    bool BeginLinks(const TArea& area);
+    // The full form of a link of the area BeginLinks was given, as FullLists gives it: in the
+    // chain of links from the primary address when the area chains them, chain moving along.
+    [[gnu::always_inline]] TFullForm LinkForm(TRef& chain, TNodeWord link, bool readOnlyLinks) {
+        if (!Chained || (readOnlyLinks && ReadOnlyTexts.Get(link) != 0)) {
+            return FromPrimary(link);
+        }
+        return FullWord(chain, link);
+    }
+    // The full forms of the area's links into LinkForms and, when passive is set, of its
+    // passive links into PassiveForms, as FullLists gives them; where the chain of links ends.
+    TRef ReadForms(const TArea& area, bool passive);
+    // Add when the address is written in full: it then means itself wherever it is added,
+    // and an area that has it as a link is known in the one pass over its links.
+    bool AddInFull(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items);
+    // What the two kinds of Add share once the area is known not to have the address (its
+    // meaning): the area's short words stored in full (the links' full forms in LinkForms),
+    // the address added.
+    void StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
+                    const std::array<TCheckState, 4>& items);
     // Rows and full forms of area as they are (BuildLinkRows).
     void BuildRows(const TArea& area);
     // StoreLinkRows of Rows, with the full forms BuildRows made of the area as it was.
     void StoreRows(TArea& area);
-    bool Matches(const TWordRow& row) {
-        if (Facts.Wild(row.Link) || (row.Meaning != row.Link && Facts.Wild(row.Meaning))) {
+    // ChangeStatus where no link changes between active and passive, outside ParmaTosser
+    // mode: the rows are not made, each link's new marks go straight to the new lists.
+    bool ChangeMarks(TArea& area, const std::array<TCheckState, 4>& items,
+                     bool onlyWhereMarksChange);
+    // What ChangeMarks does to every row.
+    struct TMarkChange {
+        uint8_t Set = 0;     // the marks the items set
+        uint8_t Cleared = 0; // and clear
+        bool OnlyWhereMarksChange = false;
+        bool AnyStatus = false; // the area has status entries
+        bool Any = false;       // a row matched (whose marks changed, where that is asked)
+    };
+    // One row of ChangeMarks: its link as shown, what it means, and the word stored for it.
+    // Its marks (changed where it matches) put it into the new status lists.
+    [[gnu::always_inline]] void PutRow(TMarkChange& change, TNodeWord shown, const TFullForm& full,
+                                       TNodeWord stored) {
+        uint8_t marks = 0;
+        if (change.AnyStatus) {
+            marks = static_cast<uint8_t>(Marks.Get(full.Normal) &
+                                         (MarkReadOnly | MarkUpdate | MarkSeenBy));
+            Marks.Set(full.Normal, MarkOldLink);
+        }
+        if (Matches(shown, full.Word, full.Normal)) {
+            const uint8_t after = static_cast<uint8_t>((marks & ~change.Cleared) | change.Set);
+            change.Any = change.Any || !change.OnlyWhereMarksChange || after != marks;
+            marks = after;
+        }
+        if (marks != 0) {
+            if ((marks & MarkReadOnly) != 0) {
+                NewReadOnly.push_back(stored);
+            }
+            if ((marks & MarkUpdate) != 0) {
+                NewUpdate.push_back(stored);
+            }
+            if ((marks & MarkSeenBy) != 0) {
+                NewSeenBy.push_back(stored);
+            }
+        }
+    }
+    // The match of a row by its link as shown, what it means and that meaning's normal form.
+    [[gnu::always_inline]] bool Matches(TNodeWord link, TNodeWord meaning, TNodeWord normal) {
+        if (Facts.Wild(link) || (meaning != link && Facts.Wild(meaning))) {
             return true;
         }
-        return row.Normal != row.Meaning && Facts.Wild(row.Normal);
+        return normal != meaning && Facts.Wild(normal);
     }
+    bool Matches(const TWordRow& row) { return Matches(row.Link, row.Meaning, row.Normal); }
 
     const TNodeContext& Ctx;
     TWordFacts Facts;
@@ -369,14 +432,14 @@ private:
     THandleMarks ReadOnlyTexts; // ParmaTosser mode: the texts of the area's read-only nodes
     TFullFormCache FullForms;
     const std::string* PrimaryText = nullptr; // the text Primary was read from
-    TAddrRef Primary;
+    TRef Primary;
     bool Chained = false;
-    TAddrRef ChainEnd;
     std::vector<TWordRow> Rows;
-    TNodeList Expanded;    // Add: each link as it is stored (its full form where written short)
-    TNodeList LinkNormals; // the normal forms of the links and passive links before the edit
-    TNodeList FullReadOnly, FullUpdate, FullSeenBy;
+    std::vector<TFullForm> LinkForms, PassiveForms;
+    TNodeList FullReadOnly, FullUpdate, FullSeenBy;       // the status lists' full forms
+    TNodeList NormalReadOnly, NormalUpdate, NormalSeenBy; // and normal forms (ChangeMarks)
     TNodeList OldLinks, OldPassive, OldReadOnly, OldUpdate, OldSeenBy;
+    TNodeList NewLinks, NewReadOnly, NewUpdate, NewSeenBy;
 };
 
 void TGroupWork::ReadPrimary(const TArea& area) {
@@ -385,12 +448,12 @@ void TGroupWork::ReadPrimary(const TArea& area) {
     // they are while the operation runs.
     if (&text != PrimaryText) {
         PrimaryText = &text;
-        Primary = AddrRefOf(text);
+        Primary = TFullFormCache::RefOf(AddrRefOf(text));
         Chained = IsFullAddress(text);
     }
 }
 
-template <typename TEach> void TGroupWork::EachLinkMeaning(const TArea& area, TEach each) {
+bool TGroupWork::BeginLinks(const TArea& area) {
     ReadPrimary(area);
     const bool readOnlyLinks = Ctx.ParmaTosser && !area.ReadOnly.empty();
     if (readOnlyLinks) {
@@ -399,45 +462,91 @@ template <typename TEach> void TGroupWork::EachLinkMeaning(const TArea& area, TE
             ReadOnlyTexts.Set(w, 1);
         }
     }
-    TAddrRef chain = Primary;
-    for (TNodeWord link : area.Links) {
-        if (!Chained || (readOnlyLinks && ReadOnlyTexts.Get(link) != 0)) {
-            each(link, FromPrimary(link));
-        } else {
-            each(link, FullWord(chain, link));
+    return readOnlyLinks;
+}
+
+TFullFormCache::TRef TGroupWork::ReadForms(const TArea& area, bool passive) {
+    const bool readOnlyLinks = BeginLinks(area);
+    const size_t links = area.Links.size();
+    LinkForms.resize(links);
+    TRef chain = Primary;
+    if (readOnlyLinks) {
+        for (size_t i = 0; i < links; ++i) {
+            LinkForms[i] = LinkForm(chain, area.Links[i], true);
         }
+    } else if (Chained) {
+        FullForms.Chain(chain, area.Links.data(), links, LinkForms.data());
+    } else {
+        FullForms.EachFrom(Primary, area.Links.data(), links, LinkForms.data());
     }
-    ChainEnd = chain;
-    for (TNodeWord link : area.Passive) {
-        each(link, FromPrimary(link));
+    if (passive) {
+        PassiveForms.resize(area.Passive.size());
+        FullForms.EachFrom(Primary, area.Passive.data(), area.Passive.size(), PassiveForms.data());
     }
+    return chain;
+}
+
+// Whether word is an address written in full with no point 0: its own full form and normal
+// form against any reference (as TFullFormCache::Full finds).
+bool OwnFullForm(TNodeWord word) {
+    const TAddrWord& parts = word.Address();
+    return parts.WellFormed && !parts.Zone.Missing() &&
+           !(parts.Point.Digits == 1 && parts.Point.Value == 0);
 }
 
 bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items) {
+    if (OwnFullForm(address)) {
+        return AddInFull(area, address, items);
+    }
     const bool passive = Applied(items[ItemPassive]);
     const bool readOnly = Applied(items[ItemReadOnly]);
-    Expanded.clear();
-    LinkNormals.clear();
-    EachLinkMeaning(area, [this](TNodeWord link, const TFullForm& full) {
-        Expanded.push_back(full.WrittenShort ? full.Word : link);
-        LinkNormals.push_back(full.Normal);
-    });
+    const TRef chain = ReadForms(area, true);
     // What the address means where it is added: appended to the links it continues their
     // chain; a passive link, and in ParmaTosser mode a read-only one (written "-x"), is read
     // against the primary address alone.
     const bool fromPrimary = passive || (Ctx.ParmaTosser && readOnly);
-    TAddrRef ref = fromPrimary ? Primary : ChainEnd;
+    TRef ref = fromPrimary ? Primary : chain;
     const TNodeWord meaning = FullWord(ref, address).Normal;
-    if (std::find(LinkNormals.begin(), LinkNormals.end(), meaning) != LinkNormals.end()) {
+    const auto means = [meaning](const TFullForm& full) { return full.Normal == meaning; };
+    if (std::any_of(LinkForms.begin(), LinkForms.end(), means) ||
+        std::any_of(PassiveForms.begin(), PassiveForms.end(), means)) {
         return false;
     }
+    StoreAdded(area, address, meaning, items);
+    return true;
+}
+
+[[gnu::noinline]] bool TGroupWork::AddInFull(TArea& area, TNodeWord address,
+                                             const std::array<TCheckState, 4>& items) {
+    // Its own normal form (TFullFormCache::Full).
+    const TNodeWord meaning = address;
+    ReadForms(area, true);
+    for (const TFullForm& full : LinkForms) {
+        if (full.Normal == meaning) {
+            return false;
+        }
+    }
+    for (const TFullForm& full : PassiveForms) {
+        if (full.Normal == meaning) {
+            return false;
+        }
+    }
+    StoreAdded(area, address, meaning, items);
+    return true;
+}
+
+void TGroupWork::StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
+                            const std::array<TCheckState, 4>& items) {
     // Words written short are stored in full form before the new one goes in, each with the
     // meaning it has where it stands (the links' are at hand).
-    std::copy(Expanded.begin(), Expanded.begin() + static_cast<std::ptrdiff_t>(area.Links.size()),
-              area.Links.begin());
+    for (size_t i = 0; i < area.Links.size(); ++i) {
+        if (LinkForms[i].WrittenShort) {
+            area.Links[i] = LinkForms[i].Word;
+        }
+    }
     const auto expand = [this](TNodeList& list) {
         for (TNodeWord& w : list) {
-            const TFullForm& full = FromPrimary(w);
+            const TFullForm full = FromPrimary(w);
             if (full.WrittenShort) {
                 w = full.Word;
             }
@@ -450,7 +559,7 @@ bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckStat
         expand(area.Passive);
     }
     area.Changed = 1;
-    (passive ? area.Passive : area.Links).push_back(address);
+    (Applied(items[ItemPassive]) ? area.Passive : area.Links).push_back(address);
     const std::pair<size_t, TNodeList*> marks[] = {
         {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
     for (const auto& [item, list] : marks) {
@@ -461,36 +570,37 @@ bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckStat
             list->push_back(address);
         }
     }
-    return true;
 }
 
 void TGroupWork::BuildRows(const TArea& area) {
     Rows.clear();
-    LinkNormals.clear();
-    size_t i = 0;
-    const size_t links = area.Links.size();
-    EachLinkMeaning(area, [&](TNodeWord link, const TFullForm& full) {
+    ReadForms(area, true);
+    const auto add = [this](TNodeWord link, const TFullForm& full, bool passive) {
         TWordRow row;
         row.Meaning = full.Word;
         row.Normal = full.Normal;
         // A passive link is kept as written unless the tosser reads it ("-y"): SqaFix's words
         // are its own.
-        row.IsPassive = i >= links;
-        if (full.WrittenShort && (!row.IsPassive || Ctx.ParmaTosser)) {
+        row.IsPassive = passive;
+        if (full.WrittenShort && (!passive || Ctx.ParmaTosser)) {
             row.Link = full.Word;
-            row.LinkShort = Facts.Short(full.Word);
+            row.LinkShort = full.FullShort;
         } else {
             row.Link = link;
             row.LinkShort = full.WrittenShort;
         }
-        LinkNormals.push_back(full.Normal);
         Rows.push_back(row);
-        ++i;
-    });
+    };
+    for (size_t i = 0; i < area.Links.size(); ++i) {
+        add(area.Links[i], LinkForms[i], false);
+    }
+    for (size_t i = 0; i < area.Passive.size(); ++i) {
+        add(area.Passive[i], PassiveForms[i], true);
+    }
     const auto fromPrimary = [this](const TNodeList& list, TNodeList& full, uint8_t mark) {
         full.clear();
         for (TNodeWord w : list) {
-            const TFullForm& form = FromPrimary(w);
+            const TFullForm form = FromPrimary(w);
             full.push_back(form.Word);
             Marks.Set(form.Normal, mark);
         }
@@ -515,8 +625,12 @@ void TGroupWork::StoreRows(TArea& area) {
     const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
     Marks.Clear();
     if (anyStatus) {
-        for (TNodeWord normal : LinkNormals) {
-            Marks.Set(normal, MarkOldLink);
+        // The full forms BuildRows read are the area's before the edit.
+        for (const TFullForm& full : LinkForms) {
+            Marks.Set(full.Normal, MarkOldLink);
+        }
+        for (const TFullForm& full : PassiveForms) {
+            Marks.Set(full.Normal, MarkOldLink);
         }
     }
     OldLinks.swap(area.Links);
@@ -551,9 +665,13 @@ void TGroupWork::StoreRows(TArea& area) {
         }
     }
     if (anyStatus) {
-        EachLinkMeaning(area, [this](TNodeWord, const TFullForm& full) {
+        ReadForms(area, true);
+        for (const TFullForm& full : LinkForms) {
             Marks.Set(full.Normal, MarkNewLink);
-        });
+        }
+        for (const TFullForm& full : PassiveForms) {
+            Marks.Set(full.Normal, MarkNewLink);
+        }
         const auto keepStray = [this](const TNodeList& old, const TNodeList& full, TNodeList& to) {
             for (size_t i = 0; i < old.size(); ++i) {
                 if ((Marks.Get(Facts.Normal(full[i])) & (MarkOldLink | MarkNewLink)) == 0) {
@@ -585,6 +703,9 @@ bool TGroupWork::Delete(TArea& area) {
 
 bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& items,
                               bool onlyWhereMarksChange) {
+    if (!Ctx.ParmaTosser && items[ItemPassive] == TCheckState::Grayed) {
+        return ChangeMarks(area, items, onlyWhereMarksChange);
+    }
     BuildRows(area);
     bool any = false;
     for (TWordRow& row : Rows) {
@@ -604,6 +725,104 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
         StoreRows(area);
     }
     return any;
+}
+
+[[gnu::noinline]] bool TGroupWork::ChangeMarks(TArea& area, const std::array<TCheckState, 4>& items,
+                                               bool onlyWhereMarksChange) {
+    // What BuildRows, the change of the matching rows and StoreRows come to when no row moves
+    // between active and passive and no read-only node stands among the links: the links in
+    // order (each written short in its full form), the passive links as they are, and each
+    // status list the rows that carry its mark in order, then its entries that are no link.
+    uint8_t set = 0;
+    uint8_t cleared = 0;
+    const std::pair<size_t, uint8_t> itemMarks[] = {
+        {ItemReadOnly, MarkReadOnly}, {ItemUpdate, MarkUpdate}, {ItemSeenBy, MarkSeenBy}};
+    for (const auto& [item, mark] : itemMarks) {
+        if (items[item] == TCheckState::Checked) {
+            set = static_cast<uint8_t>(set | mark);
+        } else if (items[item] == TCheckState::Unchecked) {
+            cleared = static_cast<uint8_t>(cleared | mark);
+        }
+    }
+    ReadForms(area, true);
+    const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
+    Marks.Clear();
+    if (anyStatus) {
+        // The normal forms of the status entries (read against the primary address), kept
+        // for the entries that turn out to be no link.
+        const auto fromPrimary = [this](const TNodeList& list, TNodeList& normals, uint8_t mark) {
+            normals.clear();
+            for (TNodeWord w : list) {
+                const TNodeWord normal = FromPrimary(w).Normal;
+                normals.push_back(normal);
+                Marks.Set(normal, mark);
+            }
+        };
+        fromPrimary(area.ReadOnly, NormalReadOnly, MarkReadOnly);
+        fromPrimary(area.Update, NormalUpdate, MarkUpdate);
+        fromPrimary(area.SeenBy, NormalSeenBy, MarkSeenBy);
+    }
+    NewLinks.resize(area.Links.size());
+    NewReadOnly.clear();
+    NewUpdate.clear();
+    NewSeenBy.clear();
+    TMarkChange change{set, cleared, onlyWhereMarksChange, anyStatus};
+    for (size_t i = 0; i < area.Links.size(); ++i) {
+        const TNodeWord link = area.Links[i];
+        const TFullForm& full = LinkForms[i];
+        const TNodeWord shown = full.WrittenShort ? full.Word : link;
+        TNodeWord stored = shown;
+        if (full.WrittenShort && full.FullShort && !area.Passive.empty() &&
+            ContainsNoCase(area.Passive, shown.view()) &&
+            !ContainsNoCase(area.Links, shown.view())) {
+            // A passive word kept as written joins the chain of links (StoreRows).
+            stored = FromPrimary(shown).Word;
+        }
+        NewLinks[i] = stored;
+        PutRow(change, shown, full, stored);
+    }
+    for (size_t i = 0; i < area.Passive.size(); ++i) {
+        PutRow(change, area.Passive[i], PassiveForms[i], area.Passive[i]);
+    }
+    const bool any = change.Any;
+    if (!any) {
+        return false;
+    }
+    area.Changed = 1;
+    area.Links.swap(NewLinks);
+    if (anyStatus) {
+        // Status entries of nodes that are no link have no row; they must not vanish unseen.
+        // An entry is one when it is no link before the edit nor after it; the links after it
+        // are read only when an entry is none before.
+        const auto stray = [this](TNodeWord normal) {
+            return (Marks.Get(normal) & (MarkOldLink | MarkNewLink)) == 0;
+        };
+        const bool strays = std::any_of(NormalReadOnly.begin(), NormalReadOnly.end(), stray) ||
+                            std::any_of(NormalUpdate.begin(), NormalUpdate.end(), stray) ||
+                            std::any_of(NormalSeenBy.begin(), NormalSeenBy.end(), stray);
+        if (strays) {
+            ReadForms(area, false);
+            for (const TFullForm& full : LinkForms) {
+                Marks.Set(full.Normal, MarkNewLink);
+            }
+            // The passive links are as they were: marked already.
+            const auto keepStray = [&](const TNodeList& old, const TNodeList& normals,
+                                       TNodeList& to) {
+                for (size_t i = 0; i < old.size(); ++i) {
+                    if (stray(normals[i])) {
+                        to.push_back(old[i]);
+                    }
+                }
+            };
+            keepStray(area.ReadOnly, NormalReadOnly, NewReadOnly);
+            keepStray(area.Update, NormalUpdate, NewUpdate);
+            keepStray(area.SeenBy, NormalSeenBy, NewSeenBy);
+        }
+    }
+    area.ReadOnly.swap(NewReadOnly);
+    area.Update.swap(NewUpdate);
+    area.SeenBy.swap(NewSeenBy);
+    return true;
 }
 
 } // namespace

@@ -774,8 +774,13 @@ const char* const GroupAddresses[] = {
 
 } // namespace
 
-TEST(GroupLinks, WordHandlesGiveWhatTheTextFunctionsGive) {
-    uint32_t seed = 11;
+namespace {
+
+// Random areas of odd words under each operation, compared with the text functions of one
+// area. marksOnly: every operation a change of the status marks that moves no link between
+// active and passive, or an add of an address written in full, outside ParmaTosser mode (the
+// group operation's own shorter ways for these).
+void CompareGroupOpsOnRandomAreas(uint32_t seed, bool marksOnly) {
     auto next = [&](uint32_t below) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % below;
@@ -798,7 +803,7 @@ TEST(GroupLinks, WordHandlesGiveWhatTheTextFunctionsGive) {
         SCOPED_TRACE("round " + std::to_string(round));
         Datas d;
         TSettings settings;
-        settings.Config.ParmaTosserCompatible = next(2) == 0;
+        settings.Config.ParmaTosserCompatible = !marksOnly && next(2) == 0;
         d.MainAddress = pick(GroupPrimaries);
         for (int i = 0; i < 30; ++i) {
             d.AreaList.push_back(std::make_unique<TArea>());
@@ -825,10 +830,21 @@ TEST(GroupLinks, WordHandlesGiveWhatTheTextFunctionsGive) {
         }
         TGroupLinkParams p;
         p.Op = static_cast<TGroupLinkOp>(next(3));
+        if (marksOnly && p.Op == TGroupLinkOp::Delete) {
+            p.Op = TGroupLinkOp::ChangeStatus;
+        }
         p.Text = p.Op == TGroupLinkOp::Add ? pick(GroupAddresses) : pick(GroupMasks);
         for (TCheckState& item : p.Items) {
             const TCheckState states[] = {G, C, U};
             item = states[next(3)];
+        }
+        if (marksOnly && p.Op == TGroupLinkOp::ChangeStatus) {
+            p.Items[ItemPassive] = G;
+        }
+        if (marksOnly && p.Op == TGroupLinkOp::Add) {
+            const char* const full[] = {"2:5020/1", "2:050/1",  "2:5020/01",  "3:1/1",
+                                        "2:9999/1", "2:463/10", "2:5020/1.5", "2:5020/1.0"};
+            p.Text = pick(full);
         }
         p.OnlyWhereMarksChange = next(2) == 0;
         SCOPED_TRACE("op " + std::to_string(static_cast<int>(p.Op)) + " " + p.Text);
@@ -857,4 +873,14 @@ TEST(GroupLinks, WordHandlesGiveWhatTheTextFunctionsGive) {
             EXPECT_EQ(got.Changed, want.Changed);
         }
     }
+}
+
+} // namespace
+
+TEST(GroupLinks, WordHandlesGiveWhatTheTextFunctionsGive) {
+    CompareGroupOpsOnRandomAreas(11, false);
+}
+
+TEST(GroupLinks, MarkChangesAndAddsInFullGiveWhatTheTextFunctionsGive) {
+    CompareGroupOpsOnRandomAreas(23, true);
 }

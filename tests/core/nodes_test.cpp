@@ -642,4 +642,24 @@ TEST(TFullFormCache, GivesWhatToFullAddressGivesAndMovesTheReferenceAlike) {
             }
         }
     }
+    // The loops over a whole list: a chain, and each word from the reference alone.
+    const TNodeList list(words);
+    for (const TAddrRef& start : refs) {
+        std::vector<TFullFormCache::TFullForm> chained(list.size());
+        std::vector<TFullFormCache::TFullForm> alone(list.size());
+        TFullFormCache::TRef chain = TFullFormCache::RefOf(start);
+        cache.Chain(chain, list.data(), list.size(), chained.data());
+        cache.EachFrom(TFullFormCache::RefOf(start), list.data(), list.size(), alone.data());
+        TAddrRef expected = start;
+        for (size_t i = 0; i < list.size(); ++i) {
+            SCOPED_TRACE(list[i].str());
+            TAddrRef from = start;
+            EXPECT_EQ(chained[i].Word.str(), ToFullAddress(expected, list[i]));
+            EXPECT_EQ(chained[i].Normal.str(), NormalAddress(chained[i].Word.view()));
+            EXPECT_EQ(chained[i].FullShort, IsShortNode(chained[i].Word.view()));
+            EXPECT_EQ(alone[i].Word.str(), ToFullAddress(from, list[i]));
+            EXPECT_EQ(alone[i].WrittenShort, IsShortNode(list[i].view()));
+        }
+        EXPECT_TRUE(TFullFormCache::ToAddrRef(chain) == expected);
+    }
 }
