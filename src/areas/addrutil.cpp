@@ -557,11 +557,11 @@ void MoveReference(TAddrRef& ref, std::string_view text) {
     MoveReference(ref, ParseAddressWord(text));
 }
 
-std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text) {
-    if (!word.WellFormed) {
-        return std::string(text);
-    }
-    TWordParts p = word;
+namespace {
+
+// The short form's parts: the zone and net ref holds already are left out of p (a change of
+// zone always writes the net), and ref moves to the zone and net that p gives.
+void LeaveOutKnownParts(TAddrRef& ref, TWordParts& p) {
     if (p.Zone == ref.Zone) {
         p.Zone = TAddrPart();
     } else if (!p.Zone.Missing()) {
@@ -576,6 +576,16 @@ std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_vie
     } else if (!p.Net.Missing()) {
         ref.Net = p.Net;
     }
+}
+
+} // namespace
+
+std::string ToShortAddress(TAddrRef& ref, const TAddrWord& word, std::string_view text) {
+    if (!word.WellFormed) {
+        return std::string(text);
+    }
+    TWordParts p = word;
+    LeaveOutKnownParts(ref, p);
     std::string shortForm = FormatParts(p.Zone, p.Net, p.Node, p.Point);
     return shortForm.empty() ? std::string(text) : shortForm;
 }
@@ -613,20 +623,7 @@ TAddrWord ShortAddressParts(TAddrRef& ref, const TAddrWord& word) {
         return word;
     }
     TWordParts p = word;
-    if (p.Zone == ref.Zone) {
-        p.Zone = TAddrPart();
-    } else if (!p.Zone.Missing()) {
-        ref.Zone = p.Zone;
-    }
-    if (!p.Zone.Missing()) {
-        if (!p.Net.Missing()) {
-            ref.Net = p.Net;
-        }
-    } else if (p.Net == ref.Net) {
-        p.Net = TAddrPart();
-    } else if (!p.Net.Missing()) {
-        ref.Net = p.Net;
-    }
+    LeaveOutKnownParts(ref, p);
     if (IsPointZero(p.Point)) {
         p.Point = TAddrPart();
     }

@@ -118,6 +118,20 @@ void BuildLinkRows(const TArea& area, TLinkRows& rows, const TNodeContext& ctx) 
 
 namespace {
 
+// A row's link into the lists of the area its marks name.
+template <typename TRow> void AppendRowLink(TArea& area, const TRow& row, TNodeWord link) {
+    (row.IsPassive ? area.Passive : area.Links).push_back(link);
+    if (row.IsReadOnly) {
+        area.ReadOnly.push_back(link);
+    }
+    if (row.IsUpdate) {
+        area.Update.push_back(link);
+    }
+    if (row.IsSeenBy) {
+        area.SeenBy.push_back(link);
+    }
+}
+
 // StoreLinkRows; known: the full forms of the area's lists as they are, when at hand.
 void StoreRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx,
                const TFullLists* known) {
@@ -155,16 +169,7 @@ void StoreRows(TArea& area, const TLinkRows& rows, const TNodeContext& ctx,
             // there it would mean another node.
             link = FullFromPrimary(area, link, ctx);
         }
-        (row.IsPassive ? area.Passive : area.Links).push_back(link);
-        if (row.IsReadOnly) {
-            area.ReadOnly.push_back(link);
-        }
-        if (row.IsUpdate) {
-            area.Update.push_back(link);
-        }
-        if (row.IsSeenBy) {
-            area.SeenBy.push_back(link);
-        }
+        AppendRowLink(area, row, link);
     }
     if (!anyStatus) {
         return;
@@ -653,16 +658,7 @@ void TGroupWork::StoreRows(TArea& area) {
             // there it would mean another node.
             link = FromPrimary(link).Word;
         }
-        (row.IsPassive ? area.Passive : area.Links).push_back(link);
-        if (row.IsReadOnly) {
-            area.ReadOnly.push_back(link);
-        }
-        if (row.IsUpdate) {
-            area.Update.push_back(link);
-        }
-        if (row.IsSeenBy) {
-            area.SeenBy.push_back(link);
-        }
+        AppendRowLink(area, row, link);
     }
     if (anyStatus) {
         ReadForms(area, true);
