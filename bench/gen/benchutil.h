@@ -123,7 +123,7 @@ void PrintRateBesideWc(const std::string& label, double rate, double wcRate);
 template <class TState>
 void TimeWordCount(TState& state, const std::vector<std::string>& files, uint64_t bytes) {
     const TCommand wc = WordCountCommand(files);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const int rc = wc.Run();
         auto end = std::chrono::steady_clock::now();

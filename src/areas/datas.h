@@ -4,7 +4,9 @@
 #include "areas/addrutil.h"
 #include "areas/nodeword.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +15,65 @@
 struct TSettings;
 
 using TStringList = std::vector<std::string>;
+
+// A list of texts that nearly every area leaves empty (the flag words its statements hold
+// beyond the ones known, the words kept as read): one pointer in the record, the list itself
+// made only where it holds a word. Used as a TStringList is, and compares with one.
+class TRareList {
+public:
+    using value_type = std::string;
+    using iterator = std::string*;
+    using const_iterator = const std::string*;
+
+    TRareList() = default;
+    TRareList(std::initializer_list<std::string> texts) : TRareList(TStringList(texts)) {}
+    TRareList(const TStringList& texts)
+        : List(texts.empty() ? nullptr : std::make_unique<TStringList>(texts)) {}
+    TRareList(const TRareList& other) : TRareList(other.List ? *other.List : TStringList()) {}
+    TRareList(TRareList&&) noexcept = default;
+    TRareList& operator=(const TRareList& other) {
+        if (this != &other) {
+            List = other.empty() ? nullptr : std::make_unique<TStringList>(*other.List);
+        }
+        return *this;
+    }
+    TRareList& operator=(TRareList&&) noexcept = default;
+    ~TRareList() = default;
+
+    bool empty() const noexcept { return !List || List->empty(); }
+    size_t size() const noexcept { return List ? List->size() : 0; }
+    iterator begin() noexcept { return List ? List->data() : nullptr; }
+    iterator end() noexcept { return List ? List->data() + List->size() : nullptr; }
+    const_iterator begin() const noexcept { return List ? List->data() : nullptr; }
+    const_iterator end() const noexcept { return List ? List->data() + List->size() : nullptr; }
+    const std::string& operator[](size_t i) const { return (*List)[i]; }
+    void clear() noexcept { List.reset(); }
+    void push_back(std::string text) { Made().push_back(std::move(text)); }
+    template <typename... TArgs> std::string& emplace_back(TArgs&&... args) {
+        return Made().emplace_back(std::forward<TArgs>(args)...);
+    }
+    operator TStringList() const { return List ? *List : TStringList(); }
+
+    friend bool operator==(const TRareList& a, const TRareList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const TRareList& a, const TStringList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const TStringList& a, const TRareList& b) { return b == a; }
+    friend bool operator!=(const TRareList& a, const TRareList& b) { return !(a == b); }
+    friend bool operator!=(const TRareList& a, const TStringList& b) { return !(a == b); }
+    friend bool operator!=(const TStringList& a, const TRareList& b) { return !(b == a); }
+
+private:
+    TStringList& Made() {
+        if (!List) {
+            List = std::make_unique<TStringList>();
+        }
+        return *List;
+    }
+    std::unique_ptr<TStringList> List;
+};
 
 enum TAreaType : uint8_t { atNetArea = 0, atEchoArea = 1, atBadArea = 2, atDupeArea = 3 };
 
@@ -41,13 +102,13 @@ struct TArea {
     TNodeList Update;
     TNodeList SeenBy;
     TNodeList Passive;
-    TStringList SquishExtra;
-    TStringList SqaFixExtra;
+    TRareList SquishExtra;
+    TRareList SqaFixExtra;
     // Outside ParmaTosser mode: the "-$g", "-$n" and "-y" words of the Squish statement as
     // read, and the group, description and passive links they gave (ParmaGroup, ParmaDesc,
     // ParmaPassive). An area without a SqaFix statement keeps them there: they are written
     // back as read.
-    TStringList ParmaWords;
+    TRareList ParmaWords;
     TNodeList ParmaPassive;
     TFlagsRec Flags;
     TSharedText Group;

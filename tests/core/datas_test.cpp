@@ -232,3 +232,38 @@ TEST(SameAreaValues, ComparesEveryValueAndNothingElse) {
 }
 
 } // namespace
+
+// The lists most areas leave empty hold no list until a word comes; a copy is a list of its
+// own, and an emptied list is the same as one never filled.
+TEST(TRareList, BehavesAsAListOfTexts) {
+    TRareList list;
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.begin(), list.end());
+    EXPECT_EQ(list, TStringList());
+
+    list.emplace_back("-$X");
+    list.push_back("-Q");
+    EXPECT_EQ(list, (TStringList{"-$X", "-Q"}));
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1], "-Q");
+
+    TRareList copy = list;
+    copy.emplace_back("-P");
+    EXPECT_EQ(list, (TStringList{"-$X", "-Q"})); // the copy's word stays in the copy
+    EXPECT_NE(copy, list);
+    copy = list;
+    EXPECT_EQ(copy, list);
+
+    for (std::string& word : copy) {
+        word += "!";
+    }
+    EXPECT_EQ(copy, (TStringList{"-$X!", "-Q!"}));
+    EXPECT_EQ(list, (TStringList{"-$X", "-Q"}));
+
+    const TStringList asList = copy;
+    EXPECT_EQ(asList, (TStringList{"-$X!", "-Q!"}));
+    copy.clear();
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(copy, TRareList());
+    EXPECT_EQ(TRareList{}, TRareList(TStringList()));
+}
