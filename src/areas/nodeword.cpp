@@ -1,12 +1,25 @@
 #include "areas/nodeword.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <stdexcept>
 
 namespace nodeword_detail {
 
 TWordTable* Words = nullptr;
+
+namespace {
+// How many TSharedNodeWords are alive: changed only while one thread runs, so a plain read in
+// Enter sees the value the threads were started under.
+std::atomic<int> Sharing{0};
+std::mutex SharedLock;
+// Chunks of words that may be entered while the table is shared: the lists of chunks then
+// have their room already and never move under a thread that reads them.
+constexpr size_t SharedChunkRoom = 1024;
+} // namespace
 
 TWordTable& MakeTable() {
     Words = new TWordTable();
@@ -113,6 +126,23 @@ void TWordTable::Grow() {
 }
 
 uint32_t TWordTable::Enter(std::string_view text) {
+    if (Sharing.load(std::memory_order_relaxed) != 0) {
+        return EnterShared(text);
+    }
+    return Lookup(text);
+}
+
+[[gnu::noinline]] uint32_t TWordTable::EnterShared(std::string_view text) {
+    const std::lock_guard<std::mutex> hold(SharedLock);
+    return Lookup(text);
+}
+
+void TWordTable::MakeRoomForSharing() {
+    Chunks.reserve(Chunks.size() + SharedChunkRoom);
+    AddressChunks.reserve(AddressChunks.size() + SharedChunkRoom);
+}
+
+inline uint32_t TWordTable::Lookup(std::string_view text) {
     const uint64_t head = Head(text);
     const auto size = static_cast<uint32_t>(text.size());
     const size_t mask = Slots.size() - 1;
@@ -134,11 +164,18 @@ uint32_t TWordTable::Enter(std::string_view text) {
 // Kept out of the lookup, so that finding a word held already saves and restores no more than
 // the lookup needs.
 [[gnu::noinline]] uint32_t TWordTable::Insert(std::string_view text, uint64_t head, size_t i) {
-    const uint32_t id = Count++;
+    const uint32_t id = Count;
     if ((id & (ChunkSize - 1)) == 0) {
+        if (Sharing.load(std::memory_order_relaxed) != 0 && Chunks.size() == Chunks.capacity()) {
+            // More new words than the room made for them: the list of chunks would have to
+            // move while other threads read through it.
+            throw std::length_error("too many new node words while the areas are read on "
+                                    "several threads");
+        }
         Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
         AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
     }
+    ++Count;
     Chunks[id >> ChunkBits][id & (ChunkSize - 1)].assign(text);
     AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)] = ParseAddressWord(text);
     Slots[i] = TSlot{head, id, static_cast<uint32_t>(text.size())};
@@ -175,6 +212,15 @@ std::vector<std::string> NodeTexts(const TNodeList& list) {
         texts.push_back(word.str());
     }
     return texts;
+}
+
+TSharedNodeWords::TSharedNodeWords() {
+    nodeword_detail::Table().MakeRoomForSharing();
+    nodeword_detail::Sharing.fetch_add(1, std::memory_order_relaxed);
+}
+
+TSharedNodeWords::~TSharedNodeWords() {
+    nodeword_detail::Sharing.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ForgetNodeWords() {

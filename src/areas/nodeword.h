@@ -3,8 +3,8 @@
 // of each text, so a link costs 4 bytes instead of a string of its own, two lists compare by
 // their handles, and a word's text stays where it is for the life of the program.
 //
-// The table of texts is shared by the whole program and is not guarded for use from more than
-// one thread (the program reads and edits its areas on one).
+// The table of texts is shared by the whole program. The program reads and edits its areas on one
+// thread; work that reads areas on several at once holds a TSharedNodeWords while it runs.
 #pragma once
 
 #include "areas/addrutil.h"
@@ -45,8 +45,12 @@ struct TWordTable {
     }
     // The handle of text (not empty), entered when new.
     uint32_t Enter(std::string_view text);
+    // Room for words entered while the table is shared, made before the threads start.
+    void MakeRoomForSharing();
 
 private:
+    uint32_t Lookup(std::string_view text);
+    uint32_t EnterShared(std::string_view text);
     static uint64_t Head(std::string_view text) noexcept;
     static uint32_t Hash(uint64_t head, std::string_view text) noexcept;
     // Enters a new text at free slot i (the lookup's own path stays lean without it).
@@ -140,6 +144,18 @@ inline bool operator!=(const std::vector<std::string>& a, const TNodeList& b) {
 
 // The texts of a node list.
 std::vector<std::string> NodeTexts(const TNodeList& list);
+
+// While one is alive the node words may be used from several threads at once: a word is looked
+// up and entered under a lock, and the texts of the words held never move. Made on the one
+// thread before the others start, destroyed after they have ended. Reading a word's text or
+// parts takes no lock either way.
+class TSharedNodeWords {
+public:
+    TSharedNodeWords();
+    ~TSharedNodeWords();
+    TSharedNodeWords(const TSharedNodeWords&) = delete;
+    TSharedNodeWords& operator=(const TSharedNodeWords&) = delete;
+};
 
 // Empties the table of texts. Only for a program that runs many independent readings in turn
 // (the fuzz targets) and only while no word is held anywhere: every handle made before it

@@ -644,19 +644,6 @@ private:
                                      Settings.Config.BackupExtension);
     }
 
-    // Outside ParmaTosser mode a Squish statement keeps no passive link, group or
-    // description: they survive a save only in a SqaFix statement of the area. A changed area
-    // that would lose them stops the save before anything is written.
-    void CheckNothingLost() const {
-        const std::vector<TSaveLoss> losses = FindSaveLosses(D, Settings);
-        for (const TSaveLoss& loss : losses) {
-            std::cerr << "morvane-cli: " << FindingLine(loss.Finding()) << SaveLossReason << '\n';
-        }
-        if (!losses.empty()) {
-            throw TConfigError("nothing written: the areas above would lose what they hold");
-        }
-    }
-
     // "Save All": the Squish configuration, then the SqaFix configuration when in use.
     int SaveAll() {
         const size_t changed = ChangedCount(D);
@@ -664,10 +651,19 @@ private:
             std::cout << AreasText(0) << '\n';
             return ExitDone;
         }
-        CheckNothingLost();
+        // Outside ParmaTosser mode a Squish statement keeps no passive link, group or
+        // description: they survive a save only in a SqaFix statement of the area. A changed
+        // area that would lose them stops the save before anything is written.
         // The previews read every file first: a file that cannot be read, or a statement that
         // cannot be written as held, stops the run before anything is written.
-        const std::vector<TSetPreview> previews = PreviewSaveAll(D, Settings);
+        TSaveAllCheck check = CheckAndPreviewSaveAll(D, Settings);
+        for (const TSaveLoss& loss : check.Losses) {
+            std::cerr << "morvane-cli: " << FindingLine(loss.Finding()) << SaveLossReason << '\n';
+        }
+        if (!check.Losses.empty()) {
+            throw TConfigError("nothing written: the areas above would lose what they hold");
+        }
+        const std::vector<TSetPreview> previews = std::move(check.Sets);
         bool refused = false;
         for (const TSetPreview& set : previews) {
             for (const TSaveRefusal& r : set.Preview.Refusals) {

@@ -1,10 +1,14 @@
 #include "config/diff.h"
 
+#include "areas/nodeword.h"
 #include "config/sqafixsave.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -319,15 +323,73 @@ std::string DiffOutputs(const std::vector<TCfgFiles::TOutput>& outputs, int cont
     return out;
 }
 
-std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings) {
-    std::vector<TSetPreview> sets;
-    sets.push_back({"Squish Config", PreviewSquishConfig(d, settings)});
-    if (settings.SqaFixInUse()) {
-        // What the Squish save leaves as it stands is known now: not worked out again.
-        const std::vector<const TArea*> squishLeft = sets.back().Preview.RefusedAreas;
-        sets.push_back({"SqaFix Config", PreviewSqaFixConfig(d, settings, nullptr, &squishLeft)});
+namespace {
+
+// The check and the two previews, each on a thread of its own. The SqaFix preview is made as
+// if the Squish save left every area's statement to be written; where it leaves some as they
+// stand, that preview is made again with them, after the others.
+TSaveAllCheck CheckAndPreview(const Datas& d, const TSettings& settings, bool check) {
+    TSaveAllCheck result;
+    const bool sqaFix = settings.SqaFixInUse();
+    TSavePreview squish, sqaFixSet;
+    const std::vector<const TArea*> noneLeft;
+    std::exception_ptr checkError, squishError, sqaFixError;
+    auto keep = [](std::exception_ptr& error, auto&& work) {
+        return [&error, work] {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        };
+    };
+    std::vector<std::function<void()>> tasks;
+    tasks.push_back(keep(squishError, [&] { squish = PreviewSquishConfig(d, settings); }));
+    if (sqaFix) {
+        tasks.push_back(keep(sqaFixError, [&] {
+            sqaFixSet = PreviewSqaFixConfig(d, settings, nullptr, &noneLeft);
+        }));
     }
-    return sets;
+    if (check) {
+        tasks.push_back(keep(checkError, [&] { result.Losses = FindSaveLosses(d, settings); }));
+    }
+    {
+        const TSharedNodeWords shared;
+        RunTogether(tasks);
+    }
+    if (checkError) {
+        std::rethrow_exception(checkError);
+    }
+    if (!result.Losses.empty()) {
+        return result;
+    }
+    if (squishError) {
+        std::rethrow_exception(squishError);
+    }
+    result.Sets.push_back({"Squish Config", std::move(squish)});
+    if (sqaFix) {
+        // What the Squish save leaves as it stands is known now.
+        const std::vector<const TArea*>& squishLeft = result.Sets.back().Preview.RefusedAreas;
+        if (!squishLeft.empty()) {
+            sqaFixError = nullptr;
+            sqaFixSet = PreviewSqaFixConfig(d, settings, nullptr, &squishLeft);
+        }
+        if (sqaFixError) {
+            std::rethrow_exception(sqaFixError);
+        }
+        result.Sets.push_back({"SqaFix Config", std::move(sqaFixSet)});
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings) {
+    return CheckAndPreview(d, settings, false).Sets;
+}
+
+TSaveAllCheck CheckAndPreviewSaveAll(const Datas& d, const TSettings& settings) {
+    return CheckAndPreview(d, settings, true);
 }
 
 std::string SaveAllDiff(const std::vector<TSetPreview>& sets, int context) {

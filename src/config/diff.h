@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/cfgfiles.h"
+#include "config/savecheck.h"
 #include "config/squishsave.h"
 
 #include <string>
@@ -33,8 +34,19 @@ struct TSetPreview {
 
 // What "Save All" would write now: the Squish set, then the SqaFix set when a SqaFix
 // configuration is in use. Every file is read, none is touched; throws as the previews do
-// (TIoError for a file that cannot be read).
+// (TIoError for a file that cannot be read). The sets are worked out on threads of their own,
+// the areas only read.
 std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings);
+
+// The check a save starts with (FindSaveLosses), and when it finds nothing, the preview of
+// "Save All": both at once, with the outcome of doing them one after the other. Losses come
+// first: an exception of FindSaveLosses is thrown, and where it finds a loss, Sets is empty
+// and nothing of the previews is thrown; else as PreviewSaveAll.
+struct TSaveAllCheck {
+    std::vector<TSaveLoss> Losses;
+    std::vector<TSetPreview> Sets;
+};
+TSaveAllCheck CheckAndPreviewSaveAll(const Datas& d, const TSettings& settings);
 
 // The unified differences of every file the sets would rewrite, set after set, file after
 // file. Empty when no file would change.

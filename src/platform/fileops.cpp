@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +30,8 @@ void FromStat(const struct stat& s, TFileStat& st) {
 } // namespace
 
 std::string ErrnoText(int errnoValue) {
-    return std::strerror(errnoValue);
+    // The system's text through strerror_r: safe on any thread.
+    return std::generic_category().message(errnoValue);
 }
 
 int TRealFileOps::OpenForReading(const std::string& path, int& fd, TFileStat& st) {

@@ -1,0 +1,25 @@
+// Work spread over the processor's cores: the one place of the core that starts threads. The
+// work handed over must not change what another piece reads (the areas are read, never edited,
+// on several threads; see TSharedNodeWords for the node words).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// The threads a piece of work may use, the caller's among them (1: the caller's alone).
+size_t WorkThreads();
+// Sets it (at least 1): the tests run the same work on one thread and on several.
+void SetWorkThreads(size_t threads);
+
+// Calls body(begin, end) for contiguous ranges that together cover [0, count), each of at least
+// minRange items (but the last), on up to WorkThreads() threads, the caller's first; returns
+// when every range is done. An exception thrown by a range is thrown again here, after all of
+// them have ended (the first range's first).
+void ParallelRanges(size_t count, size_t minRange,
+                    const std::function<void(size_t begin, size_t end)>& body);
+
+// Runs every task, each on a thread of its own where WorkThreads() allows (the first on the
+// caller's), and returns when all have ended. Every task runs to its end whatever another
+// throws; the exception of the first task (in the order given) that threw is thrown again.
+void RunTogether(const std::vector<std::function<void()>>& tasks);
