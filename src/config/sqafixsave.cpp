@@ -7,6 +7,7 @@
 #include "config/squish.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <algorithm>
@@ -132,7 +133,16 @@ class TSqaFixRewrite {
     struct TTagEntry {
         const TArea* Area; // the first area of the tag, to which its statements belong
         TMarks Marks{};
+        size_t Ahead = SIZE_MAX; // its statement's place among those built ahead
     };
+    // Statements built ahead, one after the other: the text of each, or that it was refused
+    // and why.
+    struct TAheadChunk {
+        std::string Text;
+        std::vector<uint32_t> Ends; // where each statement ends in Text
+        std::vector<std::pair<uint32_t, std::string>> Problems; // of those refused, in order
+    };
+    static constexpr size_t ChunkSize = 256; // statements of a chunk
 
 public:
     TSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
@@ -144,10 +154,16 @@ public:
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
         ByTag.reserve(d.AreaList.size());
+        const bool ahead = WorkThreads() > 1;
         for (const auto& area : d.AreaList) {
-            ByTag.emplace(area->Name, TTagEntry{area.get()}); // the first area of each tag
+            // The first area of each tag.
+            const auto [entry, isNew] = ByTag.emplace(area->Name, TTagEntry{area.get()});
             if (area->SqaFixPending) {
                 NewAreas.push_back(area.get());
+            }
+            if (ahead && isNew && area->Changed && area->HasSqaFixStatement) {
+                entry->second.Ahead = Ahead.size();
+                Ahead.push_back(area.get());
             }
         }
         // The statements of a deleted area's tag go with it, unless an area of that tag is
@@ -165,6 +181,7 @@ public:
                 AppendNewAreas();
             }
         };
+        BuildAhead();
     }
 
     TSqaFixRun Run() {
@@ -243,7 +260,9 @@ private:
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        bool built = SqaFixStatement(*area, CodePages, Statement, problem);
+        bool built = found->second.Ahead != SIZE_MAX
+                         ? TakeAhead(found->second.Ahead, problem)
+                         : SqaFixStatement(*area, CodePages, Statement, problem);
         if (built && SquishKeepsPassiveWords(*area)) {
             built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
@@ -259,6 +278,51 @@ private:
         }
         Cfg.WriteLine(Statement);
         marks.Written = true;
+    }
+
+    // The statements of the changed areas that have statements in the set are built before the
+    // pass, spread over the threads (each from its area's record and the code pages alone);
+    // the pass copies each in where it writes it. A changed area met otherwise (its statement
+    // appended, or in the set though none was read into it) is built by the pass.
+    void BuildAhead() {
+        if (Ahead.empty()) {
+            return;
+        }
+        Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
+        const TSharedNodeWords shared;
+        ParallelRanges(Chunks.size(), 1, [&](size_t begin, size_t end) {
+            std::string statement;
+            std::string problem;
+            for (size_t c = begin; c < end; ++c) {
+                TAheadChunk& chunk = Chunks[c];
+                const size_t last = std::min(Ahead.size(), (c + 1) * ChunkSize);
+                for (size_t i = c * ChunkSize; i < last; ++i) {
+                    if (SqaFixStatement(*Ahead[i], CodePages, statement, problem)) {
+                        chunk.Text += statement;
+                    } else {
+                        chunk.Problems.emplace_back(static_cast<uint32_t>(i - c * ChunkSize),
+                                                    std::move(problem));
+                    }
+                    chunk.Ends.push_back(static_cast<uint32_t>(chunk.Text.size()));
+                }
+            }
+        });
+    }
+
+    // The statement built ahead at place i: into Statement, or false with problem set.
+    bool TakeAhead(size_t i, std::string& problem) {
+        const TAheadChunk& chunk = Chunks[i / ChunkSize];
+        const size_t j = i % ChunkSize;
+        const auto refused = std::lower_bound(
+            chunk.Problems.begin(), chunk.Problems.end(), j,
+            [](const std::pair<uint32_t, std::string>& p, size_t at) { return p.first < at; });
+        if (refused != chunk.Problems.end() && refused->first == j) {
+            problem = refused->second;
+            return false;
+        }
+        const size_t start = j == 0 ? 0 : chunk.Ends[j - 1];
+        Statement.assign(chunk.Text, start, chunk.Ends[j] - start);
+        return true;
     }
 
     // Outside ParmaTosser mode the passive links of an area's "-y" words are written into its
@@ -294,6 +358,8 @@ private:
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
     std::vector<const TArea*> NewAreas; // whose statements are still to be written
     std::string Statement;              // the one being built, kept for the next
+    std::vector<const TArea*> Ahead;    // the areas whose statements are built ahead
+    std::vector<TAheadChunk> Chunks;    // their statements
     bool MainEnded = false;
     TSqaFixRun Result;
 };

@@ -8,6 +8,7 @@
 #include "config/squish.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <algorithm>
@@ -810,16 +811,18 @@ public:
             }
         }
         Cfg.AtFileEnd = [this] { AppendNewAreas(); };
+        if (WorkThreads() > 1) {
+            ListAhead();
+        }
     }
 
     TSquishRun Run() {
         TLineWords words;
-        std::string line;
+        std::string_view line;
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag (or first address) matter here, read as the
             // reader reads them: up to the line's comment.
-            const std::string_view body =
-                std::string_view(line).substr(0, SquishCommentStart(line));
+            const std::string_view body = line.substr(0, SquishCommentStart(line));
             if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::Squish, words) <
                 0) {
                 Cfg.CopyLine();
@@ -946,8 +949,9 @@ private:
             ++Groups;
             auto found = FirstOfTag.find(tag);
             if (found != FirstOfTag.end() && found->second != SIZE_MAX) {
-                Current = Statements[found->second];
-                found->second = NextOfTag[found->second];
+                CurrentIndex = found->second;
+                Current = Statements[CurrentIndex];
+                found->second = NextOfTag[CurrentIndex];
             }
             State = Current && Current->Deleted   ? TState::Drop
                     : Current && Current->Changed ? TState::Pending
@@ -964,11 +968,11 @@ private:
         if (State == TState::Written || State == TState::Drop) {
             return; // the area's statement stands at its first line, or the area is deleted
         }
-        TSquishStatement statement(*Current, Main, Config, CodePages.get(),
-                                   ParmaWordsStay(*Current), Out);
-        if (!statement.Build()) {
-            Result.Preview.Refusals.push_back(
-                {Current->Name, statement.Problem, Cfg.CurrentFile, Cfg.CurrentLine});
+        const TAheadStatement* ahead = TakeAhead(CurrentIndex);
+        std::string problem;
+        if (ahead ? !ahead->Built : !BuildHere(*Current, problem)) {
+            Result.Preview.Refusals.push_back({Current->Name, ahead ? ahead->Problem : problem,
+                                               Cfg.CurrentFile, Cfg.CurrentLine});
             Result.Refused.push_back(Current);
             State = TState::Copy;
             Emit(tag, Groups);
@@ -976,17 +980,167 @@ private:
             return;
         }
         Emit(tag, Groups);
-        WriteStatement();
+        if (ahead) {
+            const TAheadChunk& chunk = Chunks[ahead->Chunk];
+            for (uint32_t i = ahead->FirstLine; i < ahead->FirstLine + ahead->LineCount; ++i) {
+                WriteLine(chunk.Line(i));
+            }
+        } else {
+            WriteStatement();
+        }
         Result.LastAreaName = Current->Name;
         State = TState::Written;
+    }
+
+    // The statement of area, built here into Out: false with problem set when it would not
+    // read back as held.
+    bool BuildHere(const TArea& area, std::string& problem) {
+        TSquishStatement statement(area, Main, Config, CodePages.get(), ParmaWordsStay(area), Out);
+        if (statement.Build()) {
+            return true;
+        }
+        problem = std::move(statement.Problem);
+        return false;
     }
 
     // The lines of the statement just built go to the new file.
     void WriteStatement() {
         for (size_t i = 0; i < Out.LineCount(); ++i) {
-            LineText.assign(Out.Line(i));
-            Cfg.WriteLine(LineText);
+            WriteLine(Out.Line(i));
         }
+    }
+    void WriteLine(std::string_view line) {
+        LineText.assign(line);
+        Cfg.WriteLine(LineText);
+    }
+
+    // ---- the statements of changed areas, built ahead of the pass on several threads ----
+    //
+    // The pass reaches the changed areas in the order of their statements. When it reaches
+    // one that is not built yet, the statements of that area and of the next changed ones (a
+    // batch, a little ahead of the pass, so that little memory is held) are built at once,
+    // spread over the threads, under the main address the pass knows there; the pass then
+    // copies each in when it reaches it. A statement is taken only while the main address it
+    // was built under is still the one in force (the first ADDRESS line may come after some
+    // areas): otherwise the pass builds it, or a new batch, itself. Everything else a statement
+    // depends on (the area, the settings) stays the same through the pass.
+
+    // A statement built ahead: its lines in a chunk, or why it was refused.
+    struct TAheadStatement {
+        uint32_t Chunk = 0;
+        uint32_t FirstLine = 0; // in the chunk
+        uint32_t LineCount = 0;
+        bool Built = false;
+        std::string Problem;
+    };
+    // The lines of some statements of a batch, built by one thread, one after the other.
+    struct TAheadChunk {
+        TStatementLines Out; // the statement being built
+        std::string Text;
+        std::vector<size_t> Ends; // where each line ends in Text
+
+        void Clear() {
+            Text.clear();
+            Ends.clear();
+        }
+        // The statement just built joins the chunk.
+        void Keep() {
+            for (size_t i = 0; i < Out.LineCount(); ++i) {
+                Text.append(Out.Line(i));
+                Ends.push_back(Text.size());
+            }
+        }
+        uint32_t LineCount() const { return static_cast<uint32_t>(Ends.size()); }
+        std::string_view Line(size_t i) const {
+            const size_t start = i == 0 ? 0 : Ends[i - 1];
+            return std::string_view(Text).substr(start, Ends[i] - start);
+        }
+    };
+    static constexpr size_t BatchSize = 16384; // statements built ahead at once
+    static constexpr size_t ChunkSize = 64;   // statements of a chunk
+
+    // Every changed area that has a statement in the set, in the order of the statements.
+    void ListAhead() {
+        AheadOf.assign(Statements.size(), SIZE_MAX);
+        for (size_t i = 0; i < Statements.size(); ++i) {
+            const TArea& area = *Statements[i];
+            if (area.Changed && !area.Deleted) {
+                AheadOf[i] = Ahead.size();
+                Ahead.push_back(&area);
+            }
+        }
+        UseAhead = !Ahead.empty();
+    }
+
+    // The statement of Statements[index] built ahead under the main address in force, or
+    // nullptr when the pass builds it itself.
+    const TAheadStatement* TakeAhead(size_t index) {
+        if (!UseAhead) {
+            return nullptr;
+        }
+        const size_t at = AheadOf[index];
+        if (at == SIZE_MAX) {
+            return nullptr;
+        }
+        if (at < BatchFirst || at >= BatchFirst + Batch.size() || BatchMain != Main.Text) {
+            if (at < BatchFirst && BatchMain == Main.Text) {
+                return nullptr; // behind the batch: a statement out of order is built here
+            }
+            // Work built ahead and never taken (statements met out of order) is bounded: past
+            // a few batches of it, the pass builds every statement itself.
+            if (AheadBuilt > 2 * AheadTaken + 4 * BatchSize) {
+                UseAhead = false;
+                return nullptr;
+            }
+            BuildBatch(at);
+        }
+        ++AheadTaken;
+        return &Batch[at - BatchFirst];
+    }
+
+    // Builds the statements of Ahead[first] and the next ones, a batch, on several threads.
+    void BuildBatch(size_t first) {
+        const size_t count = std::min(BatchSize, Ahead.size() - first);
+        BatchFirst = first;
+        BatchMain = Main.Text;
+        Batch.assign(count, TAheadStatement());
+        const size_t chunks = (count + ChunkSize - 1) / ChunkSize;
+        if (Chunks.size() < chunks) {
+            Chunks.resize(chunks);
+        }
+        // A SqaFix statement decides whether the "-$g", "-$n" and "-y" words stay: the code
+        // pages it is checked with are made here, as the pass would make them.
+        if (!SqaFixPages && !Config.ParmaTosserCompatible && Settings.SqaFixInUse()) {
+            for (size_t i = first; i < first + count; ++i) {
+                if (!Ahead[i]->ParmaWords.empty() && Ahead[i]->HasSqaFixStatement) {
+                    ParmaWordsStay(*Ahead[i]);
+                    break;
+                }
+            }
+        }
+        const TSharedNodeWords shared;
+        ParallelRanges(chunks, 1, [&](size_t begin, size_t end) {
+            for (size_t c = begin; c < end; ++c) {
+                TAheadChunk& chunk = Chunks[c];
+                chunk.Clear();
+                for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
+                    const TArea& area = *Ahead[first + i];
+                    TSquishStatement statement(area, Main, Config, CodePages.get(),
+                                               ParmaWordsStayShared(area), chunk.Out);
+                    TAheadStatement& built = Batch[i];
+                    built.Chunk = static_cast<uint32_t>(c);
+                    built.Built = statement.Build();
+                    if (built.Built) {
+                        built.FirstLine = chunk.LineCount();
+                        built.LineCount = static_cast<uint32_t>(chunk.Out.LineCount());
+                        chunk.Keep();
+                    } else {
+                        built.Problem = std::move(statement.Problem);
+                    }
+                }
+            }
+        });
+        AheadBuilt += count;
     }
 
     // Outside ParmaTosser mode an area's "-$g", "-$n" and "-y" words stay in its Squish
@@ -1004,6 +1158,17 @@ private:
         }
         return !SqaFixStatementProblem(area, *SqaFixPages).empty();
     }
+    // The same on a thread that builds ahead: the code pages are made already.
+    bool ParmaWordsStayShared(const TArea& area) const {
+        if (Config.ParmaTosserCompatible || area.ParmaWords.empty()) {
+            return false;
+        }
+        if (!area.HasSqaFixStatement || !Settings.SqaFixInUse()) {
+            return true;
+        }
+        return !SqaFixStatementProblem(area, *SqaFixPages).empty();
+    }
+
 
     enum class TState { Copy, Pending, Written, Drop };
 
@@ -1026,11 +1191,22 @@ private:
     TSquishRun Result;
     TState State = TState::Copy; // of the area of the statement being read
     const TArea* Current = nullptr;
+    size_t CurrentIndex = 0; // in Statements
     std::string LastTag;
     bool AnyArea = false;
     TMainAddress Main;    // as the reader knows it at this line
     TStatementLines Out;  // the statement being built
     std::string LineText; // one of its lines as it is written
+
+    bool UseAhead = false;
+    std::vector<const TArea*> Ahead; // the changed areas with statements, in their order
+    std::vector<size_t> AheadOf;     // by Statements index: the place in Ahead, or SIZE_MAX
+    size_t BatchFirst = 0;           // the batch built: Ahead[BatchFirst] on
+    std::string BatchMain;           // the main address it was built under
+    std::vector<TAheadStatement> Batch;
+    std::vector<TAheadChunk> Chunks;
+    size_t AheadBuilt = 0; // statements built ahead
+    size_t AheadTaken = 0; // of them taken by the pass
 };
 
 TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
