@@ -212,14 +212,13 @@ int main(int argc, char** argv) {
             ->MinTime(2);
         const TChangedNode changed(node);
         const std::string threads = std::to_string(WorkThreads());
-        for (const auto& [name, which] : {std::pair{"Squish preview", TPreview::Squish},
-                                          std::pair{"SqaFix preview", TPreview::SqaFix},
-                                          std::pair{"Check for losses", TPreview::Losses},
-                                          std::pair{"Save All check and previews",
-                                                    TPreview::CheckAndBoth}}) {
+        for (const auto& [name, which] :
+             {std::pair{"Squish preview", TPreview::Squish},
+              std::pair{"SqaFix preview", TPreview::SqaFix},
+              std::pair{"Check for losses", TPreview::Losses},
+              std::pair{"Save All check and previews", TPreview::CheckAndBoth}}) {
             for (const size_t n : {size_t{1}, size_t{0}}) {
-                const std::string label = std::string(name) +
-                                          ", every area changed, threads " +
+                const std::string label = std::string(name) + ", every area changed, threads " +
                                           (n == 1 ? "1" : threads) + "/20000x40";
                 benchmark::RegisterBenchmark(label.c_str(), Preview, std::cref(node),
                                              std::cref(changed), which, n)

@@ -139,7 +139,7 @@ class TSqaFixRewrite {
     // and why.
     struct TAheadChunk {
         std::string Text;
-        std::vector<uint32_t> Ends; // where each statement ends in Text
+        std::vector<uint32_t> Ends;                             // where each statement ends in Text
         std::vector<std::pair<uint32_t, std::string>> Problems; // of those refused, in order
     };
     static constexpr size_t ChunkSize = 256; // statements of a chunk

@@ -1057,7 +1057,7 @@ private:
         }
     };
     static constexpr size_t BatchSize = 16384; // statements built ahead at once
-    static constexpr size_t ChunkSize = 64;   // statements of a chunk
+    static constexpr size_t ChunkSize = 64;    // statements of a chunk
 
     // Every changed area that has a statement in the set, in the order of the statements.
     void ListAhead() {
@@ -1168,7 +1168,6 @@ private:
         }
         return !SqaFixStatementProblem(area, *SqaFixPages).empty();
     }
-
 
     enum class TState { Copy, Pending, Written, Drop };
 
