@@ -5,6 +5,7 @@
 #include "config/ewords.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
+#include "config/tagindex.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/parallel.h"
@@ -131,7 +132,7 @@ class TSqaFixRewrite {
         bool Refused = false; // left as it stood
     };
     struct TTagEntry {
-        const TArea* Area; // the first area of the tag, to which its statements belong
+        const TArea* Area = nullptr; // the first area of the tag, to which its statements belong
         TMarks Marks{};
         size_t Ahead = SIZE_MAX; // its statement's place among those built ahead
     };
@@ -149,27 +150,32 @@ public:
         : D(d), Settings(settings), Ops(ops),
           CodePages(settings.OemCodePage, settings.AnsiCodePage),
           Cfg(settings.Config.SqaFixConfig, 1, settings.Config.AddBackupExtension ? 0 : 1,
-              settings.Config.BackupExtension, ops) {
+              settings.Config.BackupExtension, ops),
+          ByTag(d.AreaList.size(), TKeyOfArea{&d}) {
         Cfg.CommentChars = "%;";
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
-        ByTag.reserve(d.AreaList.size());
+        Entries.resize(d.AreaList.size());
         const bool ahead = WorkThreads() > 1;
-        for (const auto& area : d.AreaList) {
+        for (size_t i = 0; i < d.AreaList.size(); ++i) {
             // The first area of each tag.
-            const auto [entry, isNew] = ByTag.emplace(area->Name, TTagEntry{area.get()});
+            const TArea* area = d.AreaList[i].get();
+            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i)) == i;
+            if (isNew) {
+                Entries[i].Area = area;
+            }
             if (area->SqaFixPending) {
-                NewAreas.push_back(area.get());
+                NewAreas.push_back(area);
             }
             if (ahead && isNew && area->Changed && area->HasSqaFixStatement) {
-                entry->second.Ahead = Ahead.size();
-                Ahead.push_back(area.get());
+                Entries[i].Ahead = Ahead.size();
+                Ahead.push_back(area);
             }
         }
         // The statements of a deleted area's tag go with it, unless an area of that tag is
         // left, to which they then apply.
         for (const auto& area : d.DeletedAreas) {
-            if (area->SqaFixPending && ByTag.count(area->Name) == 0) {
+            if (area->SqaFixPending && EntryOf(area->Name) == nullptr) {
                 DeletedTags.insert(area->Name);
             }
         }
@@ -186,13 +192,13 @@ public:
 
     TSqaFixRun Run() {
         TLineWords words;
-        std::string line;
+        std::string_view line;
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag matter here, read as the reader reads them: up
             // to the line's trailing comment.
             // The first two words, up to a comment that begins among them: the words before
             // a comment are the same whether the rest of the line is looked at or not.
-            std::string_view head = std::string_view(line).substr(0, PrefixOfWords(line, 2));
+            std::string_view head = line.substr(0, PrefixOfWords(line, 2));
             head = head.substr(0, std::min(head.size(), SqaFixCommentStart(head)));
             if (SplitConfigLine(head, TLineCase::SqaFix, words) >= 0 &&
                 words.Words[0] == "ECHOAREA") {
@@ -218,10 +224,16 @@ public:
     }
 
 private:
+    // The entry of the first area of tag, or nullptr when no area has it.
+    TTagEntry* EntryOf(std::string_view tag) {
+        const uint32_t first = ByTag.Find(tag);
+        return first == TAreaIndex::None ? nullptr : &Entries[first];
+    }
+
     TMarks& MarksOf(const TArea* area) {
-        const auto found = ByTag.find(area->Name);
-        if (found != ByTag.end() && found->second.Area == area) {
-            return found->second.Marks;
+        TTagEntry* entry = EntryOf(area->Name);
+        if (entry != nullptr && entry->Area == area) {
+            return entry->Marks;
         }
         return OtherMarks[area];
     }
@@ -246,22 +258,22 @@ private:
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
-        auto found = ByTag.find(tag);
-        const TArea* area = found == ByTag.end() ? nullptr : found->second.Area;
+        TTagEntry* entry = EntryOf(tag);
+        const TArea* area = entry == nullptr ? nullptr : entry->Area;
         if (!area && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
-        if (!area || !area->Changed || found->second.Marks.Refused) {
+        if (!area || !area->Changed || entry->Marks.Refused) {
             Cfg.CopyLine();
             return;
         }
-        TMarks& marks = found->second.Marks;
+        TMarks& marks = entry->Marks;
         if (marks.Written) {
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        bool built = found->second.Ahead != SIZE_MAX
-                         ? TakeAhead(found->second.Ahead, problem)
+        bool built = entry->Ahead != SIZE_MAX
+                         ? TakeAhead(entry->Ahead, problem)
                          : SqaFixStatement(*area, CodePages, Statement, problem);
         if (built && SquishKeepsPassiveWords(*area)) {
             built = false;
@@ -352,7 +364,15 @@ private:
     bool SquishAllLeft = false;
     const TCodePages CodePages;
     TCfgFiles Cfg;
-    std::unordered_map<std::string_view, TTagEntry, TTagHash, TTagEqual> ByTag;
+    // The areas by tag (SameTag): the position in AreaList of the first area of each tag, and
+    // by it the tag's entry.
+    struct TKeyOfArea {
+        const Datas* D;
+        std::string_view operator()(uint32_t i) const { return D->AreaList[i]->Name; }
+    };
+    using TAreaIndex = TTagIndex<TKeyOfArea, TTagHash, TTagEqual>;
+    TAreaIndex ByTag;
+    std::vector<TTagEntry> Entries;
     // The marks of a new area that is not the first of its tag (its statement is appended).
     std::unordered_map<const TArea*, TMarks> OtherMarks;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;

@@ -6,6 +6,7 @@
 #include "config/ewords.h"
 #include "config/sqafixsave.h"
 #include "config/squish.h"
+#include "config/tagindex.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/parallel.h"
@@ -870,16 +871,18 @@ private:
                 Statements.begin(), Statements.end(),
                 [](const TArea* a, const TArea* b) { return a->ReadOrder < b->ReadOrder; });
         }
-        FirstOfTag.reserve(Statements.size());
+        FirstOfTag.emplace(Statements.size(), TKeyOfStatement{&Statements});
         NextOfTag.assign(Statements.size(), SIZE_MAX);
+        UnusedOfTag.resize(Statements.size());
         std::vector<size_t> lastOfTag(Statements.size()); // by the first of the tag
         for (size_t i = 0; i < Statements.size(); ++i) {
-            const auto [first, isNew] = FirstOfTag.emplace(Statements[i]->Name, i);
-            size_t& last = lastOfTag[first->second];
-            if (!isNew) {
-                NextOfTag[last] = i;
+            const uint32_t first = FirstOfTag->Enter(static_cast<uint32_t>(i));
+            if (first == i) {
+                UnusedOfTag[i] = i;
+            } else {
+                NextOfTag[lastOfTag[first]] = i;
             }
-            last = i;
+            lastOfTag[first] = i;
         }
     }
 
@@ -947,11 +950,11 @@ private:
         if (!AnyArea || tag != LastTag) {
             Current = nullptr;
             ++Groups;
-            auto found = FirstOfTag.find(tag);
-            if (found != FirstOfTag.end() && found->second != SIZE_MAX) {
-                CurrentIndex = found->second;
+            const uint32_t first = FirstOfTag->Find(tag);
+            if (first != TStatementIndex::None && UnusedOfTag[first] != SIZE_MAX) {
+                CurrentIndex = UnusedOfTag[first];
                 Current = Statements[CurrentIndex];
-                found->second = NextOfTag[CurrentIndex];
+                UnusedOfTag[first] = NextOfTag[CurrentIndex];
             }
             State = Current && Current->Deleted   ? TState::Drop
                     : Current && Current->Changed ? TState::Pending
@@ -1178,7 +1181,16 @@ private:
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
     std::vector<const TArea*> Statements; // the areas with statements in the set, in order
-    std::unordered_map<std::string_view, size_t> FirstOfTag;
+    // The first statement of each tag; by it, the first of the tag not yet met, and from each
+    // the next of its tag.
+    struct TKeyOfStatement {
+        const std::vector<const TArea*>* Statements;
+        std::string_view operator()(uint32_t i) const { return (*Statements)[i]->Name; }
+    };
+    using TStatementIndex =
+        TTagIndex<TKeyOfStatement, std::hash<std::string_view>, std::equal_to<std::string_view>>;
+    std::optional<TStatementIndex> FirstOfTag;
+    std::vector<size_t> UnusedOfTag;
     std::vector<size_t> NextOfTag;
     std::vector<const TArea*> NewAreas; // to be appended at the end of their files
     uint64_t Groups = 0;                // statements of one area in a row make one group
