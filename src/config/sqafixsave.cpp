@@ -105,6 +105,19 @@ bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string
     return true;
 }
 
+// About the bytes of the statement of area, a little more where it can.
+size_t StatementRoom(const TArea& area) {
+    size_t room = std::max<size_t>(area.Name.size(), 29) + area.Group.size() + area.Desc.size() +
+                  area.SqaFixComment.size() + 32;
+    for (const std::string& word : area.SqaFixExtra) {
+        room += word.size() + 1;
+    }
+    for (TNodeWord node : area.Passive) {
+        room += node.size() + 1;
+    }
+    return room;
+}
+
 } // namespace
 
 std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePages) {
@@ -308,6 +321,14 @@ private:
             for (size_t c = begin; c < end; ++c) {
                 TAheadChunk& chunk = Chunks[c];
                 const size_t last = std::min(Ahead.size(), (c + 1) * ChunkSize);
+                // Room for the chunk's statements at once: a buffer grown step by step would
+                // leave the memory of each step touched.
+                size_t room = 0;
+                for (size_t i = c * ChunkSize; i < last; ++i) {
+                    room += StatementRoom(*Ahead[i]);
+                }
+                chunk.Text.reserve(room);
+                chunk.Ends.reserve(last - c * ChunkSize);
                 for (size_t i = c * ChunkSize; i < last; ++i) {
                     if (SqaFixStatement(*Ahead[i], CodePages, statement, problem)) {
                         chunk.Text += statement;

@@ -249,6 +249,31 @@ private:
     int Words = 3;
 };
 
+// About the bytes of the statement of area, a little more where it can: the words as held, with
+// their prefixes and blanks, and the head of every line.
+size_t StatementRoom(const TArea& area, int32_t limit) {
+    size_t words = area.SquishComment.size() + area.Flags.Aka.size() + area.Desc.size() +
+                   area.Group.size() + 64;
+    for (const TNodeList* list :
+         {&area.Links, &area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
+        for (TNodeWord node : *list) {
+            words += node.size() + 3;
+        }
+    }
+    for (const std::string& word : area.SquishExtra) {
+        words += word.size() + 1;
+    }
+    for (const std::string& word : area.ParmaWords) {
+        words += word.size() + 1;
+    }
+    const size_t head =
+        std::max<size_t>(area.Name.size(), 29) + std::max<size_t>(area.Path.size(), 19) + 12;
+    // A line holds up to the limit (a long head leaves the words of each line little room).
+    const size_t perLine = static_cast<size_t>(std::max<int32_t>(limit, 0));
+    const size_t lines = limit > 256 ? words / (perLine > head + 64 ? perLine - head : 64) + 1 : 1;
+    return words + lines * head;
+}
+
 // Builds the statement of one changed area from its record, with the node words shortened by the
 // rule the tosser reads them with: a "-x", "-u", "-+" or "-y" node against the primary address
 // alone, plain links as one chain that starts again at the primary address on every line.
@@ -1059,8 +1084,8 @@ private:
             return std::string_view(Text).substr(start, Ends[i] - start);
         }
     };
-    static constexpr size_t BatchSize = 16384; // statements built ahead at once
-    static constexpr size_t ChunkSize = 64;    // statements of a chunk
+    static constexpr size_t BatchSize = 4096; // statements built ahead at once
+    static constexpr size_t ChunkSize = 64;   // statements of a chunk
 
     // Every changed area that has a statement in the set, in the order of the statements.
     void ListAhead() {
@@ -1126,6 +1151,13 @@ private:
             for (size_t c = begin; c < end; ++c) {
                 TAheadChunk& chunk = Chunks[c];
                 chunk.Clear();
+                // Room for the chunk's statements at once: a buffer grown step by step would
+                // leave the memory of each step touched.
+                size_t room = 0;
+                for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
+                    room += StatementRoom(*Ahead[first + i], Config.SquishConfigMaxStringLength);
+                }
+                chunk.Text.reserve(room);
                 for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
                     const TArea& area = *Ahead[first + i];
                     TSquishStatement statement(area, Main, Config, CodePages.get(),
