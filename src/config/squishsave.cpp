@@ -1098,6 +1098,22 @@ private:
             }
         }
         UseAhead = !Ahead.empty();
+        // A SqaFix statement decides whether the "-$g", "-$n" and "-y" words stay: the code
+        // pages it is checked with are made before the threads need them. Where they cannot
+        // be made, the pass builds every statement itself and fails where it would have.
+        if (!Config.ParmaTosserCompatible && Settings.SqaFixInUse()) {
+            for (const TArea* area : Ahead) {
+                if (!area->ParmaWords.empty() && area->HasSqaFixStatement) {
+                    try {
+                        SqaFixPages = std::make_unique<TCodePages>(Settings.OemCodePage,
+                                                                   Settings.AnsiCodePage);
+                    } catch (const std::exception&) {
+                        UseAhead = false;
+                    }
+                    break;
+                }
+            }
+        }
     }
 
     // The statement of Statements[index] built ahead under the main address in force, or
@@ -1135,16 +1151,6 @@ private:
         const size_t chunks = (count + ChunkSize - 1) / ChunkSize;
         if (Chunks.size() < chunks) {
             Chunks.resize(chunks);
-        }
-        // A SqaFix statement decides whether the "-$g", "-$n" and "-y" words stay: the code
-        // pages it is checked with are made here, as the pass would make them.
-        if (!SqaFixPages && !Config.ParmaTosserCompatible && Settings.SqaFixInUse()) {
-            for (size_t i = first; i < first + count; ++i) {
-                if (!Ahead[i]->ParmaWords.empty() && Ahead[i]->HasSqaFixStatement) {
-                    ParmaWordsStay(*Ahead[i]);
-                    break;
-                }
-            }
         }
         const TSharedNodeWords shared;
         ParallelRanges(chunks, 1, [&](size_t begin, size_t end) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,30 @@ TEST(SaveOnThreads, ALargeSetGivesTheSamePreviewsOnOneThreadAndOnSeveral) {
     TDrawnNode node(DrawSet(rng, 21000, TAddressAt::BetweenAndAgain, true), false, 1024);
     EditAtRandom(node, rng);
     ExpectSameOnThreads(node.D, node.Settings, true);
+}
+
+// A code page setting no conversion can be made for fails the Squish preview as on one thread
+// (the SqaFix statements that decide whether the "-$g", "-$n" and "-y" words stay need it).
+TEST(SaveOnThreads, ACodePageThatCannotBeMadeFailsAsOnOneThread) {
+    const TThreadsKept kept;
+    std::mt19937 rng(20261225);
+    TDrawnNode node(DrawSet(rng, 600, TAddressAt::First, true), false, 1024);
+    for (const auto& area : node.D.AreaList) {
+        area->Changed = 1;
+    }
+    node.Settings.OemCodePage = "NO-SUCH-PAGE";
+    std::vector<std::string> errors;
+    for (const size_t threads : {size_t{1}, size_t{4}}) {
+        SetWorkThreads(threads);
+        try {
+            PreviewSquishConfig(node.D, node.Settings);
+            errors.push_back("no error");
+        } catch (const std::invalid_argument& e) {
+            errors.push_back(e.what());
+        }
+    }
+    EXPECT_NE(errors[0], "no error");
+    EXPECT_EQ(errors[1], errors[0]);
 }
 
 // The saves themselves write the same files, report the same refusals and leave the same
