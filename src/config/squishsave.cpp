@@ -1127,11 +1127,9 @@ private:
             return nullptr;
         }
         if (at < BatchFirst || at >= BatchFirst + Batch.size() || BatchMain != Main.Text) {
-            if (at < BatchFirst && BatchMain == Main.Text) {
-                return nullptr; // behind the batch: a statement out of order is built here
-            }
-            // Work built ahead and never taken (statements met out of order) is bounded: past
-            // a few batches of it, the pass builds every statement itself.
+            // A statement met out of order (a new area written at the end of its file stands
+            // last in the table) starts a batch of its own. Work built ahead and never taken
+            // is bounded: past a few batches of it, the pass builds every statement itself.
             if (AheadBuilt > 2 * AheadTaken + 4 * BatchSize) {
                 UseAhead = false;
                 return nullptr;

@@ -421,6 +421,15 @@ TEST(SaveOnThreads, SavesWriteTheSameOnOneThreadAndOnSeveral) {
                     changed.back().push_back(area->Name);
                 }
             }
+            if (threads == 1) {
+                // The new areas stand last in the table and at the ends of their files now:
+                // the writers meet them out of the table's order.
+                for (const auto& area : node.D.AreaList) {
+                    area->Changed = 1;
+                    area->Links.push_back(TNodeWord("2:9999/9"));
+                }
+                ExpectSameOnThreads(node.D, node.Settings, true);
+            }
         }
         EXPECT_EQ(files[1], files[0]);
         EXPECT_EQ(errors[1], errors[0]);
