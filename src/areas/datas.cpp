@@ -139,6 +139,17 @@ TValuesBefore::TValuesBefore(uint8_t kept, const std::vector<TArea*>& areas) : K
         }
         Entries.push_back(TEntry{area, static_cast<size_t>(word - Words.get()),
                                  static_cast<size_t>(text - Texts.get())});
+        // The few numbers first, the lists after them: a comparison stops at the first
+        // difference, and an edit of flags changes a number.
+        if (Kept & kvFlags) {
+            const auto flags = FlagWords(*area);
+            word = std::copy(flags.begin(), flags.end(), word);
+        }
+        if (Kept & kvSqaFixValues) {
+            const auto values = SqaFixWords(*area);
+            word = std::copy(values.begin(), values.end(), word);
+            text = std::copy(area->Desc.begin(), area->Desc.end(), text);
+        }
         if (Kept & kvNodeLists) {
             const auto lists = NodeLists(*area);
             for (const TNodeList* list : lists) {
@@ -151,15 +162,6 @@ TValuesBefore::TValuesBefore(uint8_t kept, const std::vector<TArea*>& areas) : K
                 }
             }
         }
-        if (Kept & kvFlags) {
-            const auto flags = FlagWords(*area);
-            word = std::copy(flags.begin(), flags.end(), word);
-        }
-        if (Kept & kvSqaFixValues) {
-            const auto values = SqaFixWords(*area);
-            word = std::copy(values.begin(), values.end(), word);
-            text = std::copy(area->Desc.begin(), area->Desc.end(), text);
-        }
     }
 }
 
@@ -167,22 +169,6 @@ bool TValuesBefore::Same(size_t i) const {
     const TEntry& e = Entries[i];
     const TArea& area = *e.Area;
     const uint32_t* at = Words.get() + e.WordsAt;
-    if (Kept & kvNodeLists) {
-        const auto lists = NodeLists(area);
-        // The sizes first: most edits change one.
-        for (const TNodeList* list : lists) {
-            if (*at++ != list->size()) {
-                return false;
-            }
-        }
-        for (const TNodeList* list : lists) {
-            if (!list->empty() &&
-                std::memcmp(at, list->data(), list->size() * sizeof(TNodeWord)) != 0) {
-                return false;
-            }
-            at += list->size();
-        }
-    }
     if (Kept & kvFlags) {
         const auto flags = FlagWords(area);
         if (!std::equal(flags.begin(), flags.end(), at)) {
@@ -195,8 +181,25 @@ bool TValuesBefore::Same(size_t i) const {
         if (!std::equal(values.begin(), values.end(), at)) {
             return false;
         }
+        at += values.size();
         if (!std::equal(area.Desc.begin(), area.Desc.end(), Texts.get() + e.TextAt)) {
             return false;
+        }
+    }
+    if (Kept & kvNodeLists) {
+        const auto lists = NodeLists(area);
+        // The sizes first: most edits of links change one.
+        for (const TNodeList* list : lists) {
+            if (*at++ != list->size()) {
+                return false;
+            }
+        }
+        for (const TNodeList* list : lists) {
+            if (!list->empty() &&
+                std::memcmp(at, list->data(), list->size() * sizeof(TNodeWord)) != 0) {
+                return false;
+            }
+            at += list->size();
         }
     }
     return true;
