@@ -394,14 +394,17 @@ private:
     void StoreRows(TArea& area);
     // ChangeStatus where no link changes between active and passive, outside ParmaTosser
     // mode: the rows are not made, each link's new marks go straight to the new lists.
-    bool ChangeMarks(TArea& area, const std::array<TCheckState, 4>& items,
-                     bool onlyWhereMarksChange);
+    // set, cleared: the marks the items set and clear; drop: the matching rows are removed
+    // instead (Delete).
+    bool ChangeMarks(TArea& area, uint8_t set, uint8_t cleared, bool onlyWhereMarksChange,
+                     bool drop);
     // What ChangeMarks does to every row.
     struct TMarkChange {
         uint8_t Set = 0;     // the marks the items set
         uint8_t Cleared = 0; // and clear
         bool OnlyWhereMarksChange = false;
         bool AnyStatus = false; // the area has status entries
+        bool Drop = false;      // a matching row is removed with its marks (Delete)
         bool Any = false;       // a row matched (whose marks changed, where that is asked)
     };
     // Makes ready for the rows of area: the marks of its status entries, the new lists empty.
@@ -412,9 +415,13 @@ private:
     // The rows of area from the full forms ReadForms made of it; true when a link is stored as
     // another word than it is shown as.
     bool PutRowsFromForms(const TArea& area, TMarkChange& change);
+    // The passive rows of area, after its links (forms: their full forms, or none at hand);
+    // with Drop, those kept go to NewPassive.
+    void PutPassiveRows(const TArea& area, TMarkChange& change, const TFullForm* forms);
     // One row of ChangeMarks: its link as shown, what it means, and the word stored for it.
     // Its marks (changed where it matches) put it into the new status lists.
-    [[gnu::always_inline]] void PutRow(TMarkChange& change, TNodeWord shown, const TFullForm& full,
+    // False when the row is dropped.
+    [[gnu::always_inline]] bool PutRow(TMarkChange& change, TNodeWord shown, const TFullForm& full,
                                        TNodeWord stored) {
         uint8_t marks = 0;
         if (change.AnyStatus) {
@@ -423,6 +430,10 @@ private:
             Marks.Set(full.Normal, MarkOldLink);
         }
         if (Matches(shown, full.Word, full.Normal)) {
+            if (change.Drop) {
+                change.Any = true;
+                return false;
+            }
             const uint8_t after = static_cast<uint8_t>((marks & ~change.Cleared) | change.Set);
             change.Any = change.Any || !change.OnlyWhereMarksChange || after != marks;
             marks = after;
@@ -438,6 +449,7 @@ private:
                 NewSeenBy.push_back(stored);
             }
         }
+        return true;
     }
     // The match of a row by its link as shown, what it means and that meaning's normal form.
     [[gnu::always_inline]] bool Matches(TNodeWord link, TNodeWord meaning, TNodeWord normal) {
@@ -462,7 +474,7 @@ private:
     TNodeList FullReadOnly, FullUpdate, FullSeenBy; // the status lists' full forms
     TNodeList NormalReadOnly, NormalUpdate, NormalSeenBy; // and normal forms (ChangeMarks)
     TNodeList OldLinks, OldPassive, OldReadOnly, OldUpdate, OldSeenBy;
-    TNodeList NewLinks, NewReadOnly, NewUpdate, NewSeenBy;
+    TNodeList NewLinks, NewPassive, NewReadOnly, NewUpdate, NewSeenBy;
 };
 
 void TGroupWork::ReadPrimary(const TArea& area) {
@@ -722,6 +734,9 @@ void TGroupWork::StoreRows(TArea& area) {
 }
 
 bool TGroupWork::Delete(TArea& area) {
+    if (!Ctx.ParmaTosser) {
+        return ChangeMarks(area, 0, 0, false, true);
+    }
     BuildRows(area);
     size_t kept = 0;
     for (size_t i = 0; i < Rows.size(); ++i) {
@@ -740,7 +755,18 @@ bool TGroupWork::Delete(TArea& area) {
 bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& items,
                               bool onlyWhereMarksChange) {
     if (!Ctx.ParmaTosser && items[ItemPassive] == TCheckState::Grayed) {
-        return ChangeMarks(area, items, onlyWhereMarksChange);
+        uint8_t set = 0;
+        uint8_t cleared = 0;
+        const std::pair<size_t, uint8_t> itemMarks[] = {
+            {ItemReadOnly, MarkReadOnly}, {ItemUpdate, MarkUpdate}, {ItemSeenBy, MarkSeenBy}};
+        for (const auto& [item, mark] : itemMarks) {
+            if (items[item] == TCheckState::Checked) {
+                set = static_cast<uint8_t>(set | mark);
+            } else if (items[item] == TCheckState::Unchecked) {
+                cleared = static_cast<uint8_t>(cleared | mark);
+            }
+        }
+        return ChangeMarks(area, set, cleared, onlyWhereMarksChange, false);
     }
     BuildRows(area);
     bool any = false;
@@ -763,32 +789,22 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
     return any;
 }
 
-[[gnu::noinline]] bool TGroupWork::ChangeMarks(TArea& area, const std::array<TCheckState, 4>& items,
-                                               bool onlyWhereMarksChange) {
-    // What BuildRows, the change of the matching rows and StoreRows come to when no row moves
-    // between active and passive and no read-only node stands among the links: the links in
-    // order (each written short in its full form), the passive links as they are, and each
-    // status list the rows that carry its mark in order, then its entries that are no link.
-    uint8_t set = 0;
-    uint8_t cleared = 0;
-    const std::pair<size_t, uint8_t> itemMarks[] = {
-        {ItemReadOnly, MarkReadOnly}, {ItemUpdate, MarkUpdate}, {ItemSeenBy, MarkSeenBy}};
-    for (const auto& [item, mark] : itemMarks) {
-        if (items[item] == TCheckState::Checked) {
-            set = static_cast<uint8_t>(set | mark);
-        } else if (items[item] == TCheckState::Unchecked) {
-            cleared = static_cast<uint8_t>(cleared | mark);
-        }
-    }
+[[gnu::noinline]] bool TGroupWork::ChangeMarks(TArea& area, uint8_t set, uint8_t cleared,
+                                               bool onlyWhereMarksChange, bool drop) {
+    // What BuildRows, the change of the matching rows (or their removal) and StoreRows come to
+    // when no row moves between active and passive and no read-only node stands among the
+    // links: the links in order (each written short in its full form), the passive links as
+    // they are, and each status list the rows that carry its mark in order, then its entries
+    // that are no link.
     BeginLinks(area);
     const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
-    TMarkChange change{set, cleared, onlyWhereMarksChange, anyStatus};
+    TMarkChange change{set, cleared, onlyWhereMarksChange, anyStatus, drop};
     BeginMarks(area, change);
     // A link stored as another word than it is shown as (a passive word kept short that joins
     // the chain of links) may mean another node after the edit.
     bool joined = false;
     if (!PutRowsInOnePass(area, change)) {
-        change = TMarkChange{set, cleared, onlyWhereMarksChange, anyStatus};
+        change = TMarkChange{set, cleared, onlyWhereMarksChange, anyStatus, drop};
         BeginMarks(area, change);
         ReadForms(area, true);
         joined = PutRowsFromForms(area, change);
@@ -800,6 +816,9 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
     // The lists are copied from the buffers of the operation: the links into their own block
     // (they are as many as before), each status list into a block of its size.
     area.Links.assign(NewLinks.begin(), NewLinks.end());
+    if (drop) {
+        area.Passive.assign(NewPassive.begin(), NewPassive.end());
+    }
     if (anyStatus) {
         // Status entries of nodes that are no link have no row; they must not vanish unseen.
         // An entry is one when it is no link before the edit nor after it. Each link stored as
@@ -857,6 +876,7 @@ void TGroupWork::BeginMarks(const TArea& area, const TMarkChange& change) {
         fromPrimary(area.SeenBy, NormalSeenBy, MarkSeenBy);
     }
     NewLinks.resize(area.Links.size());
+    NewPassive.clear();
     NewReadOnly.clear();
     NewUpdate.clear();
     NewSeenBy.clear();
@@ -872,14 +892,16 @@ bool TGroupWork::PutRowsInOnePass(const TArea& area, TMarkChange& change) {
     const TNodeWord* words = area.Links.data();
     TNodeWord* newLinks = NewLinks.data();
     const bool passiveLinks = !area.Passive.empty();
+    size_t kept = 0;
     const auto put = [&](size_t i, const TFullForm& full) __attribute__((always_inline)) {
         const TNodeWord shown = full.WrittenShort ? full.Word : words[i];
         if (full.WrittenShort && full.FullShort && passiveLinks &&
             JoinsAsPassiveWord(area, shown)) {
             return false; // its word is made by the cache, which the pass holds
         }
-        newLinks[i] = shown;
-        PutRow(change, shown, full, shown);
+        if (PutRow(change, shown, full, shown)) {
+            newLinks[kept++] = shown;
+        }
         return true;
     };
     const size_t links = area.Links.size();
@@ -888,14 +910,24 @@ bool TGroupWork::PutRowsInOnePass(const TArea& area, TMarkChange& change) {
                   : FullForms.VisitEachFrom(Primary, words, links, put))) {
         return false;
     }
-    for (TNodeWord passive : area.Passive) {
-        PutRow(change, passive, FromPrimary(passive), passive);
-    }
+    NewLinks.resize(kept);
+    PutPassiveRows(area, change, nullptr);
     return true;
+}
+
+void TGroupWork::PutPassiveRows(const TArea& area, TMarkChange& change, const TFullForm* forms) {
+    for (size_t i = 0; i < area.Passive.size(); ++i) {
+        const TNodeWord passive = area.Passive[i];
+        if (PutRow(change, passive, forms != nullptr ? forms[i] : FromPrimary(passive), passive) &&
+            change.Drop) {
+            NewPassive.push_back(passive);
+        }
+    }
 }
 
 bool TGroupWork::PutRowsFromForms(const TArea& area, TMarkChange& change) {
     bool joined = false;
+    size_t kept = 0;
     for (size_t i = 0; i < area.Links.size(); ++i) {
         const TFullForm& full = LinkForms[i];
         const TNodeWord shown = full.WrittenShort ? full.Word : area.Links[i];
@@ -904,12 +936,12 @@ bool TGroupWork::PutRowsFromForms(const TArea& area, TMarkChange& change) {
             stored = FromPrimary(shown).Word;
             joined = true;
         }
-        NewLinks[i] = stored;
-        PutRow(change, shown, full, stored);
+        if (PutRow(change, shown, full, stored)) {
+            NewLinks[kept++] = stored;
+        }
     }
-    for (size_t i = 0; i < area.Passive.size(); ++i) {
-        PutRow(change, area.Passive[i], PassiveForms[i], area.Passive[i]);
-    }
+    NewLinks.resize(kept);
+    PutPassiveRows(area, change, PassiveForms.data());
     return joined;
 }
 
