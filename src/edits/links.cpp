@@ -813,8 +813,9 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
         return false;
     }
     area.Changed = 1;
-    // The lists are copied from the buffers of the operation: the links into their own block
-    // (they are as many as before), each status list into a block of its size.
+    // The lists are copied from the buffers of the operation, each into its own block where
+    // that has room (the links and passive links are no more than before), else into a block
+    // of its size.
     area.Links.assign(NewLinks.begin(), NewLinks.end());
     if (drop) {
         area.Passive.assign(NewPassive.begin(), NewPassive.end());
