@@ -14,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,9 +58,33 @@ void BM_ApplyMaskFiveCriteria(benchmark::State& state, Datas& d) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
+// The five node lists of every area, to give each round of an edit the areas as read.
+struct TListsAsRead {
+    explicit TListsAsRead(const Datas& d) {
+        for (const auto& a : d.AreaList) {
+            Lists.push_back({a->Links, a->Passive, a->ReadOnly, a->Update, a->SeenBy});
+        }
+    }
+    void Restore(Datas& d) const {
+        for (size_t i = 0; i < d.AreaList.size(); ++i) {
+            TArea& a = *d.AreaList[i];
+            a.Links = Lists[i][0];
+            a.Passive = Lists[i][1];
+            a.ReadOnly = Lists[i][2];
+            a.Update = Lists[i][3];
+            a.SeenBy = Lists[i][4];
+            a.Changed = 0;
+        }
+    }
+    std::vector<std::array<TNodeList, 5>> Lists;
+};
+
+// The add of a full address to every area as read: the short words of each area are stored in
+// full and the list grows by one (every round from the lists as read).
 void BM_ApplyGroupLinksAddOne(benchmark::State& state, Datas& d) {
     TSettings settings;
     MarkAll(d);
+    const TListsAsRead asRead(d);
     TGroupLinkParams p;
     p.Op = TGroupLinkOp::Add;
     p.Text = "2:9999/1";
@@ -66,10 +92,27 @@ void BM_ApplyGroupLinksAddOne(benchmark::State& state, Datas& d) {
         TEditResult r = ApplyGroupLinks(d, settings, p);
         benchmark::DoNotOptimize(r.Touched);
         state.PauseTiming();
-        for (TArea* a : d.ViewList) {
-            a->Links.pop_back();
-            a->Changed = 0;
-        }
+        asRead.Restore(d);
+        state.ResumeTiming();
+    }
+    UnmarkAll(d);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
+}
+
+// The read-only mark set on the links of one net in every area as read.
+void BM_ApplyGroupLinksReadOnlyOneNet(benchmark::State& state, Datas& d) {
+    TSettings settings;
+    MarkAll(d);
+    const TListsAsRead asRead(d);
+    TGroupLinkParams p;
+    p.Op = TGroupLinkOp::ChangeStatus;
+    p.Text = "2:5020/*";
+    p.Items[ItemReadOnly] = TCheckState::Checked;
+    for (auto _ : state) {
+        TEditResult r = ApplyGroupLinks(d, settings, p);
+        benchmark::DoNotOptimize(r.Touched);
+        state.PauseTiming();
+        asRead.Restore(d);
         state.ResumeTiming();
     }
     UnmarkAll(d);
@@ -141,6 +184,7 @@ void RunAll(Datas& d) {
         {"SortViewListThreeKeys", BM_SortViewListThreeKeys},
         {"ApplyMaskFiveCriteria", BM_ApplyMaskFiveCriteria},
         {"ApplyGroupLinksAddOne", BM_ApplyGroupLinksAddOne},
+        {"ApplyGroupLinksReadOnlyOneNet", BM_ApplyGroupLinksReadOnlyOneNet},
         {"ApplyGroupLinksChangeStatusAll", BM_ApplyGroupLinksChangeStatusAll},
     };
     for (const auto& [name, fn] : benches) {

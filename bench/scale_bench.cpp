@@ -20,6 +20,7 @@
 #include "edits/links.h"
 #include "gen/benchutil.h"
 #include "gen/generator.h"
+#include "platform/memory.h"
 #include "schemes/mask.h"
 #include "schemes/schemes.h"
 #include "settings/settings.h"
@@ -205,6 +206,7 @@ std::vector<TRow> Measure(const TNode& node, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseLargePagesForTheHeap(); // as the window and the batch tool do
     if (argc == 4 && std::string(argv[1]) == "--generate") {
         try {
             TGenOptions options = LargeNodeOptions();

@@ -20,6 +20,7 @@
 #include "ui/program.h"
 
 #include "areas/views.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -182,6 +183,7 @@ bool Measure(const std::string& dir, const TGenResult& set, std::vector<TRow>& r
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--node") {
+        UseLargePagesForTheHeap(); // as the program does
         std::error_code ec;
         fs::current_path(argv[2], ec);
         if (ec) {

@@ -1,4 +1,5 @@
 // The program: one main window over the node's Squish and SqaFix area definitions.
+#include "platform/memory.h"
 #include "ui/program.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int Answer(const TCommandLine& line) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseLargePagesForTheHeap();
     // --help and --version are answered before Qt starts, so they need no display.
     const TCommandLine early =
         ParseProgramArguments(std::vector<std::string>(argv + 1, argv + argc), false);

@@ -3,6 +3,11 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <tuple>
+#include <type_traits>
 
 TArea* NewArea(Datas& d) {
     Datas::TNewAreaAddress& main = d.NewAreaAddress;
@@ -61,4 +66,159 @@ void UpdateOrphans(Datas& d, const TSettings& settings) {
 
 bool SameAreaValues(const TArea& a, const TArea& b) {
     return VisitAreaValues([&](auto field) { return field(a) == field(b); });
+}
+
+namespace {
+
+// A node word is its handle and nothing else: a list's words are copied and compared as the
+// handles they are.
+static_assert(sizeof(TNodeWord) == sizeof(uint32_t) && std::is_trivially_copyable_v<TNodeWord> &&
+              std::is_standard_layout_v<TNodeWord>);
+
+uint32_t Size32(size_t size) {
+    if (size > UINT32_MAX) {
+        throw std::length_error("a list of an area is too long to keep");
+    }
+    return static_cast<uint32_t>(size);
+}
+
+std::array<const TNodeList*, 5> NodeLists(const TArea& a) {
+    return {&a.Links, &a.ReadOnly, &a.Update, &a.SeenBy, &a.Passive};
+}
+
+std::array<uint32_t, 9> FlagWords(const TArea& a) {
+    const TFlagsRec& f = a.Flags;
+    return {f.FidoFormat,
+            f.Aka.Handle(),
+            f.StripPvt,
+            f.HideMsgs,
+            f.PassThru,
+            f.SquishBase,
+            static_cast<uint32_t>(f.KeepMsgs),
+            static_cast<uint32_t>(f.SkipMsgs),
+            static_cast<uint32_t>(f.KeepDays)};
+}
+
+std::array<uint32_t, 5> SqaFixWords(const TArea& a) {
+    return {a.Group.Handle(), static_cast<uint32_t>(a.Visible), static_cast<uint32_t>(a.Rescan),
+            static_cast<uint32_t>(a.AccessLevel), Size32(a.Desc.size())};
+}
+
+} // namespace
+
+TValuesBefore::TValuesBefore(uint8_t kept, const std::vector<TArea*>& areas) : Kept(kept) {
+    // The sizes first, so that each buffer is made once and written once.
+    size_t entries = 0, words = 0, texts = 0;
+    for (const TArea* area : areas) {
+        if (!area->Marked || area->Changed) {
+            continue;
+        }
+        ++entries;
+        if (Kept & kvNodeLists) {
+            words += 5;
+            for (const TNodeList* list : NodeLists(*area)) {
+                words += list->size();
+            }
+        }
+        if (Kept & kvFlags) {
+            words += std::tuple_size_v<decltype(FlagWords(*area))>;
+        }
+        if (Kept & kvSqaFixValues) {
+            words += std::tuple_size_v<decltype(SqaFixWords(*area))>;
+            texts += area->Desc.size();
+        }
+    }
+    Entries.reserve(entries);
+    Words.reset(new uint32_t[words]);
+    Texts.reset(new char[texts]);
+    uint32_t* word = Words.get();
+    char* text = Texts.get();
+    for (TArea* area : areas) {
+        if (!area->Marked || area->Changed) {
+            continue;
+        }
+        Entries.push_back(TEntry{area, static_cast<size_t>(word - Words.get()),
+                                 static_cast<size_t>(text - Texts.get())});
+        // The few numbers first, the lists after them: a comparison stops at the first
+        // difference, and an edit of flags changes a number.
+        if (Kept & kvFlags) {
+            const auto flags = FlagWords(*area);
+            word = std::copy(flags.begin(), flags.end(), word);
+        }
+        if (Kept & kvSqaFixValues) {
+            const auto values = SqaFixWords(*area);
+            word = std::copy(values.begin(), values.end(), word);
+            text = std::copy(area->Desc.begin(), area->Desc.end(), text);
+        }
+        if (Kept & kvNodeLists) {
+            const auto lists = NodeLists(*area);
+            for (const TNodeList* list : lists) {
+                *word++ = Size32(list->size());
+            }
+            for (const TNodeList* list : lists) {
+                if (!list->empty()) {
+                    std::memcpy(word, list->data(), list->size() * sizeof(TNodeWord));
+                    word += list->size();
+                }
+            }
+        }
+    }
+}
+
+bool TValuesBefore::Same(size_t i) const {
+    const TEntry& e = Entries[i];
+    const TArea& area = *e.Area;
+    const uint32_t* at = Words.get() + e.WordsAt;
+    if (Kept & kvFlags) {
+        const auto flags = FlagWords(area);
+        if (!std::equal(flags.begin(), flags.end(), at)) {
+            return false;
+        }
+        at += flags.size();
+    }
+    if (Kept & kvSqaFixValues) {
+        const auto values = SqaFixWords(area);
+        if (!std::equal(values.begin(), values.end(), at)) {
+            return false;
+        }
+        at += values.size();
+        if (!std::equal(area.Desc.begin(), area.Desc.end(), Texts.get() + e.TextAt)) {
+            return false;
+        }
+    }
+    if (Kept & kvNodeLists) {
+        const auto lists = NodeLists(area);
+        // The sizes first: most edits of links change one.
+        for (const TNodeList* list : lists) {
+            if (*at++ != list->size()) {
+                return false;
+            }
+        }
+        for (const TNodeList* list : lists) {
+            if (!list->empty() &&
+                std::memcmp(at, list->data(), list->size() * sizeof(TNodeWord)) != 0) {
+                return false;
+            }
+            at += list->size();
+        }
+    }
+    return true;
+}
+
+size_t TValuesBefore::RestoreUnchanged() {
+    size_t cleared = 0;
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        if (Entries[i].Area->Changed && Same(i)) {
+            Entries[i].Area->Changed = 0;
+            ++cleared;
+        }
+    }
+    return cleared;
+}
+
+void TValuesBefore::Clear() {
+    // Swapped with empty ones: the memory itself is given back.
+    std::vector<TEntry>().swap(Entries);
+    Words.reset();
+    Texts.reset();
 }

@@ -328,6 +328,52 @@ template <typename TVisit> bool VisitAreaValues(TVisit&& visit) {
 // True when two records hold the same values (VisitAreaValues).
 bool SameAreaValues(const TArea& a, const TArea& b);
 
+// Which values of an area TValuesBefore keeps (bits, combined with |).
+enum TKeptValues : uint8_t {
+    kvNodeLists = 1,    // Links, ReadOnly, Update, SeenBy, Passive
+    kvFlags = 2,        // every field of Flags
+    kvSqaFixValues = 4, // Group, Desc, Visible, Rescan, AccessLevel
+};
+// What the group link operations (edits/links.h) can change: the five node lists.
+inline constexpr uint8_t LinkEditValues = kvNodeLists;
+// What Set Flags (edits/flags.h) can change: the flags, the SqaFix values, and the node lists,
+// whose short words a new address stores in full form.
+inline constexpr uint8_t FlagEditValues = kvNodeLists | kvFlags | kvSqaFixValues;
+
+// The values of many areas as they stood before an edit, so that an area the edit leaves with
+// the values it had gets its Changed mark back. Only the values the edit can change are kept
+// (the kinds given), all areas' in two flat buffers: node-word handles, sizes and numbers in
+// one, the bytes of the descriptions in the other. An area marked changed already is not kept:
+// it stays changed whatever the edit does.
+class TValuesBefore {
+public:
+    // Keeps the values of every area of areas that is marked and not changed.
+    TValuesBefore(uint8_t kept, const std::vector<TArea*>& areas);
+
+    size_t size() const noexcept { return Entries.size(); }
+    TArea& Area(size_t i) const { return *Entries[i].Area; }
+    // True when the kept values of area i are the values it holds now.
+    bool Same(size_t i) const;
+    // Clears the Changed mark of every kept area whose kept values it holds now; returns how
+    // many were cleared.
+    size_t RestoreUnchanged();
+    // Frees the buffers; nothing is kept after it.
+    void Clear();
+
+private:
+    struct TEntry {
+        TArea* Area;
+        size_t WordsAt;
+        size_t TextAt;
+    };
+
+    uint8_t Kept;
+    std::vector<TEntry> Entries;
+    // Filled once, at their full size: left uninitialised, each word and byte is written once.
+    std::unique_ptr<uint32_t[]> Words;
+    std::unique_ptr<char[]> Texts;
+};
+
 // Releases every area, the deleted ones too; the lists end empty.
 void FreeAreas(Datas& d);
 // The areas that count as changed: those of AreaList with Changed set and every deleted one.

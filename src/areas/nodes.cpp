@@ -497,6 +497,32 @@ TLineReadings ReadLineBothWays(const std::vector<std::string_view>& words, std::
 
 TFullFormCache::TFullFormCache() : Entries(size_t{1} << EntryBits) {}
 
+void TFullFormCache::MakeParts(TNodeWord word) {
+    const uint32_t h = word.Handle();
+    if (h >= Parts.size()) {
+        Parts.resize(std::max<size_t>(h + 1, Parts.size() * 2));
+    }
+    TWordParts& made = Parts[h];
+    const TAddrWord& parts = word.Address();
+    const uint32_t ownZone = Bits(parts.Zone), ownNet = Bits(parts.Net);
+    const uint32_t ownNode = Bits(parts.Node);
+    made.Own = false;
+    made.ZoneNet = 0;
+    made.Node = 0;
+    if (parts.WellFormed) {
+        if (ownZone != 0 && !(parts.Point.Digits == 1 && parts.Point.Value == 0)) {
+            made.Own = true;
+            made.ZoneNet = static_cast<uint64_t>(ownZone) << 32 | ownNet;
+            made.Node = ownNode;
+        } else {
+            made.ZoneNet =
+                (ownZone == 0 ? 0xFFFFFFFF00000000ull : 0) | (ownNet == 0 ? 0xFFFFFFFFull : 0);
+            made.Node = ownNode == 0 ? 0xFFFFFFFFu : 0;
+        }
+    }
+    made.Made = true;
+}
+
 TFullFormCache::TEntry* TFullFormCache::Fill(TEntry& e, TNodeWord word, uint64_t key1,
                                              uint64_t key2) {
     const TAddrWord& parts = word.Address();
@@ -523,17 +549,19 @@ TFullFormCache::TEntry* TFullFormCache::Fill(TEntry& e, TNodeWord word, uint64_t
 void TFullFormCache::Chain(TRef& ref, const TNodeWord* words, size_t n, TFullForm* out) {
     uint64_t zoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
     uint32_t node = ref.Node;
+    TTables tables = Tables();
     for (const TNodeWord* end = words + n; words != end; ++words, ++out) {
-        *out = Step(zoneNet, node, *words);
+        *out = Step(tables, zoneNet, node, *words);
     }
     ref = TRef{static_cast<uint32_t>(zoneNet >> 32), static_cast<uint32_t>(zoneNet), node};
 }
 
 void TFullFormCache::EachFrom(TRef ref, const TNodeWord* words, size_t n, TFullForm* out) {
     const uint64_t fromZoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
+    TTables tables = Tables();
     for (const TNodeWord* end = words + n; words != end; ++words, ++out) {
         uint64_t zoneNet = fromZoneNet;
         uint32_t node = ref.Node;
-        *out = Step(zoneNet, node, *words);
+        *out = Step(tables, zoneNet, node, *words);
     }
 }

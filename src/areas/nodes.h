@@ -159,7 +159,8 @@ public:
     }
     [[gnu::always_inline]] TFullForm Full(TRef& ref, TNodeWord word) {
         uint64_t zoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
-        const TFullForm form = Step(zoneNet, ref.Node, word);
+        TTables tables = Tables();
+        const TFullForm form = Step(tables, zoneNet, ref.Node, word);
         ref.Zone = static_cast<uint32_t>(zoneNet >> 32);
         ref.Net = static_cast<uint32_t>(zoneNet);
         return form;
@@ -169,36 +170,76 @@ public:
     void Chain(TRef& ref, const TNodeWord* words, size_t n, TFullForm* out);
     // Full of n words each against ref alone, into out.
     void EachFrom(TRef ref, const TNodeWord* words, size_t n, TFullForm* out);
+    // Chain and EachFrom for the loops that use each full form at once instead of keeping it:
+    // visit(index, form) for each word in turn, until it returns false (and so does the
+    // function; else true). visit must not use the cache itself: the loop holds its tables.
+    template <typename TVisit>
+    [[gnu::always_inline]] bool VisitChain(TRef& ref, const TNodeWord* words, size_t n,
+                                           TVisit&& visit) {
+        uint64_t zoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
+        uint32_t node = ref.Node;
+        TTables tables = Tables();
+        bool all = true;
+        for (size_t i = 0; i < n; ++i) {
+            if (!visit(i, Step(tables, zoneNet, node, words[i]))) {
+                all = false;
+                break;
+            }
+        }
+        ref = TRef{static_cast<uint32_t>(zoneNet >> 32), static_cast<uint32_t>(zoneNet), node};
+        return all;
+    }
+    template <typename TVisit>
+    [[gnu::always_inline]] bool VisitEachFrom(TRef ref, const TNodeWord* words, size_t n,
+                                              TVisit&& visit) {
+        const uint64_t fromZoneNet = static_cast<uint64_t>(ref.Zone) << 32 | ref.Net;
+        TTables tables = Tables();
+        for (size_t i = 0; i < n; ++i) {
+            uint64_t zoneNet = fromZoneNet;
+            uint32_t node = ref.Node;
+            if (!visit(i, Step(tables, zoneNet, node, words[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     // Full on a reference held as its zone and net in one number (zone << 32 | net, as Bits)
     // and its node: few enough values for a loop to keep in registers across the call of
     // Fill.
-    [[gnu::always_inline]] TFullForm Step(uint64_t& zoneNet, uint32_t& node, TNodeWord word) {
-        const TAddrWord& parts = word.Address();
-        const uint32_t ownZone = Bits(parts.Zone), ownNet = Bits(parts.Net);
-        const uint32_t ownNode = Bits(parts.Node);
-        // A well-formed word lacks a first run of parts (all of them for ".point" alone) and
-        // takes them from the reference; any other word takes nothing, and is kept as written.
-        uint64_t lackZoneNet = 0;
-        uint32_t lackNode = 0;
-        if (parts.WellFormed) {
-            if (ownZone != 0 && !(parts.Point.Digits == 1 && parts.Point.Value == 0)) {
-                // Digits and separators only, nothing to drop: the word itself (and a word
-                // with a zone has its net and node).
-                zoneNet = static_cast<uint64_t>(ownZone) << 32 | ownNet;
-                node = ownNode;
-                return TFullForm{word, word, false, false};
-            }
-            const uint64_t lacking =
-                (ownZone == 0 ? 0xFFFFFFFF00000000ull : 0) | (ownNet == 0 ? 0xFFFFFFFFull : 0);
-            lackZoneNet = zoneNet & lacking;
-            lackNode = ownNode == 0 ? node : 0;
+    struct TEntry;
+    struct TWordParts;
+    // Where the tables are, held by the loops in registers: a store of a result cannot change
+    // them, and the loop need not load them again after one. Only MakeParts moves them.
+    struct TTables {
+        const TWordParts* Parts;
+        size_t PartCount;
+        TEntry* Entries;
+    };
+    TTables Tables() { return TTables{Parts.data(), Parts.size(), Entries.data()}; }
+    [[gnu::always_inline]] TFullForm Step(TTables& tables, uint64_t& zoneNet, uint32_t& node,
+                                          TNodeWord word) {
+        const uint32_t handle = word.Handle();
+        if (handle >= tables.PartCount || !tables.Parts[handle].Made) {
+            MakeParts(word);
+            tables = Tables();
         }
-        const uint64_t key1 = static_cast<uint64_t>(word.Handle()) << 32 | lackNode;
-        const uint64_t key2 = lackZoneNet;
+        const TWordParts& parts = tables.Parts[handle];
+        if (parts.Own) {
+            // Digits and separators only, nothing to drop: the word itself (and a word with a
+            // zone has its net and node).
+            zoneNet = parts.ZoneNet;
+            node = parts.Node;
+            return TFullForm{word, word, false, false};
+        }
+        // A well-formed word lacks a first run of parts (all of them for ".point" alone) and
+        // takes them from the reference; any other word takes nothing (its masks are 0), and
+        // is kept as written.
+        const uint64_t key1 = static_cast<uint64_t>(handle) << 32 | (node & parts.Node);
+        const uint64_t key2 = zoneNet & parts.ZoneNet;
         const uint64_t h = (key1 ^ (key2 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
-        TEntry* e = &Entries[h >> (64 - EntryBits)];
+        TEntry* e = &tables.Entries[h >> (64 - EntryBits)];
         if (e->Key1 != key1 || e->Key2 != key2) {
             // Only the entry is needed after the call: the loops keep the rest in registers.
             e = Fill(*e, word, key1, key2);
@@ -211,6 +252,19 @@ private:
         }
         return e->Form;
     }
+
+    // What Step needs of a word's parts, by handle, made at its first use (a word's parts
+    // never change). Own: the word is well formed, has a zone and no point 0, and is its own
+    // full form: ZoneNet and Node are then its parts (as Bits), where the reference moves to.
+    // Otherwise they are masks of the parts of the reference the word lacks (zone and net as
+    // zone << 32 | net), all 0 for a word that is not well formed.
+    struct TWordParts {
+        uint64_t ZoneNet = 0;
+        uint32_t Node = 0;
+        bool Own = false;
+        bool Made = false;
+    };
+    [[gnu::noinline]] void MakeParts(TNodeWord word);
 
     static constexpr unsigned EntryBits = 14;
     struct TEntry {
@@ -241,5 +295,6 @@ private:
     [[gnu::noinline]] TEntry* Fill(TEntry& e, TNodeWord word, uint64_t key1, uint64_t key2);
 
     std::vector<TEntry> Entries;
+    std::vector<TWordParts> Parts;
     std::string Text;
 };

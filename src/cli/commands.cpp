@@ -379,23 +379,9 @@ public:
             return List();
         }
         // An area the operation leaves with the values it had is not changed by it: the
-        // values of every marked area are kept to tell (VisitAreaValues; nothing else of the
-        // record is copied).
-        // (A member: left for the system to take back at exit with the rest of the run.)
-        std::vector<TBefore>& before = Before;
-        before.reserve(static_cast<size_t>(std::count_if(
-            D.ViewList.begin(), D.ViewList.end(), [](const TArea* a) { return a->Marked != 0; })));
-        for (TArea* area : D.ViewList) {
-            if (area->Marked) {
-                TBefore& b = before.emplace_back();
-                b.Area = area;
-                b.Changed = area->Changed;
-                VisitAreaValues([&](auto field) {
-                    field(b.Values) = field(*area);
-                    return true;
-                });
-            }
-        }
+        // values the operation can change are kept for every marked area to tell.
+        TValuesBefore before(O.Command == TCommand::Set ? FlagEditValues : LinkEditValues,
+                             D.ViewList);
         if (O.Command == TCommand::Set) {
             CheckAka(*setValues, D);
             const TEditResult r = ApplySetFlags(D, Settings, *setValues, true, 0);
@@ -410,11 +396,8 @@ public:
                 throw TUsageError("link: " + r.Error);
             }
         }
-        for (const TBefore& b : before) {
-            if (SameAreaValues(*b.Area, b.Values)) {
-                b.Area->Changed = b.Changed;
-            }
-        }
+        before.RestoreUnchanged();
+        before.Clear(); // before the save, which needs the memory more
         return SaveAll();
     }
 
@@ -739,19 +722,12 @@ private:
         return notWritten ? ExitNotWritten : ExitDone;
     }
 
-    struct TBefore {
-        TArea* Area = nullptr;
-        uint8_t Changed = 0;
-        TArea Values;
-    };
-
     TCliOptions O;
     TSettings Settings;
     TSettingsLocation Where; // the settings file in use and the folder of its scheme files
     Datas D;
     TTerminalHost Host;
     std::unique_ptr<TCodePages> Pages;
-    std::vector<TBefore> Before; // the values of the marked areas before an edit
 };
 
 // The last run of the tool, kept until the process ends (see RunCli). Volatile: a store

@@ -9,6 +9,7 @@
 #include "platform/fileops.h"
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,8 +20,10 @@
 namespace {
 
 // The areas by tag, letter case of a to z ignored (SameTag): the first area of each tag in
-// file order. Open addressing over a table at most three quarters full, of 4-byte area
-// numbers (the table is alive while every area is in memory); built once per reading.
+// file order. Open addressing over a table at most three quarters full; a slot holds the area
+// number and the upper half of its tag's hash, so that a probe passes the slots of other tags
+// without looking at their areas (on a large node each look at a record is a trip to memory).
+// Built once per reading, while every area is in memory.
 class TTagIndex {
 public:
     explicit TTagIndex(const std::vector<std::unique_ptr<TArea>>& areas) : Areas(areas) {
@@ -31,10 +34,34 @@ public:
         Slots.assign(size, 0);
         Mask = size - 1;
         First.assign(areas.size(), 0);
-        for (size_t i = 0; i < areas.size(); ++i) {
-            uint32_t& slot = Slots[SlotOf(areas[i]->Name)];
+        // A pipeline over the areas: the record of the area 2 x Ahead on is asked for, the
+        // hash of the area Ahead on is taken and its slot asked for, and the area in turn
+        // entered (its hash kept from then in a ring).
+        const size_t n = areas.size();
+        uint64_t hashes[Ahead] = {};
+        const auto hashOf = [&](size_t i) {
+            const uint64_t hash = TTagHash()(areas[i]->Name);
+            __builtin_prefetch(&Slots[static_cast<size_t>(hash) & Mask]);
+            hashes[i % Ahead] = hash;
+        };
+        for (size_t i = 0; i < std::min(n, 2 * Ahead); ++i) {
+            __builtin_prefetch(areas[i].get());
+        }
+        for (size_t i = 0; i < std::min(n, Ahead); ++i) {
+            hashOf(i);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view tag = areas[i]->Name;
+            const uint64_t hash = hashes[i % Ahead];
+            if (i + 2 * Ahead < n) {
+                __builtin_prefetch(areas[i + 2 * Ahead].get());
+            }
+            if (i + Ahead < n) {
+                hashOf(i + Ahead);
+            }
+            uint64_t& slot = Slots[SlotOf(tag, hash)];
             if (slot == 0) {
-                slot = static_cast<uint32_t>(i + 1);
+                slot = (hash & ~uint64_t{0xFFFFFFFF}) | static_cast<uint32_t>(i + 1);
                 First[i] = 1;
             }
         }
@@ -45,30 +72,53 @@ public:
         // looked at first (when it is the first of its tag), the table only when it is not the
         // one.
         if (Next < Areas.size() && First[Next] != 0 && SameTag(Areas[Next]->Name, tag)) {
-            return Areas[Next++].get();
+            TArea* found = Areas[Next++].get();
+            FetchNext();
+            return found;
         }
-        const uint32_t slot = Slots[SlotOf(tag)];
+        const uint64_t slot = Slots[SlotOf(tag, TTagHash()(tag))];
         if (slot == 0) {
             return nullptr;
         }
-        Next = slot;
-        return Areas[slot - 1].get();
+        Next = static_cast<uint32_t>(slot);
+        FetchNext();
+        return Areas[Next - 1].get();
     }
 
 private:
-    // The slot holding an area of this tag, or the empty slot where it would go.
-    size_t SlotOf(std::string_view tag) const {
-        size_t i = TTagHash()(tag) & Mask;
-        while (Slots[i] != 0 && !SameTag(Areas[Slots[i] - 1]->Name, tag)) {
-            i = (i + 1) & Mask;
+    // How many areas ahead the index takes a hash while it is built.
+    static constexpr size_t Ahead = 8;
+
+    // The record of the area looked at first for the next statement, asked for from memory
+    // while this statement is handled: on a large node the records no longer stay in the
+    // caches between the two readings, and each would otherwise stall its statement.
+    void FetchNext() const {
+        if (Next < Areas.size()) {
+            const char* record = reinterpret_cast<const char*>(Areas[Next].get());
+            for (size_t at = 0; at < sizeof(TArea); at += 64) {
+                __builtin_prefetch(record + at, 1);
+            }
         }
-        return i;
+    }
+
+    // The slot holding an area of this tag, or the empty slot where it would go.
+    size_t SlotOf(std::string_view tag, uint64_t hash) const {
+        const uint64_t check = hash & ~uint64_t{0xFFFFFFFF};
+        size_t i = static_cast<size_t>(hash) & Mask;
+        for (;; i = (i + 1) & Mask) {
+            const uint64_t slot = Slots[i];
+            if (slot == 0 || ((slot & ~uint64_t{0xFFFFFFFF}) == check &&
+                              SameTag(Areas[static_cast<uint32_t>(slot) - 1]->Name, tag))) {
+                return i;
+            }
+        }
     }
 
     const std::vector<std::unique_ptr<TArea>>& Areas;
-    std::vector<uint32_t> Slots; // area number + 1, 0 for a free slot
-    std::vector<uint8_t> First;  // by area number: 1 for the first area of its tag
-    size_t Next = 0;             // the area after the one found last
+    // The upper half of the tag's hash above area number + 1; 0 for a free slot.
+    std::vector<uint64_t> Slots;
+    std::vector<uint8_t> First; // by area number: 1 for the first area of its tag
+    size_t Next = 0;            // the area after the one found last
     size_t Mask = 0;
 };
 

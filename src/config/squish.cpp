@@ -145,6 +145,13 @@ void StoreParmaLinks(TArea& area, const TFtnAddr& primary, std::vector<TParmaLin
     area.Links = std::move(stored);
 }
 
+// Gives text to s unless s holds it already.
+void AssignIfOther(std::string& s, std::string_view text) {
+    if (std::string_view(s) != text) {
+        s.assign(text);
+    }
+}
+
 void Notice(Datas& d, const TAreaStatementContext& ctx, std::string text) {
     d.Notices.push_back(TNotice{std::string(ctx.FileName), ctx.Line, std::move(text)});
 }
@@ -399,11 +406,25 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     area.Path.assign(words.Word(2));
 
     // Every line starts its running reference at the area's primary address. Within the line
-    // the reference views the primary address and the line's own words.
-    TFtnAddr primary;
-    SetAddress(primary, area.Flags.Aka);
+    // the reference views the primary address and the line's own words. The address is parsed
+    // once for the statements of a reading that share it (most of them).
+    TFtnAddr ownPrimary;
+    const auto primaryOf = [&ctx, &ownPrimary](TSharedText aka) -> const TFtnAddr& {
+        TPrimaryCache* cache = ctx.Primaries;
+        if (cache == nullptr) {
+            SetAddress(ownPrimary, aka);
+            return ownPrimary;
+        }
+        if (!cache->Made || cache->Aka != aka) {
+            SetAddress(cache->Address, aka);
+            cache->Aka = aka;
+            cache->Made = true;
+        }
+        return cache->Address;
+    };
+    const TFtnAddr* primary = &primaryOf(area.Flags.Aka);
     auto viewOf = [](const TFtnAddr& a) { return TFtnAddrView{a.Zone, a.Net, a.Node}; };
-    TFtnAddrView ref = viewOf(primary);
+    TFtnAddrView ref = viewOf(*primary);
     // Without expansion the links are kept as one chain from the primary address; where this
     // line's nodes start a chain of their own (a continuation line, or nodes after a "-p"
     // word, which starts the running reference again), its first node is stored in full form
@@ -420,7 +441,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     const bool parmaAsWritten = parma && !toFull;
     std::vector<TParmaLink> parmaLinks;
     if (parmaAsWritten) {
-        parmaLinks = HeldParmaLinks(area, primary);
+        parmaLinks = HeldParmaLinks(area, *primary);
     }
 
     if (area.Links.empty()) {
@@ -434,7 +455,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
     // "-x", "-u", "-+" and "-y" nodes are read against the primary address and leave the
     // running reference where it is.
     auto fullNode = [&](std::string_view value) {
-        TFtnAddrView fromPrimary = viewOf(primary);
+        TFtnAddrView fromPrimary = viewOf(*primary);
         return ToFullAddress(fromPrimary, value);
     };
     auto sideNode = [&](std::string_view value) {
@@ -558,12 +579,12 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 break;
             }
             checkNode(node, raw);
-            TFtnAddrView fromPrimary = viewOf(primary);
+            TFtnAddrView fromPrimary = viewOf(*primary);
             std::string aka = ToFullAddress(fromPrimary, node);
             if (!toFull && aka != area.Flags.Aka) {
                 // Nodes kept short mean something against the primary address they were read
                 // with; from here on they would be read against the new one.
-                FixShortNodes(area, primary, !parmaAsWritten);
+                FixShortNodes(area, *primary, !parmaAsWritten);
             }
             if (aka != area.Flags.Aka) {
                 // The "-y" words kept as read for writing back are read against the primary
@@ -571,7 +592,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
                 for (std::string& kept : area.ParmaWords) {
                     if (kept.size() > 2 && UpperAscii(kept[1]) == 'Y' &&
                         IsShort(std::string_view(kept).substr(2))) {
-                        TFtnAddr from = primary;
+                        TFtnAddr from = *primary;
                         kept = kept.substr(0, 2) + ToFullAddress(from, kept.substr(2));
                     }
                 }
@@ -584,8 +605,8 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             chainBreak = !area.Links.empty() || !parmaLinks.empty();
             area.Flags.Aka = std::move(aka);
             brokenPrimary = !IsFullWord(area.Flags.Aka);
-            SetAddress(primary, area.Flags.Aka);
-            ref = viewOf(primary);
+            primary = &primaryOf(area.Flags.Aka);
+            ref = viewOf(*primary);
             break;
         }
         case 'X':
@@ -607,7 +628,7 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
             std::string stored = flag == 'Y' && !parma ? fullNode(node) : sideNode(node);
             if (flag == 'X') {
                 if (parmaAsWritten) {
-                    TFtnAddrView fromPrimary = viewOf(primary);
+                    TFtnAddrView fromPrimary = viewOf(*primary);
                     parmaLinks.push_back(
                         TParmaLink{true, false, stored, ToFullAddress(fromPrimary, node)});
                 } else if (parma) {
@@ -632,18 +653,18 @@ void ParseAreaStatement(Datas& d, TArea& area, const TLineWords& words,
         }
     }
     if (parmaAsWritten) {
-        StoreParmaLinks(area, primary, parmaLinks);
+        StoreParmaLinks(area, *primary, parmaLinks);
     }
     if (!parma && !area.ParmaWords.empty()) {
         area.ParmaGroup = area.Group;
         area.ParmaDesc = area.Desc;
         area.ParmaPassive = area.Passive;
     }
-    // The reference as the line leaves it.
-    d.CurrentAddress.Zone.assign(ref.Zone);
-    d.CurrentAddress.Net.assign(ref.Net);
-    d.CurrentAddress.Node.assign(ref.Node);
-    d.CurrentAddress.Point = primary.Point;
+    // The reference as the line leaves it (mostly where the line before left it).
+    AssignIfOther(d.CurrentAddress.Zone, ref.Zone);
+    AssignIfOther(d.CurrentAddress.Net, ref.Net);
+    AssignIfOther(d.CurrentAddress.Node, ref.Node);
+    AssignIfOther(d.CurrentAddress.Point, primary->Point);
 }
 
 void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
@@ -665,6 +686,7 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
     d.AddressList.clear();
 
     TLineWords words;
+    TPrimaryCache primaries;
     std::string_view line; // valid until the next line is read
     while (cfg.ReadLine(line)) {
         const size_t commentAt = SquishCommentStart(line);
@@ -694,6 +716,7 @@ void ReadSquishConfig(Datas& d, const TSettings& settings, THost& host) {
         }
 
         TAreaStatementContext ctx{settings, codePages, false, cfg.CurrentFile, cfg.CurrentLine};
+        ctx.Primaries = &primaries;
         const std::string_view tag = words.Words[1];
         TArea* area;
         if (!d.AreaList.empty() && tag == d.LastAreaName) {

@@ -15,6 +15,14 @@ struct TSettings;
 class TCodePages;
 class THost;
 
+// The primary address a reading parsed last, kept from statement to statement: most areas
+// share one, and each statement starts from it.
+struct TPrimaryCache {
+    TSharedText Aka;
+    TFtnAddr Address;
+    bool Made = false;
+};
+
 // What ParseAreaStatement needs beside the area and the words of its statement.
 struct TAreaStatementContext {
     const TSettings& Settings;
@@ -24,6 +32,8 @@ struct TAreaStatementContext {
     // Where the statement stands, for reading notices.
     std::string_view FileName;
     int Line = 0;
+    // Where a reading keeps the primary address it parsed last (none: parsed each time).
+    TPrimaryCache* Primaries = nullptr;
 };
 
 // A count in a configuration word ("-$m500", "+L10"): decimal digits only, within the 32-bit

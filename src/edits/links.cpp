@@ -79,6 +79,15 @@ void Append(TNodeList& list, const TNodeList& more) {
     list.insert(list.end(), more.begin(), more.end());
 }
 
+// Appends w to list, which then takes a block of its new size where it has no room: a list
+// that grows by one word in an edit takes no more than it holds.
+void AppendOne(TNodeList& list, TNodeWord w) {
+    if (list.size() == list.capacity()) {
+        list.reserve(list.size() + 1);
+    }
+    list.push_back(w);
+}
+
 void ApplyItem(TCheckState state, bool& mark) {
     if (state == TCheckState::Checked) {
         mark = true;
@@ -375,8 +384,8 @@ private:
     // and an area that has it as a link is known in the one pass over its links.
     bool AddInFull(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items);
     // What the two kinds of Add share once the area is known not to have the address (its
-    // meaning): the area's short words stored in full (the links' full forms in LinkForms),
-    // the address added.
+    // meaning): the area's short words stored in full (the links as they are to be stored in
+    // StoredLinks), the address added.
     void StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
                     const std::array<TCheckState, 4>& items);
     // Rows and full forms of area as they are (BuildLinkRows).
@@ -385,19 +394,34 @@ private:
     void StoreRows(TArea& area);
     // ChangeStatus where no link changes between active and passive, outside ParmaTosser
     // mode: the rows are not made, each link's new marks go straight to the new lists.
-    bool ChangeMarks(TArea& area, const std::array<TCheckState, 4>& items,
-                     bool onlyWhereMarksChange);
+    // set, cleared: the marks the items set and clear; drop: the matching rows are removed
+    // instead (Delete).
+    bool ChangeMarks(TArea& area, uint8_t set, uint8_t cleared, bool onlyWhereMarksChange,
+                     bool drop);
     // What ChangeMarks does to every row.
     struct TMarkChange {
         uint8_t Set = 0;     // the marks the items set
         uint8_t Cleared = 0; // and clear
         bool OnlyWhereMarksChange = false;
         bool AnyStatus = false; // the area has status entries
+        bool Drop = false;      // a matching row is removed with its marks (Delete)
         bool Any = false;       // a row matched (whose marks changed, where that is asked)
     };
+    // Makes ready for the rows of area: the marks of its status entries, the new lists empty.
+    void BeginMarks(const TArea& area, const TMarkChange& change);
+    // The rows of area, each put as its full form is made; false when a link needs a word the
+    // pass cannot make (then nothing is changed but the buffers, and BeginMarks is due again).
+    bool PutRowsInOnePass(const TArea& area, TMarkChange& change);
+    // The rows of area from the full forms ReadForms made of it; true when a link is stored as
+    // another word than it is shown as.
+    bool PutRowsFromForms(const TArea& area, TMarkChange& change);
+    // The passive rows of area, after its links (forms: their full forms, or none at hand);
+    // with Drop, those kept go to NewPassive.
+    void PutPassiveRows(const TArea& area, TMarkChange& change, const TFullForm* forms);
     // One row of ChangeMarks: its link as shown, what it means, and the word stored for it.
     // Its marks (changed where it matches) put it into the new status lists.
-    [[gnu::always_inline]] void PutRow(TMarkChange& change, TNodeWord shown, const TFullForm& full,
+    // False when the row is dropped.
+    [[gnu::always_inline]] bool PutRow(TMarkChange& change, TNodeWord shown, const TFullForm& full,
                                        TNodeWord stored) {
         uint8_t marks = 0;
         if (change.AnyStatus) {
@@ -406,6 +430,10 @@ private:
             Marks.Set(full.Normal, MarkOldLink);
         }
         if (Matches(shown, full.Word, full.Normal)) {
+            if (change.Drop) {
+                change.Any = true;
+                return false;
+            }
             const uint8_t after = static_cast<uint8_t>((marks & ~change.Cleared) | change.Set);
             change.Any = change.Any || !change.OnlyWhereMarksChange || after != marks;
             marks = after;
@@ -421,6 +449,7 @@ private:
                 NewSeenBy.push_back(stored);
             }
         }
+        return true;
     }
     // The match of a row by its link as shown, what it means and that meaning's normal form.
     [[gnu::always_inline]] bool Matches(TNodeWord link, TNodeWord meaning, TNodeWord normal) {
@@ -441,10 +470,11 @@ private:
     bool Chained = false;
     std::vector<TWordRow> Rows;
     std::vector<TFullForm> LinkForms, PassiveForms;
-    TNodeList FullReadOnly, FullUpdate, FullSeenBy;       // the status lists' full forms
+    TNodeList StoredLinks;                          // Add: the links as the area is to hold them
+    TNodeList FullReadOnly, FullUpdate, FullSeenBy; // the status lists' full forms
     TNodeList NormalReadOnly, NormalUpdate, NormalSeenBy; // and normal forms (ChangeMarks)
     TNodeList OldLinks, OldPassive, OldReadOnly, OldUpdate, OldSeenBy;
-    TNodeList NewLinks, NewReadOnly, NewUpdate, NewSeenBy;
+    TNodeList NewLinks, NewPassive, NewReadOnly, NewUpdate, NewSeenBy;
 };
 
 void TGroupWork::ReadPrimary(const TArea& area) {
@@ -517,24 +547,45 @@ bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckStat
         std::any_of(PassiveForms.begin(), PassiveForms.end(), means)) {
         return false;
     }
+    StoredLinks.resize(area.Links.size());
+    for (size_t i = 0; i < area.Links.size(); ++i) {
+        StoredLinks[i] = LinkForms[i].WrittenShort ? LinkForms[i].Word : area.Links[i];
+    }
     StoreAdded(area, address, meaning, items);
     return true;
 }
 
 [[gnu::noinline]] bool TGroupWork::AddInFull(TArea& area, TNodeWord address,
                                              const std::array<TCheckState, 4>& items) {
-    // Its own normal form (TFullFormCache::Full).
+    // Its own normal form (TFullFormCache::Full): an area has it when a link or a passive link
+    // means it. The links are read once: each full form is compared and the word to store for
+    // the link (its full form when written short) kept, until one means the address.
     const TNodeWord meaning = address;
-    ReadForms(area, true);
-    for (const TFullForm& full : LinkForms) {
-        if (full.Normal == meaning) {
-            return false;
+    const bool readOnlyLinks = BeginLinks(area);
+    const size_t links = area.Links.size();
+    StoredLinks.resize(links);
+    const TNodeWord* words = area.Links.data();
+    TNodeWord* stored = StoredLinks.data();
+    const auto keep = [words, stored, meaning](size_t i, const TFullForm& full) {
+        stored[i] = full.WrittenShort ? full.Word : words[i];
+        return full.Normal != meaning;
+    };
+    bool held = false;
+    if (readOnlyLinks) {
+        TRef chain = Primary;
+        for (size_t i = 0; i < links && !held; ++i) {
+            held = !keep(i, LinkForm(chain, words[i], true));
         }
+    } else if (Chained) {
+        TRef chain = Primary;
+        held = !FullForms.VisitChain(chain, words, links, keep);
+    } else {
+        held = !FullForms.VisitEachFrom(Primary, words, links, keep);
     }
-    for (const TFullForm& full : PassiveForms) {
-        if (full.Normal == meaning) {
-            return false;
-        }
+    if (held || !FullForms.VisitEachFrom(
+                    Primary, area.Passive.data(), area.Passive.size(),
+                    [meaning](size_t, const TFullForm& full) { return full.Normal != meaning; })) {
+        return false;
     }
     StoreAdded(area, address, meaning, items);
     return true;
@@ -543,12 +594,7 @@ bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckStat
 void TGroupWork::StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
                             const std::array<TCheckState, 4>& items) {
     // Words written short are stored in full form before the new one goes in, each with the
-    // meaning it has where it stands (the links' are at hand).
-    for (size_t i = 0; i < area.Links.size(); ++i) {
-        if (LinkForms[i].WrittenShort) {
-            area.Links[i] = LinkForms[i].Word;
-        }
-    }
+    // meaning it has where it stands (the links' are in StoredLinks).
     const auto expand = [this](TNodeList& list) {
         for (TNodeWord& w : list) {
             const TFullForm full = FromPrimary(w);
@@ -564,7 +610,13 @@ void TGroupWork::StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
         expand(area.Passive);
     }
     area.Changed = 1;
-    (Applied(items[ItemPassive]) ? area.Passive : area.Links).push_back(address);
+    // Each list that grows takes one block of its new size.
+    if (Applied(items[ItemPassive])) {
+        AppendOne(area.Passive, address);
+    } else {
+        StoredLinks.push_back(address);
+    }
+    area.Links.assign(StoredLinks.begin(), StoredLinks.end());
     const std::pair<size_t, TNodeList*> marks[] = {
         {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
     for (const auto& [item, list] : marks) {
@@ -572,7 +624,7 @@ void TGroupWork::StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
         if (Applied(items[item]) && std::none_of(list->begin(), list->end(), [&](TNodeWord w) {
                 return Facts.Normal(w) == meaning;
             })) {
-            list->push_back(address);
+            AppendOne(*list, address);
         }
     }
 }
@@ -682,6 +734,9 @@ void TGroupWork::StoreRows(TArea& area) {
 }
 
 bool TGroupWork::Delete(TArea& area) {
+    if (!Ctx.ParmaTosser) {
+        return ChangeMarks(area, 0, 0, false, true);
+    }
     BuildRows(area);
     size_t kept = 0;
     for (size_t i = 0; i < Rows.size(); ++i) {
@@ -700,7 +755,18 @@ bool TGroupWork::Delete(TArea& area) {
 bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& items,
                               bool onlyWhereMarksChange) {
     if (!Ctx.ParmaTosser && items[ItemPassive] == TCheckState::Grayed) {
-        return ChangeMarks(area, items, onlyWhereMarksChange);
+        uint8_t set = 0;
+        uint8_t cleared = 0;
+        const std::pair<size_t, uint8_t> itemMarks[] = {
+            {ItemReadOnly, MarkReadOnly}, {ItemUpdate, MarkUpdate}, {ItemSeenBy, MarkSeenBy}};
+        for (const auto& [item, mark] : itemMarks) {
+            if (items[item] == TCheckState::Checked) {
+                set = static_cast<uint8_t>(set | mark);
+            } else if (items[item] == TCheckState::Unchecked) {
+                cleared = static_cast<uint8_t>(cleared | mark);
+            }
+        }
+        return ChangeMarks(area, set, cleared, onlyWhereMarksChange, false);
     }
     BuildRows(area);
     bool any = false;
@@ -723,27 +789,79 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
     return any;
 }
 
-[[gnu::noinline]] bool TGroupWork::ChangeMarks(TArea& area, const std::array<TCheckState, 4>& items,
-                                               bool onlyWhereMarksChange) {
-    // What BuildRows, the change of the matching rows and StoreRows come to when no row moves
-    // between active and passive and no read-only node stands among the links: the links in
-    // order (each written short in its full form), the passive links as they are, and each
-    // status list the rows that carry its mark in order, then its entries that are no link.
-    uint8_t set = 0;
-    uint8_t cleared = 0;
-    const std::pair<size_t, uint8_t> itemMarks[] = {
-        {ItemReadOnly, MarkReadOnly}, {ItemUpdate, MarkUpdate}, {ItemSeenBy, MarkSeenBy}};
-    for (const auto& [item, mark] : itemMarks) {
-        if (items[item] == TCheckState::Checked) {
-            set = static_cast<uint8_t>(set | mark);
-        } else if (items[item] == TCheckState::Unchecked) {
-            cleared = static_cast<uint8_t>(cleared | mark);
+[[gnu::noinline]] bool TGroupWork::ChangeMarks(TArea& area, uint8_t set, uint8_t cleared,
+                                               bool onlyWhereMarksChange, bool drop) {
+    // What BuildRows, the change of the matching rows (or their removal) and StoreRows come to
+    // when no row moves between active and passive and no read-only node stands among the
+    // links: the links in order (each written short in its full form), the passive links as
+    // they are, and each status list the rows that carry its mark in order, then its entries
+    // that are no link.
+    BeginLinks(area);
+    const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
+    TMarkChange change{set, cleared, onlyWhereMarksChange, anyStatus, drop};
+    BeginMarks(area, change);
+    // A link stored as another word than it is shown as (a passive word kept short that joins
+    // the chain of links) may mean another node after the edit.
+    bool joined = false;
+    if (!PutRowsInOnePass(area, change)) {
+        change = TMarkChange{set, cleared, onlyWhereMarksChange, anyStatus, drop};
+        BeginMarks(area, change);
+        ReadForms(area, true);
+        joined = PutRowsFromForms(area, change);
+    }
+    if (!change.Any) {
+        return false;
+    }
+    area.Changed = 1;
+    // The lists are copied from the buffers of the operation, each into its own block where
+    // that has room (the links and passive links are no more than before), else into a block
+    // of its size.
+    area.Links.assign(NewLinks.begin(), NewLinks.end());
+    if (drop) {
+        area.Passive.assign(NewPassive.begin(), NewPassive.end());
+    }
+    if (anyStatus) {
+        // Status entries of nodes that are no link have no row; they must not vanish unseen.
+        // An entry is one when it is no link before the edit nor after it. Each link stored as
+        // it was written or as its full form is read by the chain of links as the word before
+        // it was: unless one joined them, the links mean after the edit what they meant before,
+        // and are read again only then.
+        const auto stray = [this](TNodeWord normal) {
+            return (Marks.Get(normal) & (MarkOldLink | MarkNewLink)) == 0;
+        };
+        const bool strays = std::any_of(NormalReadOnly.begin(), NormalReadOnly.end(), stray) ||
+                            std::any_of(NormalUpdate.begin(), NormalUpdate.end(), stray) ||
+                            std::any_of(NormalSeenBy.begin(), NormalSeenBy.end(), stray);
+        if (strays && joined) {
+            ReadForms(area, false);
+            for (const TFullForm& full : LinkForms) {
+                Marks.Set(full.Normal, MarkNewLink);
+            }
+            // The passive links are as they were: marked already.
+        }
+        if (strays) {
+            const auto keepStray = [&](const TNodeList& old, const TNodeList& normals,
+                                       TNodeList& to) {
+                for (size_t i = 0; i < old.size(); ++i) {
+                    if (stray(normals[i])) {
+                        to.push_back(old[i]);
+                    }
+                }
+            };
+            keepStray(area.ReadOnly, NormalReadOnly, NewReadOnly);
+            keepStray(area.Update, NormalUpdate, NewUpdate);
+            keepStray(area.SeenBy, NormalSeenBy, NewSeenBy);
         }
     }
-    ReadForms(area, true);
-    const bool anyStatus = !area.ReadOnly.empty() || !area.Update.empty() || !area.SeenBy.empty();
+    area.ReadOnly.assign(NewReadOnly.begin(), NewReadOnly.end());
+    area.Update.assign(NewUpdate.begin(), NewUpdate.end());
+    area.SeenBy.assign(NewSeenBy.begin(), NewSeenBy.end());
+    return true;
+}
+
+void TGroupWork::BeginMarks(const TArea& area, const TMarkChange& change) {
     Marks.Clear();
-    if (anyStatus) {
+    if (change.AnyStatus) {
         // The normal forms of the status entries (read against the primary address), kept
         // for the entries that turn out to be no link.
         const auto fromPrimary = [this](const TNodeList& list, TNodeList& normals, uint8_t mark) {
@@ -759,66 +877,73 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
         fromPrimary(area.SeenBy, NormalSeenBy, MarkSeenBy);
     }
     NewLinks.resize(area.Links.size());
+    NewPassive.clear();
     NewReadOnly.clear();
     NewUpdate.clear();
     NewSeenBy.clear();
-    TMarkChange change{set, cleared, onlyWhereMarksChange, anyStatus};
-    for (size_t i = 0; i < area.Links.size(); ++i) {
-        const TNodeWord link = area.Links[i];
-        const TFullForm& full = LinkForms[i];
-        const TNodeWord shown = full.WrittenShort ? full.Word : link;
-        TNodeWord stored = shown;
-        if (full.WrittenShort && full.FullShort && !area.Passive.empty() &&
-            ContainsNoCase(area.Passive, shown.view()) &&
-            !ContainsNoCase(area.Links, shown.view())) {
-            // A passive word kept as written joins the chain of links (StoreRows).
-            stored = FromPrimary(shown).Word;
+}
+
+// A link shown as a short word that a passive link has the text of, and no other link, joins
+// the chain as that word read against the primary address (StoreRows).
+bool JoinsAsPassiveWord(const TArea& area, TNodeWord shown) {
+    return ContainsNoCase(area.Passive, shown.view()) && !ContainsNoCase(area.Links, shown.view());
+}
+
+bool TGroupWork::PutRowsInOnePass(const TArea& area, TMarkChange& change) {
+    const TNodeWord* words = area.Links.data();
+    TNodeWord* newLinks = NewLinks.data();
+    const bool passiveLinks = !area.Passive.empty();
+    size_t kept = 0;
+    const auto put = [&](size_t i, const TFullForm& full) __attribute__((always_inline)) {
+        const TNodeWord shown = full.WrittenShort ? full.Word : words[i];
+        if (full.WrittenShort && full.FullShort && passiveLinks &&
+            JoinsAsPassiveWord(area, shown)) {
+            return false; // its word is made by the cache, which the pass holds
         }
-        NewLinks[i] = stored;
-        PutRow(change, shown, full, stored);
-    }
-    for (size_t i = 0; i < area.Passive.size(); ++i) {
-        PutRow(change, area.Passive[i], PassiveForms[i], area.Passive[i]);
-    }
-    const bool any = change.Any;
-    if (!any) {
+        if (PutRow(change, shown, full, shown)) {
+            newLinks[kept++] = shown;
+        }
+        return true;
+    };
+    const size_t links = area.Links.size();
+    TRef chain = Primary;
+    if (!(Chained ? FullForms.VisitChain(chain, words, links, put)
+                  : FullForms.VisitEachFrom(Primary, words, links, put))) {
         return false;
     }
-    area.Changed = 1;
-    area.Links.swap(NewLinks);
-    if (anyStatus) {
-        // Status entries of nodes that are no link have no row; they must not vanish unseen.
-        // An entry is one when it is no link before the edit nor after it; the links after it
-        // are read only when an entry is none before.
-        const auto stray = [this](TNodeWord normal) {
-            return (Marks.Get(normal) & (MarkOldLink | MarkNewLink)) == 0;
-        };
-        const bool strays = std::any_of(NormalReadOnly.begin(), NormalReadOnly.end(), stray) ||
-                            std::any_of(NormalUpdate.begin(), NormalUpdate.end(), stray) ||
-                            std::any_of(NormalSeenBy.begin(), NormalSeenBy.end(), stray);
-        if (strays) {
-            ReadForms(area, false);
-            for (const TFullForm& full : LinkForms) {
-                Marks.Set(full.Normal, MarkNewLink);
-            }
-            // The passive links are as they were: marked already.
-            const auto keepStray = [&](const TNodeList& old, const TNodeList& normals,
-                                       TNodeList& to) {
-                for (size_t i = 0; i < old.size(); ++i) {
-                    if (stray(normals[i])) {
-                        to.push_back(old[i]);
-                    }
-                }
-            };
-            keepStray(area.ReadOnly, NormalReadOnly, NewReadOnly);
-            keepStray(area.Update, NormalUpdate, NewUpdate);
-            keepStray(area.SeenBy, NormalSeenBy, NewSeenBy);
+    NewLinks.resize(kept);
+    PutPassiveRows(area, change, nullptr);
+    return true;
+}
+
+void TGroupWork::PutPassiveRows(const TArea& area, TMarkChange& change, const TFullForm* forms) {
+    for (size_t i = 0; i < area.Passive.size(); ++i) {
+        const TNodeWord passive = area.Passive[i];
+        if (PutRow(change, passive, forms != nullptr ? forms[i] : FromPrimary(passive), passive) &&
+            change.Drop) {
+            NewPassive.push_back(passive);
         }
     }
-    area.ReadOnly.swap(NewReadOnly);
-    area.Update.swap(NewUpdate);
-    area.SeenBy.swap(NewSeenBy);
-    return true;
+}
+
+bool TGroupWork::PutRowsFromForms(const TArea& area, TMarkChange& change) {
+    bool joined = false;
+    size_t kept = 0;
+    for (size_t i = 0; i < area.Links.size(); ++i) {
+        const TFullForm& full = LinkForms[i];
+        const TNodeWord shown = full.WrittenShort ? full.Word : area.Links[i];
+        TNodeWord stored = shown;
+        if (full.WrittenShort && full.FullShort && JoinsAsPassiveWord(area, shown)) {
+            stored = FromPrimary(shown).Word;
+            joined = true;
+        }
+        if (PutRow(change, shown, full, stored)) {
+            NewLinks[kept++] = stored;
+        }
+    }
+    NewLinks.resize(kept);
+    PutPassiveRows(area, change, PassiveForms.data());
+    return joined;
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 
 namespace {
 
-bool TextHolds(const TStringMask& c, const std::string& value, bool ignoreCase) {
-    return !c.Enabled || WildcardMatch(value, c.Text, ignoreCase);
+// The value's text is looked at only for a criterion given: a shared text (an address, a
+// group) is not fetched from the table of words for a criterion that holds anyway.
+template <typename TText>
+bool TextHolds(const TStringMask& c, const TText& value, bool ignoreCase) {
+    return !c.Enabled || WildcardMatch(static_cast<const std::string&>(value), c.Text, ignoreCase);
 }
 
 // Some entry of the list matches, case ignored; an empty list never does. An entry of the

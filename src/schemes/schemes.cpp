@@ -549,6 +549,57 @@ struct TSortEntry {
     uint32_t Row; // index into the rows and their keys
 };
 
+// The byte of an entry's head at depth (0 to HeadBytes - 1).
+inline unsigned HeadByte(const TSortEntry& e, size_t depth) {
+    return static_cast<unsigned>(e.Head[depth / 8] >> (56 - 8 * (depth % 8))) & 0xFFu;
+}
+
+// Below this many entries a comparison sort is quicker than another pass over the bytes.
+constexpr size_t RadixMinEntries = 48;
+
+// Sorts entries[0, n) whose heads agree in their first depth bytes, by less: into buckets by
+// their head's next byte, one byte after the other, so that the work per row stays the same
+// however many rows there are; less sorts what is left (small buckets, equal heads). The order
+// of the buckets is less's order, since less compares the heads first, byte by byte. spare
+// holds n entries for the moves.
+template <typename TLess>
+void SortByHeads(TSortEntry* entries, TSortEntry* spare, size_t n, size_t depth,
+                 const TLess& less) {
+    size_t counts[256];
+    for (;;) {
+        if (n < RadixMinEntries || depth == HeadBytes) {
+            std::sort(entries, entries + n, less);
+            return;
+        }
+        std::fill(std::begin(counts), std::end(counts), size_t{0});
+        for (size_t i = 0; i < n; ++i) {
+            ++counts[HeadByte(entries[i], depth)];
+        }
+        if (counts[HeadByte(entries[0], depth)] == n) {
+            ++depth; // one bucket: on to the next byte without a move
+            continue;
+        }
+        break;
+    }
+    size_t starts[256];
+    size_t at = 0;
+    for (size_t b = 0; b < 256; ++b) {
+        starts[b] = at;
+        at += counts[b];
+    }
+    size_t next[256];
+    std::copy(std::begin(starts), std::end(starts), std::begin(next));
+    for (size_t i = 0; i < n; ++i) {
+        spare[next[HeadByte(entries[i], depth)]++] = entries[i];
+    }
+    std::copy(spare, spare + n, entries);
+    for (size_t b = 0; b < 256; ++b) {
+        if (counts[b] > 1) {
+            SortByHeads(entries + starts[b], spare + starts[b], counts[b], depth + 1, less);
+        }
+    }
+}
+
 // The AreaList position of each row of ViewList; a row that AreaList lacks (a deleted area
 // shown among the changed ones) gets AreaList's size plus its row index, so such rows come
 // after the others, as they stand. ViewList is most often AreaList's order with rows left out
@@ -652,7 +703,7 @@ void SortViewList(Datas& d) {
         }
     }
 
-    std::sort(entries.begin(), entries.end(), [&](const TSortEntry& x, const TSortEntry& y) {
+    const auto less = [&](const TSortEntry& x, const TSortEntry& y) {
         for (size_t w = 0; w < 3; ++w) {
             if (x.Head[w] != y.Head[w]) {
                 return x.Head[w] < y.Head[w];
@@ -672,7 +723,9 @@ void SortViewList(Datas& d) {
             return xSize < ySize;
         }
         return x.Tie < y.Tie;
-    });
+    };
+    std::vector<TSortEntry> spare(entries.size());
+    SortByHeads(entries.data(), spare.data(), rowCount, 0, less);
     std::vector<TArea*> sorted(rowCount);
     for (size_t r = 0; r < rowCount; ++r) {
         sorted[r] = d.ViewList[entries[r].Row];

@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
@@ -568,29 +572,113 @@ TEST(CliLink, EditingLinksKeepsWhatShortNodeWordsMean) {
     }
 }
 
-TEST(CliSave, AnOperationThatLeavesTheValuesAsTheyWereChangesNoArea) {
-    const std::vector<std::string> cases[] = {
-        {"set", "--name", "R50.SYSOP", "--hide", "on", "--keep-msgs", "500", "-y"},
-        {"set", "--type", "echo", "--strip", "off", "--name", "SU.*", "-y"},
-        {"link", "delete", "2:5020/777", "--name", "R50.SYSOP", "-y"},
-        {"link", "status", "2:5020/12", "--read-only", "on", "--name", "R50.SYSOP", "-y"},
-        {"link", "status", "2:5020/1*", "--update", "off", "-y"},
+namespace {
+
+// The names of the areas whose statements a diff of the tool rewrites, in upper case.
+std::set<std::string> RewrittenAreas(const std::string& diff) {
+    std::set<std::string> names;
+    std::istringstream lines(diff);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("+++", 0) == 0 || line.empty() || line[0] != '+') {
+            continue;
+        }
+        std::istringstream words(line.substr(1));
+        std::string keyword, name;
+        words >> keyword >> name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        names.insert(name);
+    }
+    return names;
+}
+
+} // namespace
+
+// An operation that leaves an area with the values it had leaves it unchanged, even where it
+// spells a value otherwise than the area does; an area it gives another value is changed. The
+// areas changed are those the dry run's diff rewrites and the count it gives; where none is, a
+// real run writes nothing.
+TEST(CliSave, AnAreaTheOperationLeavesWithItsValuesStaysUnchanged) {
+    struct TCase {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::set<std::string> Changed;
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+    const TCase cases[] = {
+        {"link add of a link the area has written short, given in full",
+         {"link", "add", "2:5020/11", "--name", "R50.SYSOP"},
+         {}},
+        {"link add of a link the area has, with point 0",
+         {"link", "add", "2:5020/11.0", "--name", "R50.SYSOP"},
+         {}},
+        {"link add of a link the area has, with point 0 where it has none",
+         {"link", "add", "2:50/0.0", "--name", "SU.FILES"},
+         {}},
+        {"link add of a link the area lacks",
+         {"link", "add", "2:5020/13", "--name", "R50.SYSOP"},
+         {"R50.SYSOP"}},
+        {"link add on every echo area, one of which has the link",
+         {"link", "add", "2:5020/20", "--type", "echo"},
+         {"R50.SYSOP", "RU.CHAT", "SU.FILES", "EMPTY.ECHO"}},
+        {"link delete of a link the area lacks",
+         {"link", "delete", "2:5020/777", "--name", "R50.SYSOP"},
+         {}},
+        {"link delete of a link the area has written short",
+         {"link", "delete", "2:5020/11", "--name", "R50.SYSOP"},
+         {"R50.SYSOP"}},
+        {"status change to the status the link has",
+         {"link", "status", "2:5020/12", "--read-only", "on", "--name", "R50.SYSOP"},
+         {}},
+        {"status change to a status the link lacks",
+         {"link", "status", "2:5020/11", "--read-only", "on", "--name", "R50.SYSOP"},
+         {"R50.SYSOP"}},
+        {"status cleared on links of which one area's has it",
+         {"link", "status", "2:5020/*", "--update", "off", "--type", "echo"},
+         {"RU.CHAT"}},
+        {"status cleared on links none of which has it",
+         {"link", "status", "2:5020/1*", "--update", "off"},
+         {}},
+        {"set of a flag and a number the area has",
+         {"set", "--name", "R50.SYSOP", "--hide", "on", "--keep-msgs", "500"},
+         {}},
+        {"set of a flag the areas have, off",
+         {"set", "--type", "echo", "--strip", "off", "--name", "SU.*"},
+         {}},
+        {"set of a flag on every echo area, one of which has it",
+         {"set", "--type", "echo", "--hide", "on"},
+         {"LOCAL.TALK", "RU.CHAT", "SU.FILES", "EMPTY.ECHO"}},
+        {"set of the group and the visibility the area has",
+         {"set", "--name", "R50.SYSOP", "--group", "R50", "--visible", "on"},
+         {}},
+        {"set of a group the area lacks",
+         {"set", "--name", "R50.SYSOP", "--group", "R51"},
+         {"R50.SYSOP"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
         TNode node;
         const TSnapshot before = Snapshot(node.Path());
-        const TCliRun run = RunCliIn(node.Path(), args);
-        EXPECT_EQ(run.Code, 0) << run.Err;
-        EXPECT_EQ(run.Out, "0 areas changed\n");
+        std::vector<std::string> args{"-n", "--diff"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TCliRun dry = RunCliIn(node.Path(), args);
+        EXPECT_EQ(dry.Code, 0) << dry.Err;
+        EXPECT_EQ(RewrittenAreas(dry.Out), c.Changed);
+        if (c.Changed.empty()) {
+            EXPECT_EQ(dry.Out, "0 areas changed\n");
+            args = c.Args;
+            args.push_back("-y");
+            const TCliRun run = RunCliIn(node.Path(), args);
+            EXPECT_EQ(run.Code, 0) << run.Err;
+            EXPECT_EQ(run.Out, "0 areas changed\n");
+        } else {
+            const size_t n = c.Changed.size();
+            EXPECT_THAT(dry.Out, ::testing::EndsWith("\n" + std::to_string(n) +
+                                                     (n == 1 ? " area" : " areas") +
+                                                     " changed (dry run: nothing written)\n"));
+        }
         EXPECT_EQ(Snapshot(node.Path()), before);
     }
-    // Of the five echo areas R50.SYSOP is hidden already: the other four are counted.
-    TNode node;
-    const TCliRun run =
-        RunCliIn(node.Path(), Words({"set", "--type", "echo", "--hide", "on", "-y"}));
-    EXPECT_EQ(run.Code, 0) << run.Err;
-    EXPECT_THAT(run.Out, ::testing::EndsWith("\n4 areas changed\n"));
 }
 
 TEST(CliSave, MessagesNameTheFileTheLineAndTheReasonOnce) {

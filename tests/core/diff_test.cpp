@@ -6,6 +6,8 @@
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
 #include "config/squish.h"
+#include "platform/errors.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
@@ -293,6 +295,84 @@ TEST(PreviewSaveAll, SqaFixSetTakesTheSquishRefusalsOfItsPreview) {
     ASSERT_EQ(alone.Refusals.size(), 1u);
     EXPECT_EQ(RefusalLine(sets[1].Preview.Refusals[0]), RefusalLine(alone.Refusals[0]));
     EXPECT_EQ(sets[1].Preview.Refusals[0].Tag, "A");
+}
+
+// The check for losses and the two previews run at once, with the outcome of running them one
+// after the other: the check's error first, then its losses (the previews' errors unheard),
+// then the previews' errors, Squish set first. On one thread and on several.
+TEST(CheckAndPreviewSaveAll, OutcomeOfTheCheckThenThePreviews) {
+    struct TCase {
+        const char* Label;
+        bool Loss;          // PLAIN gets a group no statement would keep
+        bool SquishGone;    // squish.cfg is gone when the save starts
+        bool SqaFixGone;    // sqafix.cfg is gone
+        const char* Thrown; // the file the error names, or none
+    };
+    const TCase cases[] = {
+        {"nothing lost, both sets readable", false, false, false, nullptr},
+        {"a loss and an unreadable Squish set: the loss is told", true, true, false, nullptr},
+        {"nothing lost: the Squish set's error", false, true, false, "squish.cfg"},
+        {"nothing lost: the SqaFix set's error", false, false, true, "sqafix.cfg"},
+        {"both sets gone: the Squish set's error", false, true, true, "squish.cfg"},
+        {"a loss to check and both gone: the check's error", true, true, true, "sqafix.cfg"},
+    };
+    const size_t threadsBefore = WorkThreads();
+    for (const size_t threads : {size_t{1}, size_t{4}}) {
+        SetWorkThreads(threads);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Label) + ", threads " + std::to_string(threads));
+            TTempDir dir;
+            TSettings settings;
+            settings.Config.SquishConfig =
+                dir.Write("squish.cfg", "Address 2:5020/1\n"
+                                        "EchoArea WITH.SQAFIX /w -$ 2:5020/2\n"
+                                        "EchoArea PLAIN /p -$ 2:5020/2\n");
+            settings.Config.SqaFixConfig =
+                dir.Write("sqafix.cfg", "EchoArea with.sqafix G 2:5020/2\n");
+            settings.SqaFixPresent = true;
+            Datas d;
+            TScriptedHost host;
+            ReadSquishConfig(d, settings, host);
+            ReadSqaFixConfig(d, settings, host);
+            ShowAll(d);
+            // PLAIN has no SqaFix statement: the check reads the SqaFix set only for a loss.
+            FindArea(d, "PLAIN").Flags.KeepMsgs = 10;
+            FindArea(d, "PLAIN").Changed = 1;
+            if (c.Loss) {
+                FindArea(d, "PLAIN").Group = "NEW";
+            }
+            // What the steps one after the other give, before a file goes.
+            const std::vector<TSetPreview> alone =
+                c.Loss ? std::vector<TSetPreview>{} : PreviewSaveAll(d, settings);
+            if (c.SquishGone) {
+                std::remove(settings.Config.SquishConfig.c_str());
+            }
+            if (c.SqaFixGone) {
+                std::remove(settings.Config.SqaFixConfig.c_str());
+            }
+            if (c.Thrown != nullptr) {
+                try {
+                    CheckAndPreviewSaveAll(d, settings);
+                    ADD_FAILURE() << "no error";
+                } catch (const TIoError& e) {
+                    EXPECT_EQ(e.FileName, dir.File(c.Thrown));
+                }
+                continue;
+            }
+            const TSaveAllCheck check = CheckAndPreviewSaveAll(d, settings);
+            if (c.Loss) {
+                ASSERT_EQ(check.Losses.size(), 1u);
+                EXPECT_EQ(check.Losses[0].Area->Name, "PLAIN");
+                EXPECT_TRUE(check.Sets.empty());
+                continue;
+            }
+            EXPECT_TRUE(check.Losses.empty());
+            ASSERT_EQ(check.Sets.size(), 2u);
+            EXPECT_EQ(SaveAllDiff(check.Sets), SaveAllDiff(alone));
+            EXPECT_NE(SaveAllDiff(check.Sets).find("-$m10"), std::string::npos);
+        }
+    }
+    SetWorkThreads(threadsBefore);
 }
 
 TEST(PreviewSaveAll, NothingChangedGivesNoDiff) {

@@ -661,5 +661,31 @@ TEST(TFullFormCache, GivesWhatToFullAddressGivesAndMovesTheReferenceAlike) {
             EXPECT_EQ(alone[i].WrittenShort, IsShortNode(list[i].view()));
         }
         EXPECT_TRUE(TFullFormCache::ToAddrRef(chain) == expected);
+        // The same forms handed over one by one, and the loops stop where they are told to.
+        for (const bool chainIt : {true, false}) {
+            std::vector<std::string> visited;
+            const size_t stopAt = list.size() / 2;
+            auto visit = [&](size_t i, const TFullFormCache::TFullForm& form) {
+                EXPECT_EQ(i, visited.size());
+                visited.push_back(form.Word.str());
+                const TFullFormCache::TFullForm& want = chainIt ? chained[i] : alone[i];
+                EXPECT_TRUE(form.Word == want.Word && form.Normal == want.Normal &&
+                            form.WrittenShort == want.WrittenShort &&
+                            form.FullShort == want.FullShort)
+                    << list[i].str();
+                return i != stopAt;
+            };
+            TFullFormCache::TRef visitChain = TFullFormCache::RefOf(start);
+            const bool all = chainIt ? cache.VisitChain(visitChain, list.data(), list.size(), visit)
+                                     : cache.VisitEachFrom(TFullFormCache::RefOf(start),
+                                                           list.data(), list.size(), visit);
+            EXPECT_FALSE(all);
+            EXPECT_EQ(visited.size(), stopAt + 1);
+        }
+        TFullFormCache::TRef whole = TFullFormCache::RefOf(start);
+        EXPECT_TRUE(
+            cache.VisitChain(whole, list.data(), list.size(),
+                             [](size_t, const TFullFormCache::TFullForm&) { return true; }));
+        EXPECT_TRUE(TFullFormCache::ToAddrRef(whole) == expected);
     }
 }

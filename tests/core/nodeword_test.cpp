@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,6 +115,53 @@ TEST(NodeList, ComparesWithAListOfTexts) {
     edited[1] = "4";
     EXPECT_EQ(edited, (std::vector<std::string>{"2:5020/1", "4", "3.1"}));
     EXPECT_EQ(list[1], "2"); // a copy is a list of its own
+}
+
+// Shared by threads, the table gives one handle a text whatever thread enters it first, and
+// every text read back is its own, while new words fill new chunks of the table under the
+// threads that read the old ones.
+TEST(SharedNodeWords, ThreadsEnteringTheSameWordsGetTheSameHandles) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 6000; ++i) {
+        texts.push_back("2:" + std::to_string(7000 + i % 50) + "/" + std::to_string(i) + ".1");
+    }
+    std::vector<TNodeWord> before;
+    for (size_t i = 0; i < texts.size(); i += 3) {
+        before.emplace_back(texts[i]); // a third held already
+    }
+    constexpr size_t threadCount = 6;
+    std::vector<std::vector<TNodeWord>> got(threadCount);
+    {
+        const TSharedNodeWords shared;
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&, t] {
+                // Each thread in another order (steps prime to the count), reading the words
+                // held as it goes.
+                static constexpr size_t steps[threadCount] = {1, 7, 11, 13, 17, 19};
+                got[t].resize(texts.size());
+                for (size_t k = 0; k < texts.size(); ++k) {
+                    const size_t i = (k * steps[t] + t * 997) % texts.size();
+                    got[t][i] = TNodeWord(texts[i]);
+                    EXPECT_EQ(before[k % before.size()].str(), texts[(k % before.size()) * 3]);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t t = 0; t < threadCount; ++t) {
+            ASSERT_EQ(got[t][i], got[0][i]) << texts[i];
+        }
+        EXPECT_EQ(got[0][i].str(), texts[i]);
+        EXPECT_TRUE(got[0][i].Address().WellFormed) << texts[i];
+        EXPECT_EQ(TNodeWord(texts[i]), got[0][i]);
+    }
+    for (size_t k = 0; k < before.size(); ++k) {
+        EXPECT_EQ(before[k], got[0][k * 3]);
+    }
 }
 
 } // namespace

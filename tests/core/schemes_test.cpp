@@ -493,12 +493,16 @@ TEST(SortViewList, AgreesWithCompareAreasOnRandomAreas) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % below;
     };
-    auto text = [&] { return texts[next(std::size(texts))]; };
+    // Now and then a text of many values, so that large lists are split on many bytes.
+    auto text = [&] {
+        return next(4) == 0 ? "N." + std::to_string(next(100000)) : texts[next(std::size(texts))];
+    };
     auto number = [&] { return numbers[next(std::size(numbers))]; };
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 230; ++round) {
         SCOPED_TRACE(round);
         Datas d;
-        const size_t areaCount = 2 + next(60);
+        // Every tenth list long: sorted by buckets of bytes before the comparisons.
+        const size_t areaCount = round % 10 == 9 ? 200 + next(3000) : 2 + next(60);
         for (size_t i = 0; i < areaCount; ++i) {
             TArea& a = *NewArea(d);
             a.Name = text();

@@ -252,6 +252,59 @@ TEST_F(SqaFixRead, StatementsInTheAreasOrderOrNot) {
     EXPECT_EQ(D.AreaList[3]->Group, "G4");
 }
 
+// Many areas, tags repeated in other letter cases, statements in the areas' order with gaps
+// and in another order: each statement completes the first area of its tag in file order, as
+// a plain search from the first area finds it.
+TEST_F(SqaFixRead, StatementsFindTheFirstAreaOfTheirTagAmongMany) {
+    const int count = 3000;
+    std::vector<std::string> tags;
+    std::string squish;
+    for (int i = 0; i < count; ++i) {
+        // Every seventh area repeats the tag of an earlier one, written in lower case.
+        std::string tag =
+            i % 7 == 6 ? tags[static_cast<size_t>(i * 3 / 7)] : "AREA" + std::to_string(i);
+        if (i % 7 == 6) {
+            std::transform(tag.begin(), tag.end(), tag.begin(), [](char c) {
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            });
+        }
+        tags.push_back(tag);
+        squish += "EchoArea " + tag + " p\n";
+    }
+    Settings.Config.SquishConfig = Dir.Write("squish.cfg", squish);
+    FreeAreas(D);
+    ReadSquishConfig(D, Settings, Host);
+    ASSERT_EQ(D.AreaList.size(), static_cast<size_t>(count));
+
+    // The statements: most areas in order (some left out), then every tenth area again
+    // backwards, and tags no area has.
+    std::vector<std::pair<std::string, std::string>> statements;
+    for (int i = 0; i < count; ++i) {
+        if (i % 11 != 3) {
+            statements.emplace_back(tags[static_cast<size_t>(i)], "G" + std::to_string(i));
+        }
+    }
+    for (int i = count - 1; i >= 0; i -= 10) {
+        statements.emplace_back(tags[static_cast<size_t>(i)], "B" + std::to_string(i));
+        statements.emplace_back("NONE" + std::to_string(i), "N" + std::to_string(i));
+    }
+    std::string sqafix;
+    std::vector<std::string> expected(static_cast<size_t>(count));
+    for (const auto& [tag, group] : statements) {
+        sqafix += "EchoArea " + tag + " " + group + "\n";
+        for (size_t j = 0; j < tags.size(); ++j) {
+            if (SameTag(tags[j], tag)) {
+                expected[j] = group;
+                break;
+            }
+        }
+    }
+    Read(sqafix);
+    for (size_t j = 0; j < expected.size(); ++j) {
+        EXPECT_EQ(D.AreaList[j]->Group, expected[j]) << "area " << j << " " << tags[j];
+    }
+}
+
 TEST_F(SqaFixRead, CommentsAndDefaultAreaFlags) {
     D.DefaultFlags = TDefaultFlags{1, 1, 1};
     Read("% EchoArea LOCAL.TALK PCT\n"

@@ -345,6 +345,61 @@ TEST_F(SquishRead, AbbreviatedAddressesAsTheTosserReadsThem) {
     }
 }
 
+// Areas one after the other under primary addresses that change from area to area and within
+// a line: each area's nodes are read against its own primary address, never one an area
+// before it had, with the conversion and without.
+TEST_F(SquishRead, EachAreaReadsAgainstItsOwnPrimaryAddress) {
+    const std::string text = "Address 2:400/10\n"
+                             "EchoArea A p -p2:5020/20 7 -x8\n"
+                             "EchoArea B p 7 -x8\n"
+                             "EchoArea C p -p3:50/1 .5 -u9 -p3:60/2 4 -x1\n"
+                             "EchoArea C p 6\n"
+                             "EchoArea D p 6 -x1\n"
+                             "Address 1:1/1\n"
+                             "EchoArea E p -p2:5020/20 7\n"
+                             "EchoArea F p 7 -x8\n";
+    struct TExpected {
+        const char* Name;
+        TList Links;
+        TList ReadOnly;
+        TList Update;
+        const char* Aka;
+    };
+    const TExpected converted[] = {
+        {"A", {"2:5020/7"}, {"2:5020/8"}, {}, "2:5020/20"},
+        {"B", {"2:400/7"}, {"2:400/8"}, {}, "2:400/10"},
+        {"C", {"3:50/1.5", "3:60/4", "3:60/6"}, {"3:60/1"}, {"3:50/9"}, "3:60/2"},
+        {"D", {"2:400/6"}, {"2:400/1"}, {}, "2:400/10"},
+        {"E", {"2:5020/7"}, {}, {}, "2:5020/20"},
+        {"F", {"2:400/7"}, {"2:400/8"}, {}, "2:400/10"},
+    };
+    const TExpected asWritten[] = {
+        {"A", {"7"}, {"8"}, {}, "2:5020/20"},
+        {"B", {"7"}, {"8"}, {}, "2:400/10"},
+        {"C", {"3:50/1.5", "3:60/4", "3:60/6"}, {"1"}, {"3:50/9"}, "3:60/2"},
+        {"D", {"6"}, {"1"}, {}, "2:400/10"},
+        {"E", {"7"}, {}, {}, "2:5020/20"},
+        {"F", {"7"}, {"8"}, {}, "2:400/10"},
+    };
+    for (const bool toFull : {true, false}) {
+        SCOPED_TRACE(toFull ? "converted" : "as written");
+        FreeAreas(D);
+        Settings.Config.ConvertShortAddressesToFull = toFull;
+        Read(text);
+        ASSERT_EQ(D.AreaList.size(), 6u);
+        for (size_t i = 0; i < 6; ++i) {
+            const TExpected& e = toFull ? converted[i] : asWritten[i];
+            const TArea& a = *D.AreaList[i];
+            SCOPED_TRACE(e.Name);
+            EXPECT_EQ(a.Name, e.Name);
+            EXPECT_EQ(a.Links, e.Links);
+            EXPECT_EQ(a.ReadOnly, e.ReadOnly);
+            EXPECT_EQ(a.Update, e.Update);
+            EXPECT_EQ(a.Flags.Aka, e.Aka);
+        }
+    }
+}
+
 TEST_F(SquishRead, ParmaTosserLinksReadOnlyNodes) {
     struct TCase {
         bool Parma;

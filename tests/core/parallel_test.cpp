@@ -1,0 +1,101 @@
+// Work spread over threads: every item done once, errors thrown again after every piece ended.
+#include "platform/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Restores the number of threads a test changed.
+struct TThreadsKept {
+    size_t Before = WorkThreads();
+    ~TThreadsKept() { SetWorkThreads(Before); }
+};
+
+TEST(ParallelRanges, EveryItemOnceInRangesOfTheSizeAsked) {
+    const TThreadsKept kept;
+    const struct {
+        size_t Count;
+        size_t MinRange;
+    } cases[] = {{0, 1}, {1, 1}, {7, 1}, {100, 7}, {1000, 256}, {1000, 2000}, {5, 0}};
+    for (const size_t threads : {size_t{1}, size_t{3}, size_t{8}}) {
+        SetWorkThreads(threads);
+        for (const auto& c : cases) {
+            SCOPED_TRACE("count " + std::to_string(c.Count) + ", threads " +
+                         std::to_string(threads));
+            std::vector<std::atomic<int>> done(c.Count);
+            std::atomic<size_t> ranges{0}, shortRanges{0};
+            ParallelRanges(c.Count, c.MinRange, [&](size_t begin, size_t end) {
+                ASSERT_LT(begin, end);
+                ASSERT_LE(end, c.Count);
+                ++ranges;
+                if (end - begin < c.MinRange) {
+                    ++shortRanges;
+                }
+                for (size_t i = begin; i < end; ++i) {
+                    ++done[i];
+                }
+            });
+            for (size_t i = 0; i < c.Count; ++i) {
+                EXPECT_EQ(done[i].load(), 1) << i;
+            }
+            EXPECT_LE(ranges.load(), threads);
+            // Only a count smaller than one range makes a range shorter than asked.
+            EXPECT_EQ(shortRanges.load(), c.Count > 0 && c.Count < c.MinRange ? 1u : 0u);
+        }
+    }
+}
+
+TEST(ParallelRanges, AnErrorIsThrownAfterEveryRangeEnded) {
+    const TThreadsKept kept;
+    SetWorkThreads(4);
+    std::vector<std::atomic<int>> done(400);
+    try {
+        ParallelRanges(done.size(), 100, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                ++done[i];
+            }
+            if (begin >= 100) {
+                throw std::runtime_error("range " + std::to_string(begin));
+            }
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "range 100"); // the first range that threw
+    }
+    for (const std::atomic<int>& d : done) {
+        EXPECT_EQ(d.load(), 1);
+    }
+}
+
+TEST(RunTogether, EveryTaskRunsAndTheFirstErrorInOrderIsThrown) {
+    const TThreadsKept kept;
+    for (const size_t threads : {size_t{1}, size_t{4}}) {
+        SetWorkThreads(threads);
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        std::vector<int> ran(4, 0);
+        std::vector<std::function<void()>> tasks;
+        for (size_t i = 0; i < ran.size(); ++i) {
+            tasks.push_back([&ran, i] {
+                ran[i] = 1;
+                if (i == 1 || i == 3) {
+                    throw std::runtime_error("task " + std::to_string(i));
+                }
+            });
+        }
+        try {
+            RunTogether(tasks);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "task 1");
+        }
+        EXPECT_EQ(ran, std::vector<int>(4, 1));
+        RunTogether({}); // nothing to run
+    }
+}
+
+} // namespace
