@@ -98,6 +98,13 @@ bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string
         if (!check(node, "the link")) {
             return false;
         }
+        if (node[0] == '+' || node[0] == '-') {
+            // After the flags every word but a flag is a link: this one would be read as a
+            // flag, and the link would be gone.
+            problem = "the link \"" + node + "\" begins with '" + node.substr(0, 1) +
+                      "', which would make it a flag";
+            return false;
+        }
         s += node;
         s += ' ';
     }

@@ -9,6 +9,7 @@
 #include "config/squish.h"
 #include "config/squishsave.h"
 #include "edits/flags.h"
+#include "platform/codepage.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
@@ -374,5 +375,30 @@ TEST(SqaFixSaveDescription, CharactersTheAnsiPageLacksSurviveASave) {
         const TSavePreview preview = PreviewSqaFixConfig(d, settings);
         ASSERT_EQ(preview.Outputs.size(), 1u);
         EXPECT_EQ(preview.Outputs[0].NewContent, c.Expected);
+    }
+}
+
+// A passive link is a word after the flags: one that begins with '+' or '-' would be read
+// back as a flag and the link would be gone, so its area's statement is refused and says why.
+TEST(SqaFixStatementProblem, APassiveLinkThatWouldReadAsAFlagIsRefused) {
+    const TCodePages pages("CP866", "CP1251");
+    const struct {
+        const char* Link;
+        const char* Problem; // empty: written
+    } cases[] = {
+        {"2:5020/77", ""},
+        {"5020/77", ""},
+        {"abc+1", ""},
+        {"+:5020/77", "the link \"+:5020/77\" begins with '+', which would make it a flag"},
+        {"-1", "the link \"-1\" begins with '-', which would make it a flag"},
+        {"+", "the link \"+\" begins with '+', which would make it a flag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Link);
+        TArea area;
+        area.Name = "AREA";
+        area.Group = "G";
+        area.Passive = {"2:5020/1", c.Link};
+        EXPECT_EQ(SqaFixStatementProblem(area, pages), c.Problem);
     }
 }

@@ -15,6 +15,7 @@
 #include "fuzzutil.h"
 
 #include "areas/addrutil.h"
+#include "areas/nodes.h"
 #include "areas/views.h"
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
@@ -105,6 +106,15 @@ TMeaning MeaningOf(const TArea& a, bool parma, const TCodePages& pages) {
     m.Update = NodeTexts(a.Update);
     m.SeenBy = NodeTexts(a.SeenBy);
     m.Passive = NodeTexts(a.Passive);
+    // A point 0 is the node itself: the full form of an address drops it, and so does the
+    // short form of an address that has no full form (its area's primary address is none).
+    for (TStringList* list : {&m.Links, &m.ReadOnly, &m.Update, &m.SeenBy, &m.Passive}) {
+        for (std::string& node : *list) {
+            if (IsWellFormedAddress(node)) {
+                node = NormalAddress(node);
+            }
+        }
+    }
     m.Group = a.Group;
     m.Desc = Unquoted(a.Desc);
     // The description's bytes as written (the reader holds them apart only where they differ
