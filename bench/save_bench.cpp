@@ -6,14 +6,20 @@
 // Goal: one changed area within 3 times the copy, every area changed within 10 times. A save
 // writes every file of both sets anew, flushed, keeps a backup of each and flushes the folder,
 // so the copy with its flush is the floor it is measured against.
+//
+// Beside them the previews a save starts with (nothing written), every area changed, on one
+// thread and on the threads the program uses: the Squish set, the SqaFix set, and the check of
+// "Save All" with both previews at once (what the batch tool's --dry-run runs).
 #include "areas/datas.h"
 #include "areas/views.h"
+#include "config/diff.h"
 #include "config/sqafix.h"
 #include "config/sqafixsave.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
 #include "gen/benchutil.h"
 #include "gen/generator.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>
@@ -90,6 +96,55 @@ void SaveAll(benchmark::State& state, const TNode& node, size_t changedAreas) {
                             static_cast<int64_t>(node.Set.SquishBytes + node.Set.SqaFixBytes));
 }
 
+// The node read once, every area changed (one more link each, as "link add" makes it).
+struct TChangedNode {
+    Datas D;
+    explicit TChangedNode(const TNode& node) {
+        TBenchHost host(TBenchAnswer::Yes, &D);
+        ReadSquishConfig(D, node.Settings, host);
+        ReadSqaFixConfig(D, node.Settings, host);
+        ShowAll(D);
+        for (const auto& area : D.AreaList) {
+            area->Changed = 1;
+            area->Links.push_back(TNodeWord("2:9999/1"));
+        }
+        SquishLeft = PreviewSquishConfig(D, node.Settings).RefusedAreas;
+    }
+    std::vector<const TArea*> SquishLeft;
+};
+
+enum class TPreview { Squish, SqaFix, Losses, CheckAndBoth };
+
+// One preview of the changed node on threads threads (0: the program's own number).
+void Preview(benchmark::State& state, const TNode& node, const TChangedNode& changed,
+             TPreview which, size_t threads) {
+    const size_t before = WorkThreads();
+    if (threads != 0) {
+        SetWorkThreads(threads);
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        switch (which) {
+        case TPreview::Squish:
+            bytes = PreviewSquishConfig(changed.D, node.Settings).Outputs.size();
+            break;
+        case TPreview::SqaFix:
+            // As "Save All" makes it: what the Squish save leaves as it stands is known.
+            bytes = PreviewSqaFixConfig(changed.D, node.Settings, nullptr, &changed.SquishLeft)
+                        .Outputs.size();
+            break;
+        case TPreview::Losses:
+            bytes = FindSaveLosses(changed.D, node.Settings).size();
+            break;
+        case TPreview::CheckAndBoth:
+            bytes = CheckAndPreviewSaveAll(changed.D, node.Settings).Sets.size();
+            break;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    SetWorkThreads(before);
+}
+
 // `cp` of every file of both sets into a folder of copies, then `sync` on the copies.
 void CopyAndSync(benchmark::State& state, const TNode& node, const std::string& copies) {
     std::vector<std::string> cpArgs = {"cp"};
@@ -155,6 +210,22 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->MinTime(2);
+        const TChangedNode changed(node);
+        const std::string threads = std::to_string(WorkThreads());
+        for (const auto& [name, which] :
+             {std::pair{"Squish preview", TPreview::Squish},
+              std::pair{"SqaFix preview", TPreview::SqaFix},
+              std::pair{"Check for losses", TPreview::Losses},
+              std::pair{"Save All check and previews", TPreview::CheckAndBoth}}) {
+            for (const size_t n : {size_t{1}, size_t{0}}) {
+                const std::string label = std::string(name) + ", every area changed, threads " +
+                                          (n == 1 ? "1" : threads) + "/20000x40";
+                benchmark::RegisterBenchmark(label.c_str(), Preview, std::cref(node),
+                                             std::cref(changed), which, n)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(1);
+            }
+        }
         TRecordingReporter<benchmark::ConsoleReporter> reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
 

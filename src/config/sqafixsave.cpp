@@ -5,8 +5,10 @@
 #include "config/ewords.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
+#include "config/tagindex.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <algorithm>
@@ -110,6 +112,19 @@ bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string
     return true;
 }
 
+// About the bytes of the statement of area, a little more where it can.
+size_t StatementRoom(const TArea& area) {
+    size_t room = std::max<size_t>(area.Name.size(), 29) + area.Group.size() + area.Desc.size() +
+                  area.SqaFixComment.size() + 32;
+    for (const std::string& word : area.SqaFixExtra) {
+        room += word.size() + 1;
+    }
+    for (TNodeWord node : area.Passive) {
+        room += node.size() + 1;
+    }
+    return room;
+}
+
 } // namespace
 
 std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePages) {
@@ -137,30 +152,50 @@ class TSqaFixRewrite {
         bool Refused = false; // left as it stood
     };
     struct TTagEntry {
-        const TArea* Area; // the first area of the tag, to which its statements belong
+        const TArea* Area = nullptr; // the first area of the tag, to which its statements belong
         TMarks Marks{};
+        size_t Ahead = SIZE_MAX; // its statement's place among those built ahead
     };
+    // Statements built ahead, one after the other: the text of each, or that it was refused
+    // and why.
+    struct TAheadChunk {
+        std::string Text;
+        std::vector<uint32_t> Ends;                             // where each statement ends in Text
+        std::vector<std::pair<uint32_t, std::string>> Problems; // of those refused, in order
+    };
+    static constexpr size_t ChunkSize = 256; // statements of a chunk
 
 public:
     TSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
         : D(d), Settings(settings), Ops(ops),
           CodePages(settings.OemCodePage, settings.AnsiCodePage),
           Cfg(settings.Config.SqaFixConfig, 1, settings.Config.AddBackupExtension ? 0 : 1,
-              settings.Config.BackupExtension, ops) {
+              settings.Config.BackupExtension, ops),
+          ByTag(d.AreaList.size(), TKeyOfArea{&d}) {
         Cfg.CommentChars = "%;";
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
-        ByTag.reserve(d.AreaList.size());
-        for (const auto& area : d.AreaList) {
-            ByTag.emplace(area->Name, TTagEntry{area.get()}); // the first area of each tag
+        Entries.resize(d.AreaList.size());
+        const bool ahead = WorkThreads() > 1;
+        for (size_t i = 0; i < d.AreaList.size(); ++i) {
+            // The first area of each tag.
+            const TArea* area = d.AreaList[i].get();
+            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i)) == i;
+            if (isNew) {
+                Entries[i].Area = area;
+            }
             if (area->SqaFixPending) {
-                NewAreas.push_back(area.get());
+                NewAreas.push_back(area);
+            }
+            if (ahead && isNew && area->Changed && area->HasSqaFixStatement) {
+                Entries[i].Ahead = Ahead.size();
+                Ahead.push_back(area);
             }
         }
         // The statements of a deleted area's tag go with it, unless an area of that tag is
         // left, to which they then apply.
         for (const auto& area : d.DeletedAreas) {
-            if (area->SqaFixPending && ByTag.count(area->Name) == 0) {
+            if (area->SqaFixPending && EntryOf(area->Name) == nullptr) {
                 DeletedTags.insert(area->Name);
             }
         }
@@ -172,17 +207,18 @@ public:
                 AppendNewAreas();
             }
         };
+        BuildAhead();
     }
 
     TSqaFixRun Run() {
         TLineWords words;
-        std::string line;
+        std::string_view line;
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag matter here, read as the reader reads them: up
             // to the line's trailing comment.
             // The first two words, up to a comment that begins among them: the words before
             // a comment are the same whether the rest of the line is looked at or not.
-            std::string_view head = std::string_view(line).substr(0, PrefixOfWords(line, 2));
+            std::string_view head = line.substr(0, PrefixOfWords(line, 2));
             head = head.substr(0, std::min(head.size(), SqaFixCommentStart(head)));
             if (SplitConfigLine(head, TLineCase::SqaFix, words) >= 0 &&
                 words.Words[0] == "ECHOAREA") {
@@ -208,10 +244,16 @@ public:
     }
 
 private:
+    // The entry of the first area of tag, or nullptr when no area has it.
+    TTagEntry* EntryOf(std::string_view tag) {
+        const uint32_t first = ByTag.Find(tag);
+        return first == TAreaIndex::None ? nullptr : &Entries[first];
+    }
+
     TMarks& MarksOf(const TArea* area) {
-        const auto found = ByTag.find(area->Name);
-        if (found != ByTag.end() && found->second.Area == area) {
-            return found->second.Marks;
+        TTagEntry* entry = EntryOf(area->Name);
+        if (entry != nullptr && entry->Area == area) {
+            return entry->Marks;
         }
         return OtherMarks[area];
     }
@@ -236,21 +278,23 @@ private:
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
-        auto found = ByTag.find(tag);
-        const TArea* area = found == ByTag.end() ? nullptr : found->second.Area;
+        TTagEntry* entry = EntryOf(tag);
+        const TArea* area = entry == nullptr ? nullptr : entry->Area;
         if (!area && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
-        if (!area || !area->Changed || found->second.Marks.Refused) {
+        if (!area || !area->Changed || entry->Marks.Refused) {
             Cfg.CopyLine();
             return;
         }
-        TMarks& marks = found->second.Marks;
+        TMarks& marks = entry->Marks;
         if (marks.Written) {
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        bool built = SqaFixStatement(*area, CodePages, Statement, problem);
+        bool built = entry->Ahead != SIZE_MAX
+                         ? TakeAhead(entry->Ahead, problem)
+                         : SqaFixStatement(*area, CodePages, Statement, problem);
         if (built && SquishKeepsPassiveWords(*area)) {
             built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
@@ -266,6 +310,59 @@ private:
         }
         Cfg.WriteLine(Statement);
         marks.Written = true;
+    }
+
+    // The statements of the changed areas that have statements in the set are built before the
+    // pass, spread over the threads (each from its area's record and the code pages alone);
+    // the pass copies each in where it writes it. A changed area met otherwise (its statement
+    // appended, or in the set though none was read into it) is built by the pass.
+    void BuildAhead() {
+        if (Ahead.empty()) {
+            return;
+        }
+        Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
+        const TSharedNodeWords shared;
+        ParallelRanges(Chunks.size(), 1, [&](size_t begin, size_t end) {
+            std::string statement;
+            std::string problem;
+            for (size_t c = begin; c < end; ++c) {
+                TAheadChunk& chunk = Chunks[c];
+                const size_t last = std::min(Ahead.size(), (c + 1) * ChunkSize);
+                // Room for the chunk's statements at once: a buffer grown step by step would
+                // leave the memory of each step touched.
+                size_t room = 0;
+                for (size_t i = c * ChunkSize; i < last; ++i) {
+                    room += StatementRoom(*Ahead[i]);
+                }
+                chunk.Text.reserve(room);
+                chunk.Ends.reserve(last - c * ChunkSize);
+                for (size_t i = c * ChunkSize; i < last; ++i) {
+                    if (SqaFixStatement(*Ahead[i], CodePages, statement, problem)) {
+                        chunk.Text += statement;
+                    } else {
+                        chunk.Problems.emplace_back(static_cast<uint32_t>(i - c * ChunkSize),
+                                                    std::move(problem));
+                    }
+                    chunk.Ends.push_back(static_cast<uint32_t>(chunk.Text.size()));
+                }
+            }
+        });
+    }
+
+    // The statement built ahead at place i: into Statement, or false with problem set.
+    bool TakeAhead(size_t i, std::string& problem) {
+        const TAheadChunk& chunk = Chunks[i / ChunkSize];
+        const size_t j = i % ChunkSize;
+        const auto refused = std::lower_bound(
+            chunk.Problems.begin(), chunk.Problems.end(), j,
+            [](const std::pair<uint32_t, std::string>& p, size_t at) { return p.first < at; });
+        if (refused != chunk.Problems.end() && refused->first == j) {
+            problem = refused->second;
+            return false;
+        }
+        const size_t start = j == 0 ? 0 : chunk.Ends[j - 1];
+        Statement.assign(chunk.Text, start, chunk.Ends[j] - start);
+        return true;
     }
 
     // Outside ParmaTosser mode the passive links of an area's "-y" words are written into its
@@ -295,12 +392,22 @@ private:
     bool SquishAllLeft = false;
     const TCodePages CodePages;
     TCfgFiles Cfg;
-    std::unordered_map<std::string_view, TTagEntry, TTagHash, TTagEqual> ByTag;
+    // The areas by tag (SameTag): the position in AreaList of the first area of each tag, and
+    // by it the tag's entry.
+    struct TKeyOfArea {
+        const Datas* D;
+        std::string_view operator()(uint32_t i) const { return D->AreaList[i]->Name; }
+    };
+    using TAreaIndex = TTagIndex<TKeyOfArea, TTagHash, TTagEqual>;
+    TAreaIndex ByTag;
+    std::vector<TTagEntry> Entries;
     // The marks of a new area that is not the first of its tag (its statement is appended).
     std::unordered_map<const TArea*, TMarks> OtherMarks;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
     std::vector<const TArea*> NewAreas; // whose statements are still to be written
     std::string Statement;              // the one being built, kept for the next
+    std::vector<const TArea*> Ahead;    // the areas whose statements are built ahead
+    std::vector<TAheadChunk> Chunks;    // their statements
     bool MainEnded = false;
     TSqaFixRun Result;
 };

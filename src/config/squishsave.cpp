@@ -6,8 +6,10 @@
 #include "config/ewords.h"
 #include "config/sqafixsave.h"
 #include "config/squish.h"
+#include "config/tagindex.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <algorithm>
@@ -246,6 +248,31 @@ private:
     std::vector<size_t> Ends; // where each finished line ends in Text
     int Words = 3;
 };
+
+// About the bytes of the statement of area, a little more where it can: the words as held, with
+// their prefixes and blanks, and the head of every line.
+size_t StatementRoom(const TArea& area, int32_t limit) {
+    size_t words = area.SquishComment.size() + area.Flags.Aka.size() + area.Desc.size() +
+                   area.Group.size() + 64;
+    for (const TNodeList* list :
+         {&area.Links, &area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
+        for (TNodeWord node : *list) {
+            words += node.size() + 3;
+        }
+    }
+    for (const std::string& word : area.SquishExtra) {
+        words += word.size() + 1;
+    }
+    for (const std::string& word : area.ParmaWords) {
+        words += word.size() + 1;
+    }
+    const size_t head =
+        std::max<size_t>(area.Name.size(), 29) + std::max<size_t>(area.Path.size(), 19) + 12;
+    // A line holds up to the limit (a long head leaves the words of each line little room).
+    const size_t perLine = static_cast<size_t>(std::max<int32_t>(limit, 0));
+    const size_t lines = limit > 256 ? words / (perLine > head + 64 ? perLine - head : 64) + 1 : 1;
+    return words + lines * head;
+}
 
 // Builds the statement of one changed area from its record, with the node words shortened by the
 // rule the tosser reads them with: a "-x", "-u", "-+" or "-y" node against the primary address
@@ -810,16 +837,18 @@ public:
             }
         }
         Cfg.AtFileEnd = [this] { AppendNewAreas(); };
+        if (WorkThreads() > 1) {
+            ListAhead();
+        }
     }
 
     TSquishRun Run() {
         TLineWords words;
-        std::string line;
+        std::string_view line;
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag (or first address) matter here, read as the
             // reader reads them: up to the line's comment.
-            const std::string_view body =
-                std::string_view(line).substr(0, SquishCommentStart(line));
+            const std::string_view body = line.substr(0, SquishCommentStart(line));
             if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::Squish, words) <
                 0) {
                 Cfg.CopyLine();
@@ -867,16 +896,18 @@ private:
                 Statements.begin(), Statements.end(),
                 [](const TArea* a, const TArea* b) { return a->ReadOrder < b->ReadOrder; });
         }
-        FirstOfTag.reserve(Statements.size());
+        FirstOfTag.emplace(Statements.size(), TKeyOfStatement{&Statements});
         NextOfTag.assign(Statements.size(), SIZE_MAX);
+        UnusedOfTag.resize(Statements.size());
         std::vector<size_t> lastOfTag(Statements.size()); // by the first of the tag
         for (size_t i = 0; i < Statements.size(); ++i) {
-            const auto [first, isNew] = FirstOfTag.emplace(Statements[i]->Name, i);
-            size_t& last = lastOfTag[first->second];
-            if (!isNew) {
-                NextOfTag[last] = i;
+            const uint32_t first = FirstOfTag->Enter(static_cast<uint32_t>(i));
+            if (first == i) {
+                UnusedOfTag[i] = i;
+            } else {
+                NextOfTag[lastOfTag[first]] = i;
             }
-            last = i;
+            lastOfTag[first] = i;
         }
     }
 
@@ -944,10 +975,11 @@ private:
         if (!AnyArea || tag != LastTag) {
             Current = nullptr;
             ++Groups;
-            auto found = FirstOfTag.find(tag);
-            if (found != FirstOfTag.end() && found->second != SIZE_MAX) {
-                Current = Statements[found->second];
-                found->second = NextOfTag[found->second];
+            const uint32_t first = FirstOfTag->Find(tag);
+            if (first != TStatementIndex::None && UnusedOfTag[first] != SIZE_MAX) {
+                CurrentIndex = UnusedOfTag[first];
+                Current = Statements[CurrentIndex];
+                UnusedOfTag[first] = NextOfTag[CurrentIndex];
             }
             State = Current && Current->Deleted   ? TState::Drop
                     : Current && Current->Changed ? TState::Pending
@@ -964,11 +996,11 @@ private:
         if (State == TState::Written || State == TState::Drop) {
             return; // the area's statement stands at its first line, or the area is deleted
         }
-        TSquishStatement statement(*Current, Main, Config, CodePages.get(),
-                                   ParmaWordsStay(*Current), Out);
-        if (!statement.Build()) {
-            Result.Preview.Refusals.push_back(
-                {Current->Name, statement.Problem, Cfg.CurrentFile, Cfg.CurrentLine});
+        const TAheadStatement* ahead = TakeAhead(CurrentIndex);
+        std::string problem;
+        if (ahead ? !ahead->Built : !BuildHere(*Current, problem)) {
+            Result.Preview.Refusals.push_back({Current->Name, ahead ? ahead->Problem : problem,
+                                               Cfg.CurrentFile, Cfg.CurrentLine});
             Result.Refused.push_back(Current);
             State = TState::Copy;
             Emit(tag, Groups);
@@ -976,17 +1008,178 @@ private:
             return;
         }
         Emit(tag, Groups);
-        WriteStatement();
+        if (ahead) {
+            const TAheadChunk& chunk = Chunks[ahead->Chunk];
+            for (uint32_t i = ahead->FirstLine; i < ahead->FirstLine + ahead->LineCount; ++i) {
+                WriteLine(chunk.Line(i));
+            }
+        } else {
+            WriteStatement();
+        }
         Result.LastAreaName = Current->Name;
         State = TState::Written;
+    }
+
+    // The statement of area, built here into Out: false with problem set when it would not
+    // read back as held.
+    bool BuildHere(const TArea& area, std::string& problem) {
+        TSquishStatement statement(area, Main, Config, CodePages.get(), ParmaWordsStay(area), Out);
+        if (statement.Build()) {
+            return true;
+        }
+        problem = std::move(statement.Problem);
+        return false;
     }
 
     // The lines of the statement just built go to the new file.
     void WriteStatement() {
         for (size_t i = 0; i < Out.LineCount(); ++i) {
-            LineText.assign(Out.Line(i));
-            Cfg.WriteLine(LineText);
+            WriteLine(Out.Line(i));
         }
+    }
+    void WriteLine(std::string_view line) {
+        LineText.assign(line);
+        Cfg.WriteLine(LineText);
+    }
+
+    // ---- the statements of changed areas, built ahead of the pass on several threads ----
+    //
+    // The pass reaches the changed areas in the order of their statements. When it reaches
+    // one that is not built yet, the statements of that area and of the next changed ones (a
+    // batch, a little ahead of the pass, so that little memory is held) are built at once,
+    // spread over the threads, under the main address the pass knows there; the pass then
+    // copies each in when it reaches it. A statement is taken only while the main address it
+    // was built under is still the one in force (the first ADDRESS line may come after some
+    // areas): otherwise the pass builds it, or a new batch, itself. Everything else a statement
+    // depends on (the area, the settings) stays the same through the pass.
+
+    // A statement built ahead: its lines in a chunk, or why it was refused.
+    struct TAheadStatement {
+        uint32_t Chunk = 0;
+        uint32_t FirstLine = 0; // in the chunk
+        uint32_t LineCount = 0;
+        bool Built = false;
+        std::string Problem;
+    };
+    // The lines of some statements of a batch, built by one thread, one after the other.
+    struct TAheadChunk {
+        TStatementLines Out; // the statement being built
+        std::string Text;
+        std::vector<size_t> Ends; // where each line ends in Text
+
+        void Clear() {
+            Text.clear();
+            Ends.clear();
+        }
+        // The statement just built joins the chunk.
+        void Keep() {
+            for (size_t i = 0; i < Out.LineCount(); ++i) {
+                Text.append(Out.Line(i));
+                Ends.push_back(Text.size());
+            }
+        }
+        uint32_t LineCount() const { return static_cast<uint32_t>(Ends.size()); }
+        std::string_view Line(size_t i) const {
+            const size_t start = i == 0 ? 0 : Ends[i - 1];
+            return std::string_view(Text).substr(start, Ends[i] - start);
+        }
+    };
+    static constexpr size_t BatchSize = 4096; // statements built ahead at once
+    static constexpr size_t ChunkSize = 64;   // statements of a chunk
+
+    // Every changed area that has a statement in the set, in the order of the statements.
+    void ListAhead() {
+        AheadOf.assign(Statements.size(), SIZE_MAX);
+        for (size_t i = 0; i < Statements.size(); ++i) {
+            const TArea& area = *Statements[i];
+            if (area.Changed && !area.Deleted) {
+                AheadOf[i] = Ahead.size();
+                Ahead.push_back(&area);
+            }
+        }
+        UseAhead = !Ahead.empty();
+        // A SqaFix statement decides whether the "-$g", "-$n" and "-y" words stay: the code
+        // pages it is checked with are made before the threads need them. Where they cannot
+        // be made, the pass builds every statement itself and fails where it would have.
+        if (!Config.ParmaTosserCompatible && Settings.SqaFixInUse()) {
+            for (const TArea* area : Ahead) {
+                if (!area->ParmaWords.empty() && area->HasSqaFixStatement) {
+                    try {
+                        SqaFixPages = std::make_unique<TCodePages>(Settings.OemCodePage,
+                                                                   Settings.AnsiCodePage);
+                    } catch (const std::exception&) {
+                        UseAhead = false;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+    // The statement of Statements[index] built ahead under the main address in force, or
+    // nullptr when the pass builds it itself.
+    const TAheadStatement* TakeAhead(size_t index) {
+        if (!UseAhead) {
+            return nullptr;
+        }
+        const size_t at = AheadOf[index];
+        if (at == SIZE_MAX) {
+            return nullptr;
+        }
+        if (at < BatchFirst || at >= BatchFirst + Batch.size() || BatchMain != Main.Text) {
+            // A statement met out of order (a new area written at the end of its file stands
+            // last in the table) starts a batch of its own. Work built ahead and never taken
+            // is bounded: past a few batches of it, the pass builds every statement itself.
+            if (AheadBuilt > 2 * AheadTaken + 4 * BatchSize) {
+                UseAhead = false;
+                return nullptr;
+            }
+            BuildBatch(at);
+        }
+        ++AheadTaken;
+        return &Batch[at - BatchFirst];
+    }
+
+    // Builds the statements of Ahead[first] and the next ones, a batch, on several threads.
+    void BuildBatch(size_t first) {
+        const size_t count = std::min(BatchSize, Ahead.size() - first);
+        BatchFirst = first;
+        BatchMain = Main.Text;
+        Batch.assign(count, TAheadStatement());
+        const size_t chunks = (count + ChunkSize - 1) / ChunkSize;
+        if (Chunks.size() < chunks) {
+            Chunks.resize(chunks);
+        }
+        const TSharedNodeWords shared;
+        ParallelRanges(chunks, 1, [&](size_t begin, size_t end) {
+            for (size_t c = begin; c < end; ++c) {
+                TAheadChunk& chunk = Chunks[c];
+                chunk.Clear();
+                // Room for the chunk's statements at once: a buffer grown step by step would
+                // leave the memory of each step touched.
+                size_t room = 0;
+                for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
+                    room += StatementRoom(*Ahead[first + i], Config.SquishConfigMaxStringLength);
+                }
+                chunk.Text.reserve(room);
+                for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
+                    const TArea& area = *Ahead[first + i];
+                    TSquishStatement statement(area, Main, Config, CodePages.get(),
+                                               ParmaWordsStayShared(area), chunk.Out);
+                    TAheadStatement& built = Batch[i];
+                    built.Chunk = static_cast<uint32_t>(c);
+                    built.Built = statement.Build();
+                    if (built.Built) {
+                        built.FirstLine = chunk.LineCount();
+                        built.LineCount = static_cast<uint32_t>(chunk.Out.LineCount());
+                        chunk.Keep();
+                    } else {
+                        built.Problem = std::move(statement.Problem);
+                    }
+                }
+            }
+        });
+        AheadBuilt += count;
     }
 
     // Outside ParmaTosser mode an area's "-$g", "-$n" and "-y" words stay in its Squish
@@ -1004,6 +1197,16 @@ private:
         }
         return !SqaFixStatementProblem(area, *SqaFixPages).empty();
     }
+    // The same on a thread that builds ahead: the code pages are made already.
+    bool ParmaWordsStayShared(const TArea& area) const {
+        if (Config.ParmaTosserCompatible || area.ParmaWords.empty()) {
+            return false;
+        }
+        if (!area.HasSqaFixStatement || !Settings.SqaFixInUse()) {
+            return true;
+        }
+        return !SqaFixStatementProblem(area, *SqaFixPages).empty();
+    }
 
     enum class TState { Copy, Pending, Written, Drop };
 
@@ -1014,7 +1217,16 @@ private:
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
     std::vector<const TArea*> Statements; // the areas with statements in the set, in order
-    std::unordered_map<std::string_view, size_t> FirstOfTag;
+    // The first statement of each tag; by it, the first of the tag not yet met, and from each
+    // the next of its tag.
+    struct TKeyOfStatement {
+        const std::vector<const TArea*>* Statements;
+        std::string_view operator()(uint32_t i) const { return (*Statements)[i]->Name; }
+    };
+    using TStatementIndex =
+        TTagIndex<TKeyOfStatement, std::hash<std::string_view>, std::equal_to<std::string_view>>;
+    std::optional<TStatementIndex> FirstOfTag;
+    std::vector<size_t> UnusedOfTag;
     std::vector<size_t> NextOfTag;
     std::vector<const TArea*> NewAreas; // to be appended at the end of their files
     uint64_t Groups = 0;                // statements of one area in a row make one group
@@ -1026,11 +1238,22 @@ private:
     TSquishRun Result;
     TState State = TState::Copy; // of the area of the statement being read
     const TArea* Current = nullptr;
+    size_t CurrentIndex = 0; // in Statements
     std::string LastTag;
     bool AnyArea = false;
     TMainAddress Main;    // as the reader knows it at this line
     TStatementLines Out;  // the statement being built
     std::string LineText; // one of its lines as it is written
+
+    bool UseAhead = false;
+    std::vector<const TArea*> Ahead; // the changed areas with statements, in their order
+    std::vector<size_t> AheadOf;     // by Statements index: the place in Ahead, or SIZE_MAX
+    size_t BatchFirst = 0;           // the batch built: Ahead[BatchFirst] on
+    std::string BatchMain;           // the main address it was built under
+    std::vector<TAheadStatement> Batch;
+    std::vector<TAheadChunk> Chunks;
+    size_t AheadBuilt = 0; // statements built ahead
+    size_t AheadTaken = 0; // of them taken by the pass
 };
 
 TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
