@@ -3,6 +3,7 @@
 #include "areas/host.h"
 #include "config/cfgfiles.h"
 #include "config/squish.h"
+#include "config/tagindex.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -20,28 +21,23 @@
 namespace {
 
 // The areas by tag, letter case of a to z ignored (SameTag): the first area of each tag in
-// file order. Open addressing over a table at most three quarters full; a slot holds the area
-// number and the upper half of its tag's hash, so that a probe passes the slots of other tags
-// without looking at their areas (on a large node each look at a record is a trip to memory).
-// Built once per reading, while every area is in memory.
-class TTagIndex {
+// file order, through the writers' index of tags (a slot holds the tag's hash beside the area
+// number, so that a probe passes other tags without looking at their areas: on a large node
+// each look at a record is a trip to memory). Built once per reading, while every area is in
+// memory.
+class TAreaFinder {
 public:
-    explicit TTagIndex(const std::vector<std::unique_ptr<TArea>>& areas) : Areas(areas) {
-        size_t size = 16;
-        while (size / 4 * 3 < areas.size()) {
-            size <<= 1;
-        }
-        Slots.assign(size, 0);
-        Mask = size - 1;
+    explicit TAreaFinder(const std::vector<std::unique_ptr<TArea>>& areas)
+        : Areas(areas), Index(areas.size(), TKeyOfArea{&areas}) {
         First.assign(areas.size(), 0);
         // A pipeline over the areas: the record of the area 2 x Ahead on is asked for, the
         // hash of the area Ahead on is taken and its slot asked for, and the area in turn
         // entered (its hash kept from then in a ring).
         const size_t n = areas.size();
-        uint64_t hashes[Ahead] = {};
+        uint32_t hashes[Ahead] = {};
         const auto hashOf = [&](size_t i) {
-            const uint64_t hash = TTagHash()(areas[i]->Name);
-            __builtin_prefetch(&Slots[static_cast<size_t>(hash) & Mask]);
+            const uint32_t hash = TIndex::HashOf(areas[i]->Name);
+            Index.Prefetch(hash);
             hashes[i % Ahead] = hash;
         };
         for (size_t i = 0; i < std::min(n, 2 * Ahead); ++i) {
@@ -51,17 +47,15 @@ public:
             hashOf(i);
         }
         for (size_t i = 0; i < n; ++i) {
-            const std::string_view tag = areas[i]->Name;
-            const uint64_t hash = hashes[i % Ahead];
+            const uint32_t hash = hashes[i % Ahead];
             if (i + 2 * Ahead < n) {
                 __builtin_prefetch(areas[i + 2 * Ahead].get());
             }
             if (i + Ahead < n) {
                 hashOf(i + Ahead);
             }
-            uint64_t& slot = Slots[SlotOf(tag, hash)];
-            if (slot == 0) {
-                slot = (hash & ~uint64_t{0xFFFFFFFF}) | static_cast<uint32_t>(i + 1);
+            const auto position = static_cast<uint32_t>(i);
+            if (Index.Enter(position, hash) == position) {
                 First[i] = 1;
             }
         }
@@ -76,16 +70,22 @@ public:
             FetchNext();
             return found;
         }
-        const uint64_t slot = Slots[SlotOf(tag, TTagHash()(tag))];
-        if (slot == 0) {
+        const uint32_t position = Index.Find(tag);
+        if (position == TIndex::None) {
             return nullptr;
         }
-        Next = static_cast<uint32_t>(slot);
+        Next = size_t{position} + 1;
         FetchNext();
-        return Areas[Next - 1].get();
+        return Areas[position].get();
     }
 
 private:
+    struct TKeyOfArea {
+        const std::vector<std::unique_ptr<TArea>>* Areas;
+        std::string_view operator()(uint32_t i) const { return (*Areas)[i]->Name; }
+    };
+    using TIndex = TTagIndex<TKeyOfArea, TTagHash, TTagEqual>;
+
     // How many areas ahead the index takes a hash while it is built.
     static constexpr size_t Ahead = 8;
 
@@ -101,25 +101,10 @@ private:
         }
     }
 
-    // The slot holding an area of this tag, or the empty slot where it would go.
-    size_t SlotOf(std::string_view tag, uint64_t hash) const {
-        const uint64_t check = hash & ~uint64_t{0xFFFFFFFF};
-        size_t i = static_cast<size_t>(hash) & Mask;
-        for (;; i = (i + 1) & Mask) {
-            const uint64_t slot = Slots[i];
-            if (slot == 0 || ((slot & ~uint64_t{0xFFFFFFFF}) == check &&
-                              SameTag(Areas[static_cast<uint32_t>(slot) - 1]->Name, tag))) {
-                return i;
-            }
-        }
-    }
-
     const std::vector<std::unique_ptr<TArea>>& Areas;
-    // The upper half of the tag's hash above area number + 1; 0 for a free slot.
-    std::vector<uint64_t> Slots;
+    TIndex Index;
     std::vector<uint8_t> First; // by area number: 1 for the first area of its tag
     size_t Next = 0;            // the area after the one found last
-    size_t Mask = 0;
 };
 
 bool IsFlagWord(std::string_view word) {
@@ -232,7 +217,7 @@ void ReadSqaFixConfig(Datas& d, const TSettings& settings, THost& host) {
     cfg.CommentChars = "%;";
     cfg.KeepQuotes = true;
 
-    TTagIndex index(d.AreaList);
+    TAreaFinder index(d.AreaList);
 
     TLineWords words;
     std::string_view line; // valid until the next line is read

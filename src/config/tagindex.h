@@ -25,11 +25,20 @@ public:
         Mask = slots - 1;
     }
 
+    // The hash the index files a tag under.
+    static uint32_t HashOf(std::string_view key) {
+        const uint64_t h = THash()(key);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+
+    // Asks for the slot a tag of this hash is looked for first, ahead of its Enter or Find.
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(&Slots[hash & Mask]); }
+
     // Enters position (its tag keyOf(position)) unless a position of an equal tag is entered:
     // the position held for the tag, position itself when it is new.
-    uint32_t Enter(uint32_t position) {
+    uint32_t Enter(uint32_t position) { return Enter(position, HashOf(KeyOf(position))); }
+    uint32_t Enter(uint32_t position, uint32_t hash) {
         const std::string_view key = KeyOf(position);
-        const uint32_t hash = HashOf(key);
         for (size_t i = hash & Mask;; i = (i + 1) & Mask) {
             TSlot& slot = Slots[i];
             if (slot.Position == None) {
@@ -43,8 +52,8 @@ public:
     }
 
     // The position entered for a tag equal to key, or None.
-    uint32_t Find(std::string_view key) const {
-        const uint32_t hash = HashOf(key);
+    uint32_t Find(std::string_view key) const { return Find(key, HashOf(key)); }
+    uint32_t Find(std::string_view key, uint32_t hash) const {
         for (size_t i = hash & Mask;; i = (i + 1) & Mask) {
             const TSlot& slot = Slots[i];
             if (slot.Position == None) {
@@ -61,11 +70,6 @@ private:
         uint32_t Hash;
         uint32_t Position;
     };
-    static uint32_t HashOf(std::string_view key) {
-        const uint64_t h = THash()(key);
-        return static_cast<uint32_t>(h ^ (h >> 32));
-    }
-
     TKeyOf KeyOf;
     std::vector<TSlot> Slots;
     size_t Mask = 0;
