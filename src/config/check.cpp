@@ -3,10 +3,8 @@
 #include "areas/datas.h"
 #include "areas/nodes.h"
 #include "config/cfgfiles.h"
-#include "config/ewords.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
-#include "config/squishsave.h"
 #include "schemes/schemes.h"
 #include "settings/settings.h"
 
@@ -312,23 +310,66 @@ private:
 
 } // namespace
 
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The tag of an EchoArea statement, its first two words read as the area manager reads them:
+// the keyword in any letter case; the tag up to a blank outside double quotes, quotes kept;
+// a tag that begins a comment (';' or '%') is none. False when line is no EchoArea statement.
+// The line is looked at in place: most lines are told by their first word alone.
+bool EchoAreaTag(std::string_view line, std::string_view& tag) {
+    static constexpr std::string_view Keyword = "ECHOAREA";
+    const size_t n = line.size();
+    size_t i = 0;
+    while (i < n && IsBlank(line[i])) {
+        ++i;
+    }
+    // The keyword ends at a blank or the line's end: a quote would go on with the word.
+    if (n - i < Keyword.size() || !SameLetters(line.substr(i, Keyword.size()), Keyword)) {
+        return false;
+    }
+    i += Keyword.size();
+    if (i < n && !IsBlank(line[i])) {
+        return false;
+    }
+    while (i < n && IsBlank(line[i])) {
+        ++i;
+    }
+    const size_t start = i;
+    if (i < n && (line[i] == ';' || line[i] == '%')) {
+        tag = std::string_view();
+        return true;
+    }
+    bool quoted = false;
+    for (; i < n; ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && IsBlank(c)) {
+            break;
+        }
+    }
+    tag = line.substr(start, i - start);
+    return true;
+}
+
+} // namespace
+
 void VisitSqaFixStatements(
     const TSettings& settings,
     const std::function<void(const std::string& file, int line, std::string_view tag)>& visit) {
     TCfgFiles cfg(settings.Config.SqaFixConfig, 0, 1, ".bak");
     cfg.CommentChars = "%;";
     cfg.KeepQuotes = true;
-    Twords words;
-    std::string line;
+    std::string_view line; // valid until the next line is read
+    std::string_view tag;
     while (cfg.ReadLine(line)) {
-        // Only the keyword and the tag matter: the first two words, up to a comment that
-        // begins among them (the words before a comment are the same either way).
-        std::string_view head = std::string_view(line).substr(0, PrefixOfWords(line, 2));
-        head = head.substr(0, std::min(head.size(), SqaFixCommentStart(head)));
         // A statement without a tag is kept too (an empty tag): it names no area either.
-        if (SplitWords(head, " \t", words, false, true) >= 0 &&
-            SameLetters(words.Word(0), "ECHOAREA")) {
-            visit(cfg.CurrentFile, cfg.CurrentLine, words.Word(1));
+        if (EchoAreaTag(line, tag)) {
+            visit(cfg.CurrentFile, cfg.CurrentLine, tag);
         }
     }
 }

@@ -2,17 +2,110 @@
 #include "config/check.h"
 
 #include "areas/views.h"
+#include "config/cfgfiles.h"
+#include "config/ewords.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
+#include "config/squishsave.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The EchoArea statements of a SqaFix set found the plain way: every line's first two words
+// split into words of their own, up to a comment that begins among them, the keyword
+// compared without case.
+std::vector<TSqaFixStatement> SplitSqaFixStatements(const TSettings& settings) {
+    TCfgFiles cfg(settings.Config.SqaFixConfig, 0, 1, ".bak");
+    cfg.CommentChars = "%;";
+    cfg.KeepQuotes = true;
+    std::vector<TSqaFixStatement> statements;
+    Twords words;
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        std::string_view head = std::string_view(line).substr(0, PrefixOfWords(line, 2));
+        head = head.substr(0, std::min(head.size(), SqaFixCommentStart(head)));
+        if (SplitWords(head, " \t", words, true, true) >= 0 && words.Word(0) == "ECHOAREA") {
+            // The tag as written: split again, its letter case kept.
+            SplitWords(head, " \t", words, false, true);
+            statements.push_back({cfg.CurrentFile, cfg.CurrentLine, words.Word(1)});
+        }
+    }
+    return statements;
+}
+
+// "file:line: [tag]" for each statement.
+std::vector<std::string> Lines(const std::vector<TSqaFixStatement>& statements) {
+    std::vector<std::string> lines;
+    for (const TSqaFixStatement& s : statements) {
+        lines.push_back(s.FileName + ":" + std::to_string(s.Line) + ": [" + s.Tag + "]");
+    }
+    return lines;
+}
+
+TEST(SqaFixStatements, EachEchoAreaLineWithItsTagAsWritten) {
+    TTempDir dir;
+    TSettings settings;
+    settings.Config.SqaFixConfig = dir.Write("sqafix.cfg", "% the main file\r\n"
+                                                           "EchoArea ONE G \"One\" 2:5020/1\r\n"
+                                                           "\r\n"
+                                                           "  echoarea\tTwo\r\n"
+                                                           "Include sqaecho.cfg\r\n"
+                                                           "EchoArea \"THREE x\"y G\r\n"
+                                                           "EchoArea ;no tag\r\n"
+                                                           "EchoAreaX FOUR\r\n"
+                                                           "EchoArea\"\" FIVE\r\n"
+                                                           "Echo Area SIX\r\n"
+                                                           "EchoArea");
+    dir.Write("sqaecho.cfg", "; the include file\nEchoArea seven%x G\n%EchoArea EIGHT\n"
+                             "EchoArea NINE; G\nEchoArea \"TEN\nEchoArea\t%ELEVEN G\n");
+    const std::string main = settings.Config.SqaFixConfig;
+    const std::string inc = dir.File("sqaecho.cfg");
+    const std::vector<std::string> expected = {
+        main + ":2: [ONE]",  main + ":4: [Two]",  main + ":6: [\"THREE x\"y]",
+        main + ":7: []",     main + ":11: []",    inc + ":2: [seven%x]",
+        inc + ":4: [NINE;]", inc + ":5: [\"TEN]", inc + ":6: []",
+    };
+    EXPECT_EQ(Lines(SqaFixStatements(settings)), expected);
+    EXPECT_EQ(Lines(SplitSqaFixStatements(settings)), expected);
+}
+
+// Random lines of the words, blanks, quotes and comment characters that matter, in a main
+// file and an include file: the statements found are those of the plain split.
+TEST(SqaFixStatements, AsThePlainSplitFindsThem) {
+    const char* const pieces[] = {"EchoArea", "echoAREA", "ECHOAREA", "EchoAreas",  "Echo",
+                                  "Area",     "TAG",      "tag.x",    "R50.SYSOP",  " ",
+                                  " ",        "\t",       "\"",       ";",          "%",
+                                  "G",        "+V",       "2:5020/1", "EchoArea\t", "\xc4"};
+    std::mt19937 random(16);
+    TTempDir dir;
+    TSettings settings;
+    for (int round = 0; round < 40; ++round) {
+        std::string files[2];
+        for (std::string& text : files) {
+            const int lines = static_cast<int>(random() % 60);
+            for (int l = 0; l < lines; ++l) {
+                const int count = static_cast<int>(random() % 7);
+                for (int w = 0; w < count; ++w) {
+                    text += pieces[random() % std::size(pieces)];
+                }
+                text += random() % 4 == 0 ? "\r\n" : "\n";
+            }
+        }
+        files[0] += "Include inc.cfg\n";
+        settings.Config.SqaFixConfig = dir.Write("main.cfg", files[0]);
+        dir.Write("inc.cfg", files[1]);
+        SCOPED_TRACE(files[0] + "--- inc.cfg\n" + files[1]);
+        ASSERT_EQ(Lines(SqaFixStatements(settings)), Lines(SplitSqaFixStatements(settings)));
+    }
+}
 
 TEST(CheckConfiguration, EachFindingNamesTheAreaOfItsStatement) {
     TTempDir dir;
