@@ -9,6 +9,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,20 +34,6 @@ std::string Upper(std::string text) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return text;
-}
-
-// True when word, its letters a to z upper-cased, is upper (itself upper case).
-bool SameLetters(std::string_view word, std::string_view upper) {
-    if (word.size() != upper.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i];
-        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The node lists of an area in full form, each address as NormalAddress gives it.
@@ -316,22 +304,38 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// True when one of the eight bytes of w is c.
+bool HasByte(uint64_t w, char c) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    const uint64_t v = w ^ (ones * static_cast<unsigned char>(c));
+    return ((v - ones) & ~v & (ones << 7)) != 0;
+}
+
 // The tag of an EchoArea statement, its first two words read as the area manager reads them:
 // the keyword in any letter case; the tag up to a blank outside double quotes, quotes kept;
 // a tag that begins a comment (';' or '%') is none. False when line is no EchoArea statement.
-// The line is looked at in place: most lines are told by their first word alone.
+// The line is looked at in place, eight bytes at a step where it can: most lines are told by
+// their first word alone.
 bool EchoAreaTag(std::string_view line, std::string_view& tag) {
-    static constexpr std::string_view Keyword = "ECHOAREA";
     const size_t n = line.size();
     size_t i = 0;
     while (i < n && IsBlank(line[i])) {
         ++i;
     }
-    // The keyword ends at a blank or the line's end: a quote would go on with the word.
-    if (n - i < Keyword.size() || !SameLetters(line.substr(i, Keyword.size()), Keyword)) {
+    // The keyword, its letters in either case: each of its bytes with 0x20 set is the lower
+    // case letter only when it is that letter. It ends at a blank or the line's end: a quote
+    // would go on with the word.
+    uint64_t keyword;
+    if (n - i < 8) {
         return false;
     }
-    i += Keyword.size();
+    std::memcpy(&keyword, line.data() + i, 8);
+    uint64_t lower;
+    std::memcpy(&lower, "echoarea", 8);
+    if ((keyword | 0x2020202020202020ull) != lower) {
+        return false;
+    }
+    i += 8;
     if (i < n && !IsBlank(line[i])) {
         return false;
     }
@@ -343,14 +347,27 @@ bool EchoAreaTag(std::string_view line, std::string_view& tag) {
         tag = std::string_view();
         return true;
     }
-    bool quoted = false;
-    for (; i < n; ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && IsBlank(c)) {
+    for (;;) {
+        // Outside quotes: to a blank, a tab or a quote.
+        for (uint64_t w; i + 8 <= n; i += 8) {
+            std::memcpy(&w, line.data() + i, 8);
+            if (HasByte(w, ' ') || HasByte(w, '\t') || HasByte(w, '"')) {
+                break;
+            }
+        }
+        while (i < n && !IsBlank(line[i]) && line[i] != '"') {
+            ++i;
+        }
+        if (i >= n || line[i] != '"') {
             break;
         }
+        // A quoted stretch, blanks and all, to its closing quote or the line's end.
+        const size_t close = line.find('"', i + 1);
+        if (close == std::string_view::npos) {
+            i = n;
+            break;
+        }
+        i = close + 1;
     }
     tag = line.substr(start, i - start);
     return true;

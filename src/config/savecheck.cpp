@@ -1,11 +1,12 @@
 #include "config/savecheck.h"
 
 #include "config/sqafix.h"
+#include "config/tagindex.h"
 #include "settings/settings.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 const char* const SaveLossReason =
     " would be lost: outside ParmaTosser mode only a SqaFix statement keeps them";
@@ -37,71 +38,230 @@ TFinding TSaveLoss::Finding() const {
     return TFinding{Area->SourceFile, Area->SourceLine, Area->Name + ": " + What(), Area->Name};
 }
 
+namespace {
+
+// Each byte of x from a to z turned into A to Z, eight at a time: a byte below 0x80 is of a
+// to z when adding 0x80 - 'a' sets its high bit and adding 0x80 - 'z' - 1 does not.
+uint64_t UpperBytes(uint64_t x) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t high = 0x8080808080808080ull;
+    const uint64_t low = x & ~high;
+    const uint64_t fromA = low + ones * (0x80 - 'a');
+    const uint64_t pastZ = low + ones * (0x80 - 'z' - 1);
+    return x ^ (((fromA ^ pastZ) & ~x & high) >> 2);
+}
+
+// The bytes of s from at on, at most eight, in one word (the bytes past its end 0).
+uint64_t WordAt(std::string_view s, size_t at) {
+    uint64_t w = 0;
+    if (at + 8 <= s.size()) {
+        std::memcpy(&w, s.data() + at, 8);
+    } else {
+        for (size_t i = at; i < s.size(); ++i) {
+            w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i - at));
+        }
+    }
+    return w;
+}
+
+// A hash and the equality of tags as SameTag compares them (letter case of a to z ignored),
+// eight bytes at a step where TTagHash and SameTag take one.
+struct TWideTagHash {
+    size_t operator()(std::string_view tag) const {
+        constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+        uint64_t h = tag.size() * k;
+        for (size_t i = 0; i < tag.size(); i += 8) {
+            h = (h ^ UpperBytes(WordAt(tag, i))) * k;
+            h ^= h >> 29;
+        }
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+};
+struct TWideTagEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < a.size(); i += 8) {
+            if (UpperBytes(WordAt(a, i)) != UpperBytes(WordAt(b, i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The tags the check looks up, one after the other in one buffer: on a large node the area
+// records no longer stay in the caches, and a lookup that compares with a tag there stalls.
+struct TTagList {
+    std::string Text;
+    std::vector<uint32_t> Ends; // where each tag ends in Text; the next begins there
+
+    void Add(std::string_view tag) {
+        Text.append(tag);
+        Ends.push_back(static_cast<uint32_t>(Text.size()));
+    }
+    std::string_view operator[](uint32_t i) const {
+        const uint32_t begin = i == 0 ? 0 : Ends[i - 1];
+        return std::string_view(Text).substr(begin, Ends[i] - begin);
+    }
+};
+
+struct TKeyOfTag {
+    const TTagList* Tags;
+    std::string_view operator()(uint32_t i) const { return (*Tags)[i]; }
+};
+
+using TTagListIndex = TTagIndex<TKeyOfTag, TWideTagHash, TWideTagEqual>;
+
+// What an area of the check is: the edits that differ from what its Squish statement keeps
+// (an area looked up only for its tag has none), and whether it was read with a SqaFix
+// statement.
+enum : uint8_t {
+    LosesPassive = 1,
+    LosesGroup = 2,
+    LosesDesc = 4,
+    ReadWithStatement = 8,
+};
+// What is known of a tag, at the first area of it looked up.
+enum : uint8_t {
+    StatementFound = 1, // a statement of it stands in the set
+    ReadIntoAnArea = 2, // an area of it was read with its statement
+};
+
+// Asks for an area's record from memory: a large node's records no longer stay in the caches,
+// and the check reads a few fields of each, spread over the whole record.
+void FetchRecord(const TArea& area) {
+    const char* record = reinterpret_cast<const char*>(&area);
+    for (size_t at = 0; at < sizeof(TArea); at += 64) {
+        __builtin_prefetch(record + at);
+    }
+    __builtin_prefetch(record + sizeof(TArea) - 1);
+}
+
+// The description differs from the one the Squish statement keeps; without one kept ("-$n"),
+// without a look at the table of texts.
+bool DescDiffers(const TArea& area) {
+    return area.ParmaDesc.empty() ? !area.Desc.empty() : area.Desc != area.ParmaDesc;
+}
+
+} // namespace
+
 std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings) {
     std::vector<TSaveLoss> losses;
     if (settings.Config.ParmaTosserCompatible) {
         return losses;
     }
-    // First the areas whose edit differs from what their Squish statement keeps; only for them
-    // is the SqaFix set read.
-    for (const auto& area : d.AreaList) {
+    const bool sqaFixInUse = settings.SqaFixInUse();
+    // First the areas whose edit differs from what their Squish statement keeps, in table
+    // order; only for them is the SqaFix set read.
+    std::vector<uint32_t> areaAt; // by entry: the area's place in the table
+    std::vector<uint8_t> kind;    // by entry: its Loses and ReadWithStatement bits
+    TTagList tags;
+    // Room for every area at once: growing them one by one would touch twice the memory,
+    // each page of it new to this thread.
+    areaAt.reserve(d.AreaList.size());
+    kind.reserve(d.AreaList.size());
+    if (sqaFixInUse) {
+        tags.Ends.reserve(d.AreaList.size());
+        tags.Text.reserve(d.AreaList.size() * 24);
+    }
+    bool anyWithout = false; // an area that would lose something, read without a SqaFix statement
+    constexpr size_t ahead = 8; // areas (and below, tags) asked for from memory ahead of use
+    for (size_t i = 0; i < d.AreaList.size(); ++i) {
+        if (i + ahead < d.AreaList.size()) {
+            FetchRecord(*d.AreaList[i + ahead]);
+        }
+        const TArea& area = *d.AreaList[i];
         // A new area's SqaFix statement is written with it. An area read with a SqaFix statement
         // while that set is no longer in use (Setup changed, not read again) holds what that
         // file, which no save touches now, still holds.
-        if (!area->Changed || area->SqaFixPending ||
-            (area->HasSqaFixStatement && !settings.SqaFixInUse())) {
+        if (!area.Changed || area.SqaFixPending || (area.HasSqaFixStatement && !sqaFixInUse)) {
             continue;
         }
-        TSaveLoss loss;
-        loss.Area = area.get();
-        loss.Passive = area->Passive != area->ParmaPassive;
-        loss.Group = area->Group != area->ParmaGroup;
-        loss.Desc = area->Desc != area->ParmaDesc;
-        if (loss.Passive || loss.Group || loss.Desc) {
-            losses.push_back(loss);
+        const uint8_t loses = (area.Passive != area.ParmaPassive ? LosesPassive : 0) |
+                              (area.Group != area.ParmaGroup ? LosesGroup : 0) |
+                              (DescDiffers(area) ? LosesDesc : 0);
+        if (loses == 0) {
+            continue;
+        }
+        areaAt.push_back(static_cast<uint32_t>(i));
+        kind.push_back(loses | (area.HasSqaFixStatement ? ReadWithStatement : 0));
+        anyWithout = anyWithout || !area.HasSqaFixStatement;
+        if (sqaFixInUse) {
+            tags.Add(area.Name);
         }
     }
-    if (losses.empty() || !settings.SqaFixInUse()) {
+    const size_t losing = areaAt.size();
+    if (losing == 0 || !sqaFixInUse) {
+        losses.reserve(losing);
+        for (size_t e = 0; e < losing; ++e) {
+            const uint8_t k = kind[e];
+            losses.push_back(TSaveLoss{d.AreaList[areaAt[e]].get(), (k & LosesPassive) != 0,
+                                       (k & LosesGroup) != 0, (k & LosesDesc) != 0});
+        }
         return losses;
     }
-    // Tags compared as the area manager compares them (letter case of a to z ignored): for
-    // each tag of an area that would lose something, whether a statement of it stands in the
-    // set.
-    std::unordered_map<std::string_view, bool, TTagHash, TTagEqual> hasStatement(losses.size() * 2);
-    std::vector<const bool*> found;
-    found.reserve(losses.size());
-    bool anyWithout = false; // a loss of an area read without a SqaFix statement
-    for (const TSaveLoss& loss : losses) {
-        found.push_back(&hasStatement.emplace(loss.Area->Name, false).first->second);
-        anyWithout = anyWithout || !loss.Area->HasSqaFixStatement;
-    }
-    VisitSqaFixStatements(settings, [&](const std::string&, int, std::string_view tag) {
-        const auto entry = hasStatement.find(tag);
-        if (entry != hasStatement.end()) {
-            entry->second = true;
-        }
-    });
     // A tag's statement is written from the area it was read into; another area of that tag
-    // keeps nothing in it.
-    using TTagSet = std::unordered_set<std::string_view, TTagHash, TTagEqual>;
-    TTagSet readIntoAnArea;
+    // keeps nothing in it. So where an area read without a statement would lose something,
+    // the tags of the areas read with one are looked up too.
     if (anyWithout) {
-        readIntoAnArea.reserve(d.AreaList.size());
-        for (const auto& area : d.AreaList) {
-            if (area->HasSqaFixStatement) {
-                readIntoAnArea.insert(area->Name);
+        for (size_t i = 0, e = 0; i < d.AreaList.size(); ++i) {
+            if (e < losing && areaAt[e] == i) {
+                ++e; // entered already
+            } else if (d.AreaList[i]->HasSqaFixStatement) {
+                areaAt.push_back(static_cast<uint32_t>(i));
+                kind.push_back(ReadWithStatement);
+                tags.Add(d.AreaList[i]->Name);
             }
         }
     }
-    std::vector<TSaveLoss> kept;
-    for (size_t i = 0; i < losses.size(); ++i) {
-        const TSaveLoss& loss = losses[i];
-        const bool ownStatement =
-            *found[i] && (loss.Area->HasSqaFixStatement ||
-                          readIntoAnArea.count(std::string_view(loss.Area->Name)) == 0);
-        if (!ownStatement) {
-            kept.push_back(loss);
+    // Tags compared as the area manager compares them (letter case of a to z ignored): each
+    // entry's tag is filed under the first entry of an equal tag.
+    const size_t entries = areaAt.size();
+    std::vector<uint32_t> hashes(entries);
+    for (size_t e = 0; e < entries; ++e) {
+        hashes[e] = TTagListIndex::HashOf(tags[static_cast<uint32_t>(e)]);
+    }
+    TTagListIndex index(entries, TKeyOfTag{&tags});
+    std::vector<uint32_t> first(entries);
+    std::vector<uint8_t> known(entries, 0); // by first entry of a tag
+    for (size_t e = 0; e < entries; ++e) {
+        if (e + ahead < entries) {
+            index.Prefetch(hashes[e + ahead]);
+        }
+        first[e] = index.Enter(static_cast<uint32_t>(e), hashes[e]);
+        if ((kind[e] & ReadWithStatement) != 0) {
+            known[first[e]] |= ReadIntoAnArea;
         }
     }
-    return kept;
+    // The statements mostly follow the table's order: the entry after the one found last is
+    // looked at first, the index only when it is not the one.
+    uint32_t next = 0;
+    VisitSqaFixStatements(settings, [&](const std::string&, int, std::string_view tag) {
+        uint32_t at;
+        if (next < entries && TWideTagEqual()(tags[next], tag)) {
+            at = next;
+        } else {
+            at = index.Find(tag);
+            if (at == TTagListIndex::None) {
+                return;
+            }
+        }
+        known[first[at]] |= StatementFound;
+        next = at + 1;
+    });
+    for (size_t e = 0; e < losing; ++e) {
+        const uint8_t k = kind[e];
+        const uint8_t tag = known[first[e]];
+        const bool ownStatement = (tag & StatementFound) != 0 &&
+                                  ((k & ReadWithStatement) != 0 || (tag & ReadIntoAnArea) == 0);
+        if (!ownStatement) {
+            losses.push_back(TSaveLoss{d.AreaList[areaAt[e]].get(), (k & LosesPassive) != 0,
+                                       (k & LosesGroup) != 0, (k & LosesDesc) != 0});
+        }
+    }
+    return losses;
 }

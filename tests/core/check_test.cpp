@@ -59,44 +59,57 @@ TEST(SqaFixStatements, EachEchoAreaLineWithItsTagAsWritten) {
                                                            "  echoarea\tTwo\r\n"
                                                            "Include sqaecho.cfg\r\n"
                                                            "EchoArea \"THREE x\"y G\r\n"
-                                                           "EchoArea ;no tag\r\n"
+                                                           "EchoArea \"tag x\" G\r\n"
                                                            "EchoAreaX FOUR\r\n"
                                                            "EchoArea\"\" FIVE\r\n"
                                                            "Echo Area SIX\r\n"
                                                            "EchoArea");
-    dir.Write("sqaecho.cfg", "; the include file\nEchoArea seven%x G\n%EchoArea EIGHT\n"
-                             "EchoArea NINE; G\nEchoArea \"TEN\nEchoArea\t%ELEVEN G\n");
+    dir.Write("sqaecho.cfg",
+              "; the include file\nEchoArea seven%x G\n%EchoArea EIGHT\n"
+              "EchoArea NINE; G\nEchoArea \"TEN\nEchoArea\t%ELEVEN G\nEchoArea ;TWELVE\n");
     const std::string main = settings.Config.SqaFixConfig;
     const std::string inc = dir.File("sqaecho.cfg");
     const std::vector<std::string> expected = {
-        main + ":2: [ONE]",  main + ":4: [Two]",  main + ":6: [\"THREE x\"y]",
-        main + ":7: []",     main + ":11: []",    inc + ":2: [seven%x]",
-        inc + ":4: [NINE;]", inc + ":5: [\"TEN]", inc + ":6: []",
+        main + ":2: [ONE]",       main + ":4: [Two]",  main + ":6: [\"THREE x\"y]",
+        main + ":7: [\"tag x\"]", main + ":11: []",    inc + ":2: [seven%x]",
+        inc + ":4: [NINE;]",      inc + ":5: [\"TEN]", inc + ":6: []",
+        inc + ":7: []",
     };
     EXPECT_EQ(Lines(SqaFixStatements(settings)), expected);
     EXPECT_EQ(Lines(SplitSqaFixStatements(settings)), expected);
 }
 
-// Random lines of the words, blanks, quotes and comment characters that matter, in a main
-// file and an include file: the statements found are those of the plain split.
+// Random lines of the words, blanks, quotes and comment characters that matter (most of them
+// beginning with a keyword, and runs of letters as long as a tag gets), in a main file and an
+// include file: the statements found are those of the plain split.
 TEST(SqaFixStatements, AsThePlainSplitFindsThem) {
-    const char* const pieces[] = {"EchoArea", "echoAREA", "ECHOAREA", "EchoAreas",  "Echo",
-                                  "Area",     "TAG",      "tag.x",    "R50.SYSOP",  " ",
-                                  " ",        "\t",       "\"",       ";",          "%",
-                                  "G",        "+V",       "2:5020/1", "EchoArea\t", "\xc4"};
+    const char* const keywords[] = {"EchoArea",     "echoAREA",  "ECHOAREA",
+                                    "EchoAreas",    "Echo",      "EchoAre",
+                                    "\"EchoArea\"", "EchoArea;", "DefaultAreaFlags"};
+    const char* const pieces[] = {" ", " ", "\t", "\"",       "\" ", " \"",
+                                  ";", "%", "G",  "2:5020/1", "\xc4"};
     std::mt19937 random(16);
+    auto pick = [&random](size_t count) { return static_cast<size_t>(random() % count); };
     TTempDir dir;
     TSettings settings;
     for (int round = 0; round < 40; ++round) {
         std::string files[2];
         for (std::string& text : files) {
-            const int lines = static_cast<int>(random() % 60);
-            for (int l = 0; l < lines; ++l) {
-                const int count = static_cast<int>(random() % 7);
-                for (int w = 0; w < count; ++w) {
-                    text += pieces[random() % std::size(pieces)];
+            const size_t lines = pick(60);
+            for (size_t l = 0; l < lines; ++l) {
+                text += std::string(pick(3), pick(2) == 0 ? ' ' : '\t');
+                if (pick(5) != 0) {
+                    text += keywords[pick(std::size(keywords))];
                 }
-                text += random() % 4 == 0 ? "\r\n" : "\n";
+                const size_t count = pick(9);
+                for (size_t w = 0; w < count; ++w) {
+                    if (pick(3) == 0) {
+                        text += std::string(1 + pick(20), "aBc.Z9"[pick(6)]);
+                    } else {
+                        text += pieces[pick(std::size(pieces))];
+                    }
+                }
+                text += pick(4) == 0 ? "\r\n" : "\n";
             }
         }
         files[0] += "Include inc.cfg\n";

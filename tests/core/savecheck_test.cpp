@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
+#include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -215,6 +218,176 @@ TEST(FindSaveLosses, StatementsAreFoundByTheirFirstTwoWords) {
         node.Area("PLAIN").Group = "NEW";
         node.Area("PLAIN").Changed = 1;
         EXPECT_EQ(node.Lines().empty(), c.Kept);
+    }
+}
+
+// The check the plain way: the areas that differ from what their Squish statement keeps, then
+// for each of their tags whether the SqaFix set holds a statement of it, and which tags were
+// read into an area, all kept in hash containers of tags.
+std::vector<TSaveLoss> PlainSaveLosses(const Datas& d, const TSettings& settings) {
+    std::vector<TSaveLoss> losses;
+    if (settings.Config.ParmaTosserCompatible) {
+        return losses;
+    }
+    for (const auto& area : d.AreaList) {
+        if (!area->Changed || area->SqaFixPending ||
+            (area->HasSqaFixStatement && !settings.SqaFixInUse())) {
+            continue;
+        }
+        TSaveLoss loss;
+        loss.Area = area.get();
+        loss.Passive = area->Passive != area->ParmaPassive;
+        loss.Group = area->Group != area->ParmaGroup;
+        loss.Desc = area->Desc != area->ParmaDesc.str();
+        if (loss.Passive || loss.Group || loss.Desc) {
+            losses.push_back(loss);
+        }
+    }
+    if (losses.empty() || !settings.SqaFixInUse()) {
+        return losses;
+    }
+    std::unordered_set<std::string_view, TTagHash, TTagEqual> withStatement, readIntoAnArea;
+    const std::vector<TSqaFixStatement> statements = SqaFixStatements(settings);
+    for (const TSqaFixStatement& st : statements) {
+        withStatement.insert(st.Tag);
+    }
+    for (const auto& area : d.AreaList) {
+        if (area->HasSqaFixStatement) {
+            readIntoAnArea.insert(area->Name);
+        }
+    }
+    std::vector<TSaveLoss> kept;
+    for (const TSaveLoss& loss : losses) {
+        const std::string_view tag = loss.Area->Name;
+        const bool own = withStatement.count(tag) != 0 &&
+                         (loss.Area->HasSqaFixStatement || readIntoAnArea.count(tag) == 0);
+        if (!own) {
+            kept.push_back(loss);
+        }
+    }
+    return kept;
+}
+
+// "file:line: TAG: what" for each loss, in order.
+std::vector<std::string> LossLines(const std::vector<TSaveLoss>& losses) {
+    std::vector<std::string> lines;
+    for (const TSaveLoss& loss : losses) {
+        lines.push_back(FindingLine(loss.Finding()));
+    }
+    return lines;
+}
+
+// Random nodes: tags from a small pool in any letter case (so that tags repeat, in both sets),
+// areas with and without the words a Squish statement keeps, SqaFix statements among comments
+// and in an include file, some for no area, some areas without one; then random edits, a SqaFix
+// set changed on disk since it was read, or another mode. The check finds what the plain way
+// finds, in the same order.
+TEST(FindSaveLosses, AsThePlainCheckFindsThem) {
+    // Some of the same length, apart only in one byte: in the first eight, past them, or in a
+    // byte above 0x7F that is no letter of a to z.
+    const char* const pool[] = {"R50.SYSOP",
+                                "R51.SYSOP",
+                                "R50.SYSOQ",
+                                "SU.GENERAL",
+                                "A",
+                                "B",
+                                "X.Y.Z",
+                                "LONG.AREA.TAG.NAME.OF.MORE.THAN.SIXTEEN",
+                                "LONG.AREA.TAG.NAME.OF.MORE.THAN.SIXTEEM",
+                                "FIDO7.SYSOP",
+                                "RU.\xc1NYTHING",
+                                "RU.\xe1NYTHING"};
+    std::mt19937 random(8);
+    auto pick = [&random](size_t count) { return static_cast<size_t>(random() % count); };
+    auto anyCase = [&](std::string tag) {
+        for (char& c : tag) {
+            if (c >= 'A' && c <= 'Z' && pick(3) == 0) {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return tag;
+    };
+    auto sqaFixSet = [&](TTempDir& dir) {
+        std::string main = "% SqaFix set\nAddress 2:5020/1\n";
+        std::string inc = "; include\n";
+        for (size_t i = pick(14); i > 0; --i) {
+            std::string& file = pick(2) == 0 ? main : inc;
+            const std::string tag = anyCase(pool[pick(std::size(pool))]);
+            switch (pick(6)) {
+            case 0:
+                file += "%EchoArea " + tag + " G\n"; // a comment line
+                break;
+            case 1:
+                file += "  echoarea\t" + tag + " ; a comment\n";
+                break;
+            default:
+                file += "EchoArea " + tag + (pick(2) == 0 ? " G \"Desc\" 2:5020/9\n" : " G\n");
+                break;
+            }
+        }
+        dir.Write("sqafix.cfg", main + "Include sqaecho.cfg\n");
+        dir.Write("sqaecho.cfg", inc);
+    };
+    for (int round = 0; round < 300; ++round) {
+        TTempDir dir;
+        TSettings settings;
+        std::string squish = "Address 2:5020/1\n";
+        for (size_t i = 1 + pick(12); i > 0; --i) {
+            squish += "EchoArea " + anyCase(pool[pick(std::size(pool))]) + " /a -$ 2:5020/2" +
+                      (pick(3) == 0 ? " -$gOLD" : "") + (pick(3) == 0 ? " -y2:5020/7" : "") +
+                      (pick(4) == 0 ? " -$n\"As read\"" : "") + "\n";
+        }
+        settings.Config.SquishConfig = dir.Write("squish.cfg", squish);
+        settings.Config.SqaFixConfig = dir.File("sqafix.cfg");
+        settings.SqaFixPresent = true;
+        sqaFixSet(dir);
+        Datas d;
+        TScriptedHost host;
+        ReadSquishConfig(d, settings, host);
+        ReadSqaFixConfig(d, settings, host);
+        for (const auto& area : d.AreaList) {
+            area->Changed = pick(4) != 0;
+            area->SqaFixPending = pick(8) == 0;
+            switch (pick(5)) {
+            case 0:
+                area->Group = pick(2) == 0 ? "NEW" : "";
+                break;
+            case 1:
+                area->Passive.push_back("2:5020/8");
+                break;
+            case 2:
+                area->Desc = pick(2) == 0 ? "New" : "";
+                break;
+            case 3:
+                area->Passive = area->ParmaPassive; // what the statement keeps
+                area->Group = area->ParmaGroup;
+                area->Desc = area->ParmaDesc;
+                break;
+            default:
+                break;
+            }
+        }
+        switch (pick(8)) {
+        case 0:
+            sqaFixSet(dir); // the set changed on disk since it was read
+            break;
+        case 1:
+            settings.SqaFixPresent = false;
+            break;
+        case 2:
+            settings.Config.ParmaTosserCompatible = true;
+            break;
+        default:
+            break;
+        }
+        SCOPED_TRACE(squish + "--- sqafix.cfg\n" + ReadFileBytes(settings.Config.SqaFixConfig) +
+                     "--- sqaecho.cfg\n" + ReadFileBytes(dir.File("sqaecho.cfg")));
+        const std::vector<TSaveLoss> plain = PlainSaveLosses(d, settings);
+        const std::vector<TSaveLoss> found = FindSaveLosses(d, settings);
+        ASSERT_EQ(LossLines(found), LossLines(plain));
+        for (size_t i = 0; i < found.size(); ++i) {
+            ASSERT_EQ(found[i].Area, plain[i].Area);
+        }
     }
 }
 
