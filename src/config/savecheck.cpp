@@ -56,10 +56,17 @@ uint64_t WordAt(std::string_view s, size_t at) {
     uint64_t w = 0;
     if (at + 8 <= s.size()) {
         std::memcpy(&w, s.data() + at, 8);
-    } else {
-        for (size_t i = at; i < s.size(); ++i) {
-            w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i - at));
-        }
+        return w;
+    }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (s.size() >= 8) {
+        // The last eight bytes, those before at shifted out.
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+        return w >> (8 * (at + 8 - s.size()));
+    }
+#endif
+    for (size_t i = at; i < s.size(); ++i) {
+        w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i - at));
     }
     return w;
 }
@@ -221,18 +228,22 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
     // Tags compared as the area manager compares them (letter case of a to z ignored): each
     // entry's tag is filed under the first entry of an equal tag.
     const size_t entries = areaAt.size();
-    std::vector<uint32_t> hashes(entries);
-    for (size_t e = 0; e < entries; ++e) {
-        hashes[e] = TTagListIndex::HashOf(tags[static_cast<uint32_t>(e)]);
-    }
     TTagListIndex index(entries, TKeyOfTag{&tags});
     std::vector<uint32_t> first(entries);
     std::vector<uint8_t> known(entries, 0); // by first entry of a tag
+    // The hashes of the entries ahead, their slots asked for from memory before they are
+    // entered.
+    uint32_t hashAhead[ahead];
+    for (size_t e = 0; e < ahead && e < entries; ++e) {
+        hashAhead[e] = TTagListIndex::HashOf(tags[static_cast<uint32_t>(e)]);
+    }
     for (size_t e = 0; e < entries; ++e) {
+        const uint32_t hash = hashAhead[e % ahead];
         if (e + ahead < entries) {
-            index.Prefetch(hashes[e + ahead]);
+            hashAhead[e % ahead] = TTagListIndex::HashOf(tags[static_cast<uint32_t>(e + ahead)]);
+            index.Prefetch(hashAhead[e % ahead]);
         }
-        first[e] = index.Enter(static_cast<uint32_t>(e), hashes[e]);
+        first[e] = index.Enter(static_cast<uint32_t>(e), hash);
         if ((kind[e] & ReadWithStatement) != 0) {
             known[first[e]] |= ReadIntoAnArea;
         }
