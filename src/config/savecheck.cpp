@@ -123,16 +123,15 @@ struct TKeyOfTag {
 
 using TTagListIndex = TTagIndex<TKeyOfTag, TWideTagHash, TWideTagEqual>;
 
-// What an area of the check is: the edits that differ from what its Squish statement keeps
-// (an area looked up only for its tag has none), and whether it was read with a SqaFix
-// statement.
+// What an area of the check is: the edits that differ from what its Squish statement keeps,
+// and whether it was read with a SqaFix statement.
 enum : uint8_t {
     LosesPassive = 1,
     LosesGroup = 2,
     LosesDesc = 4,
     ReadWithStatement = 8,
 };
-// What is known of a tag, at the first area of it looked up.
+// What is known of a tag, at its first entry.
 enum : uint8_t {
     StatementFound = 1, // a statement of it stands in the set
     ReadIntoAnArea = 2, // an area of it was read with its statement
@@ -164,8 +163,10 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
     const bool sqaFixInUse = settings.SqaFixInUse();
     // First the areas whose edit differs from what their Squish statement keeps, in table
     // order; only for them is the SqaFix set read.
-    std::vector<uint32_t> areaAt; // by entry: the area's place in the table
-    std::vector<uint8_t> kind;    // by entry: its Loses and ReadWithStatement bits
+    // The entries: those areas, each with its place in the table, its Loses and
+    // ReadWithStatement bits and its tag.
+    std::vector<uint32_t> areaAt;
+    std::vector<uint8_t> kind;
     TTagList tags;
     // Room for every area at once: growing them one by one would touch twice the memory,
     // each page of it new to this thread.
@@ -201,33 +202,18 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
             tags.Add(area.Name);
         }
     }
-    const size_t losing = areaAt.size();
-    if (losing == 0 || !sqaFixInUse) {
-        losses.reserve(losing);
-        for (size_t e = 0; e < losing; ++e) {
+    const size_t entries = areaAt.size();
+    if (entries == 0 || !sqaFixInUse) {
+        losses.reserve(entries);
+        for (size_t e = 0; e < entries; ++e) {
             const uint8_t k = kind[e];
             losses.push_back(TSaveLoss{d.AreaList[areaAt[e]].get(), (k & LosesPassive) != 0,
                                        (k & LosesGroup) != 0, (k & LosesDesc) != 0});
         }
         return losses;
     }
-    // A tag's statement is written from the area it was read into; another area of that tag
-    // keeps nothing in it. So where an area read without a statement would lose something,
-    // the tags of the areas read with one are looked up too.
-    if (anyWithout) {
-        for (size_t i = 0, e = 0; i < d.AreaList.size(); ++i) {
-            if (e < losing && areaAt[e] == i) {
-                ++e; // entered already
-            } else if (d.AreaList[i]->HasSqaFixStatement) {
-                areaAt.push_back(static_cast<uint32_t>(i));
-                kind.push_back(ReadWithStatement);
-                tags.Add(d.AreaList[i]->Name);
-            }
-        }
-    }
     // Tags compared as the area manager compares them (letter case of a to z ignored): each
     // entry's tag is filed under the first entry of an equal tag.
-    const size_t entries = areaAt.size();
     TTagListIndex index(entries, TKeyOfTag{&tags});
     std::vector<uint32_t> first(entries);
     std::vector<uint8_t> known(entries, 0); // by first entry of a tag
@@ -248,6 +234,27 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
             known[first[e]] |= ReadIntoAnArea;
         }
     }
+    // A tag's statement is written from the area it was read into; another area of that tag
+    // keeps nothing in it. So where an area read without a statement would lose something,
+    // the other areas read with one are looked up by tag too.
+    if (anyWithout) {
+        for (size_t i = 0, e = 0; i < d.AreaList.size(); ++i) {
+            if (i + ahead < d.AreaList.size()) {
+                FetchRecord(*d.AreaList[i + ahead]);
+            }
+            if (e < entries && areaAt[e] == i) {
+                ++e; // an entry already
+                continue;
+            }
+            const TArea& area = *d.AreaList[i];
+            if (area.HasSqaFixStatement) {
+                const uint32_t at = index.Find(area.Name);
+                if (at != TTagListIndex::None) {
+                    known[at] |= ReadIntoAnArea;
+                }
+            }
+        }
+    }
     // The statements mostly follow the table's order: the entry after the one found last is
     // looked at first, the index only when it is not the one.
     uint32_t next = 0;
@@ -264,7 +271,7 @@ std::vector<TSaveLoss> FindSaveLosses(const Datas& d, const TSettings& settings)
         known[first[at]] |= StatementFound;
         next = at + 1;
     });
-    for (size_t e = 0; e < losing; ++e) {
+    for (size_t e = 0; e < entries; ++e) {
         const uint8_t k = kind[e];
         const uint8_t tag = known[first[e]];
         const bool ownStatement = (tag & StatementFound) != 0 &&
