@@ -1,6 +1,6 @@
-// Area operations on a large node: sorting the rows, the selection mask and the group links
-// operation, on the generated set of 20,000 echo areas with 40 links each, read by the Squish
-// and SqaFix readers.
+// Area operations on a large node: sorting the rows, the selection mask, the group links
+// operation, and the batch tool's link commands (with the values kept before the edit), on the
+// generated set of 20,000 echo areas with 40 links each, read by the Squish and SqaFix readers.
 #include "areas/datas.h"
 #include "areas/views.h"
 #include "config/sqafix.h"
@@ -134,6 +134,43 @@ void BM_ApplyGroupLinksChangeStatusAll(benchmark::State& state, Datas& d) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
+// What the batch tool does for a link command on every area as read: the values before the
+// edit kept, the edit, the Changed marks of the areas it left as they were cleared (every
+// round from the lists as read, whose short words the edit stores in full).
+void BatchLinkEdit(benchmark::State& state, Datas& d, const TGroupLinkParams& p) {
+    TSettings settings;
+    MarkAll(d);
+    const TListsAsRead asRead(d);
+    for (auto _ : state) {
+        TValuesBefore before(LinkEditValues, d.ViewList);
+        TEditResult r = ApplyGroupLinks(d, settings, p);
+        benchmark::DoNotOptimize(r.Touched);
+        benchmark::DoNotOptimize(before.RestoreUnchanged());
+        before.Clear();
+        state.PauseTiming();
+        asRead.Restore(d);
+        state.ResumeTiming();
+    }
+    UnmarkAll(d);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
+}
+
+void BM_BatchLinkAdd(benchmark::State& state, Datas& d) {
+    TGroupLinkParams p;
+    p.Op = TGroupLinkOp::Add;
+    p.Text = "2:9999/1";
+    BatchLinkEdit(state, d, p);
+}
+
+void BM_BatchLinkStatusReadOnly(benchmark::State& state, Datas& d) {
+    TGroupLinkParams p;
+    p.Op = TGroupLinkOp::ChangeStatus;
+    p.Text = "2:5020/*";
+    p.Items[ItemReadOnly] = TCheckState::Checked;
+    p.OnlyWhereMarksChange = true;
+    BatchLinkEdit(state, d, p);
+}
+
 } // namespace
 
 // The areas are read once and shared by reference; each benchmark restores what it changes
@@ -186,6 +223,8 @@ void RunAll(Datas& d) {
         {"ApplyGroupLinksAddOne", BM_ApplyGroupLinksAddOne},
         {"ApplyGroupLinksReadOnlyOneNet", BM_ApplyGroupLinksReadOnlyOneNet},
         {"ApplyGroupLinksChangeStatusAll", BM_ApplyGroupLinksChangeStatusAll},
+        {"BatchLinkAdd", BM_BatchLinkAdd},
+        {"BatchLinkStatusReadOnly", BM_BatchLinkStatusReadOnly},
     };
     for (const auto& [name, fn] : benches) {
         benchmark::RegisterBenchmark(name, [fn = fn, &d](benchmark::State& s) {
