@@ -58,27 +58,6 @@ void BM_ApplyMaskFiveCriteria(benchmark::State& state, Datas& d) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
-// The five node lists of every area, to give each round of an edit the areas as read.
-struct TListsAsRead {
-    explicit TListsAsRead(const Datas& d) {
-        for (const auto& a : d.AreaList) {
-            Lists.push_back({a->Links, a->Passive, a->ReadOnly, a->Update, a->SeenBy});
-        }
-    }
-    void Restore(Datas& d) const {
-        for (size_t i = 0; i < d.AreaList.size(); ++i) {
-            TArea& a = *d.AreaList[i];
-            a.Links = Lists[i][0];
-            a.Passive = Lists[i][1];
-            a.ReadOnly = Lists[i][2];
-            a.Update = Lists[i][3];
-            a.SeenBy = Lists[i][4];
-            a.Changed = 0;
-        }
-    }
-    std::vector<std::array<TNodeList, 5>> Lists;
-};
-
 // The add of a full address to every area as read: the short words of each area are stored in
 // full and the list grows by one (every round from the lists as read).
 void BM_ApplyGroupLinksAddOne(benchmark::State& state, Datas& d) {
