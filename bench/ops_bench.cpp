@@ -1,6 +1,6 @@
-// Area operations on a large node: sorting the rows, the selection mask and the group links
-// operation, on the generated set of 20,000 echo areas with 40 links each, read by the Squish
-// and SqaFix readers.
+// Area operations on a large node: sorting the rows, the selection mask, the group links
+// operation, and the batch tool's link commands (with the values kept before the edit), on the
+// generated set of 20,000 echo areas with 40 links each, read by the Squish and SqaFix readers.
 #include "areas/datas.h"
 #include "areas/views.h"
 #include "config/sqafix.h"
@@ -58,27 +58,6 @@ void BM_ApplyMaskFiveCriteria(benchmark::State& state, Datas& d) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
-// The five node lists of every area, to give each round of an edit the areas as read.
-struct TListsAsRead {
-    explicit TListsAsRead(const Datas& d) {
-        for (const auto& a : d.AreaList) {
-            Lists.push_back({a->Links, a->Passive, a->ReadOnly, a->Update, a->SeenBy});
-        }
-    }
-    void Restore(Datas& d) const {
-        for (size_t i = 0; i < d.AreaList.size(); ++i) {
-            TArea& a = *d.AreaList[i];
-            a.Links = Lists[i][0];
-            a.Passive = Lists[i][1];
-            a.ReadOnly = Lists[i][2];
-            a.Update = Lists[i][3];
-            a.SeenBy = Lists[i][4];
-            a.Changed = 0;
-        }
-    }
-    std::vector<std::array<TNodeList, 5>> Lists;
-};
-
 // The add of a full address to every area as read: the short words of each area are stored in
 // full and the list grows by one (every round from the lists as read).
 void BM_ApplyGroupLinksAddOne(benchmark::State& state, Datas& d) {
@@ -134,6 +113,43 @@ void BM_ApplyGroupLinksChangeStatusAll(benchmark::State& state, Datas& d) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
 }
 
+// What the batch tool does for a link command on every area as read: the values before the
+// edit kept, the edit, the Changed marks of the areas it left as they were cleared (every
+// round from the lists as read, whose short words the edit stores in full).
+void BatchLinkEdit(benchmark::State& state, Datas& d, const TGroupLinkParams& p) {
+    TSettings settings;
+    MarkAll(d);
+    const TListsAsRead asRead(d);
+    for (auto _ : state) {
+        TValuesBefore before(LinkEditValues, d.ViewList);
+        TEditResult r = ApplyGroupLinks(d, settings, p);
+        benchmark::DoNotOptimize(r.Touched);
+        benchmark::DoNotOptimize(before.RestoreUnchanged());
+        before.Clear();
+        state.PauseTiming();
+        asRead.Restore(d);
+        state.ResumeTiming();
+    }
+    UnmarkAll(d);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.ViewList.size()));
+}
+
+void BM_BatchLinkAdd(benchmark::State& state, Datas& d) {
+    TGroupLinkParams p;
+    p.Op = TGroupLinkOp::Add;
+    p.Text = "2:9999/1";
+    BatchLinkEdit(state, d, p);
+}
+
+void BM_BatchLinkStatusReadOnly(benchmark::State& state, Datas& d) {
+    TGroupLinkParams p;
+    p.Op = TGroupLinkOp::ChangeStatus;
+    p.Text = "2:5020/*";
+    p.Items[ItemReadOnly] = TCheckState::Checked;
+    p.OnlyWhereMarksChange = true;
+    BatchLinkEdit(state, d, p);
+}
+
 } // namespace
 
 // The areas are read once and shared by reference; each benchmark restores what it changes
@@ -186,6 +202,8 @@ void RunAll(Datas& d) {
         {"ApplyGroupLinksAddOne", BM_ApplyGroupLinksAddOne},
         {"ApplyGroupLinksReadOnlyOneNet", BM_ApplyGroupLinksReadOnlyOneNet},
         {"ApplyGroupLinksChangeStatusAll", BM_ApplyGroupLinksChangeStatusAll},
+        {"BatchLinkAdd", BM_BatchLinkAdd},
+        {"BatchLinkStatusReadOnly", BM_BatchLinkStatusReadOnly},
     };
     for (const auto& [name, fn] : benches) {
         benchmark::RegisterBenchmark(name, [fn = fn, &d](benchmark::State& s) {

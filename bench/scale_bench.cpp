@@ -153,38 +153,33 @@ std::vector<TRow> Measure(const TNode& node, int runs) {
         {"mask", Best(
                      runs, [&] { UnmarkAll(d); }, [&] { ApplyMask(d, mask, TMaskAction::Mark); })});
 
+    // Every round of an edit starts from the lists as read: short words that the first
+    // round stored in full would make later rounds cheaper than the edit a sysop makes.
     TSettings settings;
+    const TListsAsRead asRead(d);
     TGroupLinkParams add;
     add.Op = TGroupLinkOp::Add;
     add.Text = "2:9999/1";
-    bool added = false;
     rows.push_back({"group add", Best(
                                      runs,
                                      [&] {
-                                         if (added) {
-                                             for (TArea* a : d.ViewList) {
-                                                 a->Links.pop_back();
-                                                 a->Changed = 0;
-                                             }
-                                         }
+                                         asRead.Restore(d);
                                          MarkAll(d);
                                      },
-                                     [&] {
-                                         ApplyGroupLinks(d, settings, add);
-                                         added = true;
-                                     })});
-    for (TArea* a : d.ViewList) {
-        a->Links.pop_back();
-        a->Changed = 0;
-    }
+                                     [&] { ApplyGroupLinks(d, settings, add); })});
 
     TGroupLinkParams status;
     status.Op = TGroupLinkOp::ChangeStatus;
     status.Text = "2:5020/*";
     status.Items[ItemReadOnly] = TCheckState::Checked;
-    rows.push_back({"change status",
-                    Best(
-                        runs, [&] { MarkAll(d); }, [&] { ApplyGroupLinks(d, settings, status); })});
+    rows.push_back({"change status", Best(
+                                         runs,
+                                         [&] {
+                                             asRead.Restore(d);
+                                             MarkAll(d);
+                                         },
+                                         [&] { ApplyGroupLinks(d, settings, status); })});
+    asRead.Restore(d);
 
     for (const auto& [name, changed] :
          {std::pair<const char*, size_t>{"save, one changed", 1}, {"save, all changed", 0}}) {

@@ -180,3 +180,22 @@ void PrintRateBesideWc(const std::string& label, double rate, double wcRate) {
                     rate / 1048576, wcRate / 1048576, rate / wcRate);
     }
 }
+
+TListsAsRead::TListsAsRead(const Datas& d) {
+    Lists.reserve(d.AreaList.size());
+    for (const auto& a : d.AreaList) {
+        Lists.push_back({a->Links, a->Passive, a->ReadOnly, a->Update, a->SeenBy});
+    }
+}
+
+void TListsAsRead::Restore(Datas& d) const {
+    for (size_t i = 0; i < d.AreaList.size(); ++i) {
+        TArea& a = *d.AreaList[i];
+        a.Links = Lists[i][0];
+        a.Passive = Lists[i][1];
+        a.ReadOnly = Lists[i][2];
+        a.Update = Lists[i][3];
+        a.SeenBy = Lists[i][4];
+        a.Changed = 0;
+    }
+}

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "areas/host.h"
+#include "areas/nodes.h"
 #include "gen/generator.h"
 #include "settings/settings.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -40,6 +42,14 @@ public:
     TBenchAnswer Answer;
     Datas* Shown;
     int Errors = 0;
+};
+
+// The five node lists of every area, to give each round of an edit the areas as read.
+struct TListsAsRead {
+    explicit TListsAsRead(const Datas& d);
+    // Every area's lists as read, and none changed.
+    void Restore(Datas& d) const;
+    std::vector<std::array<TNodeList, 5>> Lists;
 };
 
 // The node every benchmark measures: 20,000 echo areas with 40 links each, in 8 include files.

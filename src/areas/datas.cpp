@@ -104,41 +104,73 @@ std::array<uint32_t, 5> SqaFixWords(const TArea& a) {
             static_cast<uint32_t>(a.AccessLevel), Size32(a.Desc.size())};
 }
 
+// The areas lie apart in memory, and so do their lists: the loops over many of them fetch the
+// record of an area some areas ahead and, once that is at hand, the lists of one nearer.
+constexpr size_t RecordsAhead = 8;
+constexpr size_t ListsAhead = 4;
+
+void FetchRecord(const TArea* area) {
+    const char* at = reinterpret_cast<const char*>(area);
+    for (size_t line = 0; line < sizeof(TArea); line += 64) {
+        __builtin_prefetch(at + line);
+    }
+}
+
+void FetchLists(const TArea* area, uint8_t kept) {
+    if (kept & kvNodeLists) {
+        for (const TNodeList* list : NodeLists(*area)) {
+            if (!list->empty()) {
+                __builtin_prefetch(list->data());
+                __builtin_prefetch(list->data() + list->size() - 1);
+            }
+        }
+    }
+    if ((kept & kvSqaFixValues) && !area->Desc.empty()) {
+        __builtin_prefetch(area->Desc.data());
+    }
+}
+
+// Fetches ahead for area i of areas.
+void FetchAhead(const std::vector<TArea*>& areas, size_t i, uint8_t kept) {
+    if (i + RecordsAhead < areas.size()) {
+        FetchRecord(areas[i + RecordsAhead]);
+    }
+    if (i + ListsAhead < areas.size()) {
+        FetchLists(areas[i + ListsAhead], kept);
+    }
+}
+
 } // namespace
 
 TValuesBefore::TValuesBefore(uint8_t kept, const std::vector<TArea*>& areas) : Kept(kept) {
-    // The sizes first, so that each buffer is made once and written once.
-    size_t entries = 0, words = 0, texts = 0;
-    for (const TArea* area : areas) {
+    // One pass over the areas: each area's values go into the blocks as it is met.
+    Entries.reserve(areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) {
+        FetchAhead(areas, i, Kept);
+        TArea* area = areas[i];
         if (!area->Marked || area->Changed) {
             continue;
         }
-        ++entries;
-        if (Kept & kvNodeLists) {
-            words += 5;
-            for (const TNodeList* list : NodeLists(*area)) {
-                words += list->size();
-            }
-        }
+        size_t words = 0;
         if (Kept & kvFlags) {
             words += std::tuple_size_v<decltype(FlagWords(*area))>;
         }
         if (Kept & kvSqaFixValues) {
             words += std::tuple_size_v<decltype(SqaFixWords(*area))>;
-            texts += area->Desc.size();
         }
-    }
-    Entries.reserve(entries);
-    Words.reset(new uint32_t[words]);
-    Texts.reset(new char[texts]);
-    uint32_t* word = Words.get();
-    char* text = Texts.get();
-    for (TArea* area : areas) {
-        if (!area->Marked || area->Changed) {
-            continue;
+        const auto lists = NodeLists(*area);
+        if (Kept & kvNodeLists) {
+            words += lists.size();
+            for (const TNodeList* list : lists) {
+                words += list->size();
+            }
         }
-        Entries.push_back(TEntry{area, static_cast<size_t>(word - Words.get()),
-                                 static_cast<size_t>(text - Texts.get())});
+        uint32_t* word = Words.Take(words);
+        char* text = nullptr;
+        if (Kept & kvSqaFixValues) {
+            text = Texts.Take(area->Desc.size());
+        }
+        Entries.push_back(TEntry{area, word, text});
         // The few numbers first, the lists after them: a comparison stops at the first
         // difference, and an edit of flags changes a number.
         if (Kept & kvFlags) {
@@ -148,10 +180,9 @@ TValuesBefore::TValuesBefore(uint8_t kept, const std::vector<TArea*>& areas) : K
         if (Kept & kvSqaFixValues) {
             const auto values = SqaFixWords(*area);
             word = std::copy(values.begin(), values.end(), word);
-            text = std::copy(area->Desc.begin(), area->Desc.end(), text);
+            std::copy(area->Desc.begin(), area->Desc.end(), text);
         }
         if (Kept & kvNodeLists) {
-            const auto lists = NodeLists(*area);
             for (const TNodeList* list : lists) {
                 *word++ = Size32(list->size());
             }
@@ -168,7 +199,7 @@ TValuesBefore::TValuesBefore(uint8_t kept, const std::vector<TArea*>& areas) : K
 bool TValuesBefore::Same(size_t i) const {
     const TEntry& e = Entries[i];
     const TArea& area = *e.Area;
-    const uint32_t* at = Words.get() + e.WordsAt;
+    const uint32_t* at = e.Words;
     if (Kept & kvFlags) {
         const auto flags = FlagWords(area);
         if (!std::equal(flags.begin(), flags.end(), at)) {
@@ -182,7 +213,7 @@ bool TValuesBefore::Same(size_t i) const {
             return false;
         }
         at += values.size();
-        if (!std::equal(area.Desc.begin(), area.Desc.end(), Texts.get() + e.TextAt)) {
+        if (!std::equal(area.Desc.begin(), area.Desc.end(), e.Text)) {
             return false;
         }
     }
@@ -208,6 +239,14 @@ bool TValuesBefore::Same(size_t i) const {
 size_t TValuesBefore::RestoreUnchanged() {
     size_t cleared = 0;
     for (size_t i = 0; i < Entries.size(); ++i) {
+        // Most areas an edit changed differ in the size of a list: their records are fetched
+        // ahead, their lists are not.
+        if (i + RecordsAhead < Entries.size()) {
+            const TArea& ahead = *Entries[i + RecordsAhead].Area;
+            __builtin_prefetch(&ahead.Changed);
+            __builtin_prefetch(&ahead.Links);
+            __builtin_prefetch(&ahead.Passive);
+        }
         if (Entries[i].Area->Changed && Same(i)) {
             Entries[i].Area->Changed = 0;
             ++cleared;
@@ -219,6 +258,6 @@ size_t TValuesBefore::RestoreUnchanged() {
 void TValuesBefore::Clear() {
     // Swapped with empty ones: the memory itself is given back.
     std::vector<TEntry>().swap(Entries);
-    Words.reset();
-    Texts.reset();
+    Words.Clear();
+    Texts.Clear();
 }

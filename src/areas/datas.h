@@ -342,9 +342,9 @@ inline constexpr uint8_t FlagEditValues = kvNodeLists | kvFlags | kvSqaFixValues
 
 // The values of many areas as they stood before an edit, so that an area the edit leaves with
 // the values it had gets its Changed mark back. Only the values the edit can change are kept
-// (the kinds given), all areas' in two flat buffers: node-word handles, sizes and numbers in
-// one, the bytes of the descriptions in the other. An area marked changed already is not kept:
-// it stays changed whatever the edit does.
+// (the kinds given), in blocks of a few hundred kilobytes filled one after the other: node-word
+// handles, sizes and numbers in one kind, the bytes of the descriptions in the other. An area
+// marked changed already is not kept: it stays changed whatever the edit does.
 class TValuesBefore {
 public:
     // Keeps the values of every area of areas that is marked and not changed.
@@ -360,18 +360,48 @@ public:
     // Frees the buffers; nothing is kept after it.
     void Clear();
 
+    // The size of a block (in elements): the values of an area go into the block in use when
+    // they fit, else into a new block (of their own size when they are more).
+    static constexpr size_t BlockSize = size_t{1} << 16;
+
 private:
     struct TEntry {
         TArea* Area;
-        size_t WordsAt;
-        size_t TextAt;
+        const uint32_t* Words;
+        const char* Text;
+    };
+    // Blocks of elements filled in turn, each left uninitialised until written (once).
+    template <typename T> class TBlocks {
+    public:
+        // Room for n elements, in one piece.
+        T* Take(size_t n) {
+            if (n > Left) {
+                const size_t size = std::max(n, BlockSize);
+                Blocks.emplace_back(new T[size]);
+                Next = Blocks.back().get();
+                Left = size;
+            }
+            T* at = Next;
+            Next += n;
+            Left -= n;
+            return at;
+        }
+        void Clear() {
+            std::vector<std::unique_ptr<T[]>>().swap(Blocks);
+            Next = nullptr;
+            Left = 0;
+        }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> Blocks;
+        T* Next = nullptr;
+        size_t Left = 0;
     };
 
     uint8_t Kept;
     std::vector<TEntry> Entries;
-    // Filled once, at their full size: left uninitialised, each word and byte is written once.
-    std::unique_ptr<uint32_t[]> Words;
-    std::unique_ptr<char[]> Texts;
+    TBlocks<uint32_t> Words;
+    TBlocks<char> Texts;
 };
 
 // Releases every area, the deleted ones too; the lists end empty.

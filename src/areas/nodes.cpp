@@ -507,17 +507,18 @@ void TFullFormCache::MakeParts(TNodeWord word) {
     const uint32_t ownZone = Bits(parts.Zone), ownNet = Bits(parts.Net);
     const uint32_t ownNode = Bits(parts.Node);
     made.Own = false;
+    made.Lacks = 0;
     made.ZoneNet = 0;
     made.Node = 0;
     if (parts.WellFormed) {
+        made.ZoneNet = static_cast<uint64_t>(ownZone) << 32 | ownNet;
+        made.Node = ownNode;
         if (ownZone != 0 && !(parts.Point.Digits == 1 && parts.Point.Value == 0)) {
             made.Own = true;
-            made.ZoneNet = static_cast<uint64_t>(ownZone) << 32 | ownNet;
-            made.Node = ownNode;
         } else {
-            made.ZoneNet =
-                (ownZone == 0 ? 0xFFFFFFFF00000000ull : 0) | (ownNet == 0 ? 0xFFFFFFFFull : 0);
-            made.Node = ownNode == 0 ? 0xFFFFFFFFu : 0;
+            made.Lacks = static_cast<uint8_t>((ownZone == 0 ? TWordParts::LacksZone : 0) |
+                                              (ownNet == 0 ? TWordParts::LacksNet : 0) |
+                                              (ownNode == 0 ? TWordParts::LacksNode : 0));
         }
     }
     made.Made = true;
@@ -541,8 +542,6 @@ TFullFormCache::TEntry* TFullFormCache::Fill(TEntry& e, TNodeWord word, uint64_t
     // A word with a zone always moves ref to itself; a word without one moves it when its
     // completion is well formed, which is when a full form is made of it.
     e.Moves = made || (parts.WellFormed && !parts.Zone.Missing());
-    e.MovedZoneNet = key2 | (static_cast<uint64_t>(Bits(parts.Zone)) << 32 | Bits(parts.Net));
-    e.MovedNode = static_cast<uint32_t>(key1) | Bits(parts.Node);
     return &e;
 }
 

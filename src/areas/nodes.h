@@ -236,33 +236,43 @@ private:
         // A well-formed word lacks a first run of parts (all of them for ".point" alone) and
         // takes them from the reference; any other word takes nothing (its masks are 0), and
         // is kept as written.
-        const uint64_t key1 = static_cast<uint64_t>(handle) << 32 | (node & parts.Node);
-        const uint64_t key2 = zoneNet & parts.ZoneNet;
+        const uint64_t key1 = static_cast<uint64_t>(handle) << 32 | (node & parts.NodeMask());
+        const uint64_t key2 = zoneNet & parts.ZoneNetMask();
         const uint64_t h = (key1 ^ (key2 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
         TEntry* e = &tables.Entries[h >> (64 - EntryBits)];
         if (e->Key1 != key1 || e->Key2 != key2) {
             // Only the entry is needed after the call: the loops keep the rest in registers.
             e = Fill(*e, word, key1, key2);
         }
-        if (e->Moves) {
+        if (__builtin_expect(e->Moves, 1)) {
             // Each part the word's own where it has one (a part it has is never 0), else the
-            // reference's.
-            zoneNet = e->MovedZoneNet;
-            node = e->MovedNode;
+            // reference's: the entry's MovedZoneNet and MovedNode, worked out from the word's
+            // parts instead of loaded, so that the next word's look-up need not wait for
+            // this one's (the entry decides only whether the reference moves).
+            zoneNet = key2 | parts.ZoneNet;
+            node = static_cast<uint32_t>(key1) | parts.Node;
         }
         return e->Form;
     }
 
     // What Step needs of a word's parts, by handle, made at its first use (a word's parts
-    // never change). Own: the word is well formed, has a zone and no point 0, and is its own
-    // full form: ZoneNet and Node are then its parts (as Bits), where the reference moves to.
-    // Otherwise they are masks of the parts of the reference the word lacks (zone and net as
-    // zone << 32 | net), all 0 for a word that is not well formed.
+    // never change): the parts it has (ZoneNet as zone << 32 | net, and Node, as Bits: 0 where
+    // it lacks one), and which of them it lacks and takes from the reference (Lacks: LacksZone,
+    // LacksNet, LacksNode; none for a word that is not well formed, which takes nothing). Own:
+    // the word is well formed, has a zone and no point 0, and is its own full form.
     struct TWordParts {
+        static constexpr uint8_t LacksZone = 1, LacksNet = 2, LacksNode = 4;
         uint64_t ZoneNet = 0;
         uint32_t Node = 0;
+        uint8_t Lacks = 0;
         bool Own = false;
         bool Made = false;
+        // The parts of a reference the word takes, as masks of the Bits.
+        uint64_t ZoneNetMask() const {
+            return (uint64_t{0} - ((Lacks & LacksZone) != 0 ? 1 : 0)) << 32 |
+                   (uint32_t{0} - ((Lacks & LacksNet) != 0 ? 1u : 0u));
+        }
+        uint32_t NodeMask() const { return uint32_t{0} - ((Lacks & LacksNode) != 0 ? 1u : 0u); }
     };
     [[gnu::noinline]] void MakeParts(TNodeWord word);
 
@@ -273,9 +283,8 @@ private:
         uint64_t Key1 = ~uint64_t{0};
         uint64_t Key2 = 0;
         TFullForm Form;
-        bool Moves = false;        // the word is taken: ref moves to the word's own parts
-        uint32_t MovedNode = 0;    // where it moves to: each part the word's where it has one,
-        uint64_t MovedZoneNet = 0; // else the reference's
+        // The word is taken: ref moves to the word's own parts where it has them (Step).
+        bool Moves = false;
     };
     // A part as one number, byte for byte: 0 when it is missing (no value, no digits, not
     // bad), never 0 for a part a word has (a digit at least).

@@ -12,13 +12,30 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
+
+// The writer's short paths (the plain statement, the plain line head, the guess of the next
+// area) are taken; off, every statement and line takes the general path.
+bool ShortPaths = true;
+
+// The bytes that keep a word from being one plain word of a statement: a blank, a tab, a
+// double quote or a line break.
+constexpr std::array<bool, 256> UnplainBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (const char c : {' ', '\t', '"', '\r', '\n'}) {
+        bytes[static_cast<unsigned char>(c)] = true;
+    }
+    return bytes;
+}();
 
 // True when word holds none of the characters that could make it anything but one plain word
 // of a statement (a blank, a tab, a double quote or a line break) and does not begin a comment.
@@ -27,12 +44,30 @@ bool PlainSqaFixWord(std::string_view word) {
         return false;
     }
     for (char c : word) {
-        if (c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n') {
+        if (UnplainBytes[static_cast<unsigned char>(c)]) {
             return false;
         }
     }
     return true;
 }
+
+// The two conversions of the code pages as tables of bytes (both pages are single-byte pages),
+// so that a description is converted straight into its statement, with no string of its own.
+struct TDescTables {
+    explicit TDescTables(const TCodePages& pages) {
+        for (size_t b = 0; b < 256; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            const std::string ansi = pages.OemToAnsi(one);
+            const std::string oem = pages.AnsiToOem(one);
+            Usable = Usable && ansi.size() == 1 && oem.size() == 1;
+            OemAnsi[b] = ansi.empty() ? '?' : ansi[0];
+            AnsiOem[b] = oem.empty() ? '?' : oem[0];
+        }
+    }
+    std::array<char, 256> OemAnsi{};
+    std::array<char, 256> AnsiOem{};
+    bool Usable = true; // each byte converts to one byte
+};
 
 // The statement of one changed area, built from its record into s, or false with problem set
 // when it would not read back as held.
@@ -112,6 +147,128 @@ bool SqaFixStatement(const TArea& area, const TCodePages& codePages, std::string
     return true;
 }
 
+// The description of area as DescForWriting gives it, appended to out as AppendDescriptionWord
+// writes it where the text is one of the two plain forms: enclosed in its only two double
+// quotes (as read), or without a double quote; neither holds a line break. False, and nothing
+// appended, for any other text.
+bool AppendPlainDescription(const TArea& area, const TDescTables& tables, std::string& out) {
+    const std::string& desc = area.Desc;
+    const std::string& asRead = area.DescOem.str();
+    // The description as read while Desc still reads as its conversion, else Desc converted.
+    bool keepAsRead = !asRead.empty() && asRead.size() == desc.size();
+    for (size_t i = 0; keepAsRead && i < desc.size(); ++i) {
+        keepAsRead = tables.OemAnsi[static_cast<unsigned char>(asRead[i])] == desc[i];
+    }
+    // The text written after a place for an opening quote, then looked at.
+    const size_t n = desc.size();
+    const size_t at = out.size();
+    out.resize(at + n + 2);
+    char* const text = &out[at + 1];
+    if (keepAsRead) {
+        std::memcpy(text, asRead.data(), n);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            text[i] = tables.AnsiOem[static_cast<unsigned char>(desc[i])];
+        }
+    }
+    size_t quotes = 0;
+    bool lineBreak = false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        quotes += c == '"' ? 1 : 0;
+        lineBreak = lineBreak || c == '\r' || c == '\n';
+    }
+    if (!lineBreak && quotes == 0) {
+        out[at] = '"';
+        out[at + n + 1] = '"';
+        return true;
+    }
+    if (!lineBreak && quotes == 2 && n >= 2 && text[0] == '"' && text[n - 1] == '"') {
+        std::memmove(&out[at], text, n);
+        out.resize(at + n);
+        return true;
+    }
+    out.resize(at);
+    return false;
+}
+
+// The statement of area appended to out as SqaFixStatement builds it, when every word of it is
+// plain (a tag, group, flag words and links that hold no blank, tab, double quote or line break
+// and begin no comment, no link that begins as a flag, a description without a double quote or
+// line break); false otherwise, with out as it was.
+bool AppendPlainStatement(const TArea& area, const TDescTables& tables, std::string& out) {
+    static constexpr char Blanks[] = "                             ";
+    const std::string& group = area.Group.str();
+    if (!PlainSqaFixWord(area.Name) || group.empty() || !PlainSqaFixWord(group)) {
+        return false;
+    }
+    const size_t at = out.size();
+    out.append("EchoArea ", 9);
+    out += area.Name;
+    out.append(Blanks, area.Name.size() < 29 ? 29 - area.Name.size() : 0);
+    out += ' ';
+    out += group;
+    out += ' ';
+    if (!area.Desc.empty()) {
+        if (!AppendPlainDescription(area, tables, out)) {
+            out.resize(at);
+            return false;
+        }
+        out += ' ';
+    }
+    if (area.Visible == -1) {
+        out.append("-V ", 3);
+    } else if (area.Visible == 1) {
+        out.append("+V ", 3);
+    }
+    if (area.Rescan == -1) {
+        out.append("-R ", 3);
+    } else if (area.Rescan == 1) {
+        out.append("+R ", 3);
+    }
+    if (area.AccessLevel > 0) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, area.AccessLevel).ptr;
+        out.append("-L", 2);
+        out.append(digits, static_cast<size_t>(end - digits));
+        out += ' ';
+    }
+    for (const std::string& word : area.SqaFixExtra) {
+        if (!PlainSqaFixWord(word)) {
+            out.resize(at);
+            return false;
+        }
+        out += word;
+        out += ' ';
+    }
+    for (const TNodeWord node : area.Passive) {
+        const std::string& text = node.str();
+        if (!PlainSqaFixWord(text) || text[0] == '+' || text[0] == '-') {
+            out.resize(at);
+            return false;
+        }
+        out += text;
+        out += ' ';
+    }
+    out += area.SqaFixComment.str();
+    return true;
+}
+
+// The statement of one changed area appended to out, or false with problem set (and out as it
+// was) when it would not read back as held.
+bool AppendSqaFixStatement(const TArea& area, const TCodePages& codePages,
+                           const TDescTables& tables, std::string& out, std::string& problem) {
+    if (ShortPaths && tables.Usable && AppendPlainStatement(area, tables, out)) {
+        return true;
+    }
+    std::string statement;
+    if (!SqaFixStatement(area, codePages, statement, problem)) {
+        return false;
+    }
+    out += statement;
+    return true;
+}
+
 // About the bytes of the statement of area, a little more where it can.
 size_t StatementRoom(const TArea& area) {
     size_t room = std::max<size_t>(area.Name.size(), 29) + area.Group.size() + area.Desc.size() +
@@ -127,6 +284,10 @@ size_t StatementRoom(const TArea& area) {
 
 } // namespace
 
+void UseSqaFixShortPaths(bool on) {
+    ShortPaths = on;
+}
+
 std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePages) {
     std::string statement;
     std::string problem;
@@ -141,6 +302,72 @@ struct TSqaFixRun {
     std::vector<const TArea*> Done; // new areas whose statements are in the set now
 };
 
+// Whether a line is an EchoArea statement, and its tag, where its first two words are plain (no
+// double quote in either, no comment among them; of a line whose keyword is another, the first
+// word alone): what the general split of the line's head gives. nullopt for any other line.
+struct THead {
+    bool EchoArea = false; // the keyword is "EchoArea", in any letter case
+    std::string_view Tag;
+};
+
+// True when word is "EchoArea" in any letter case: the eight bytes with the case bit of each
+// cleared ('a' to 'z' become 'A' to 'Z', and no other byte becomes a letter).
+bool IsEchoAreaKeyword(std::string_view word) {
+    if (word.size() != 8) {
+        return false;
+    }
+    uint64_t bytes = 0;
+    uint64_t keyword = 0;
+    std::memcpy(&bytes, word.data(), 8);
+    std::memcpy(&keyword, "ECHOAREA", 8);
+    return (bytes & ~0x2020202020202020ull) == keyword;
+}
+std::optional<THead> PlainHead(std::string_view line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const size_t n = line.size();
+    size_t i = 0;
+    const auto word = [&]() -> std::optional<std::string_view> {
+        while (i < n && blank(line[i])) {
+            ++i;
+        }
+        const size_t start = i;
+        while (i < n && !blank(line[i])) {
+            if (line[i] == '"') {
+                return std::nullopt;
+            }
+            ++i;
+        }
+        const std::string_view w = line.substr(start, i - start);
+        if (!w.empty() && (w[0] == ';' || w[0] == '%')) {
+            return std::nullopt;
+        }
+        return w;
+    };
+    THead head;
+    const std::optional<std::string_view> keyword = word();
+    if (!keyword) {
+        return std::nullopt;
+    }
+    head.EchoArea = IsEchoAreaKeyword(*keyword);
+    if (!head.EchoArea) {
+        return head; // the rest of the line does not matter
+    }
+    const std::optional<std::string_view> tag = word();
+    if (!tag) {
+        return std::nullopt;
+    }
+    head.Tag = *tag;
+    return head;
+}
+
+// Tags compared as SameTag compares them, equal bytes told first.
+struct TSameTag {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0 || SameTag(a, b));
+    }
+};
+
 // The SqaFix writer's pass over the set. A statement belongs to the first area whose tag is
 // the same (SameTag, as the reader matches them); every statement of that tag applies to it
 // when read, so a changed area's statement is written at the first of them and the others are
@@ -151,10 +378,10 @@ class TSqaFixRewrite {
         bool Written = false; // at the first statement of its tag, or appended
         bool Refused = false; // left as it stood
     };
+    // By position in AreaList; only the entry of the first area of a tag is used.
     struct TTagEntry {
-        const TArea* Area = nullptr; // the first area of the tag, to which its statements belong
+        uint32_t Ahead = None; // its statement's place among those built ahead
         TMarks Marks{};
-        size_t Ahead = SIZE_MAX; // its statement's place among those built ahead
     };
     // Statements built ahead, one after the other: the text of each, or that it was refused
     // and why.
@@ -164,38 +391,42 @@ class TSqaFixRewrite {
         std::vector<std::pair<uint32_t, std::string>> Problems; // of those refused, in order
     };
     static constexpr size_t ChunkSize = 256; // statements of a chunk
+    static constexpr uint32_t None = UINT32_MAX;
 
 public:
     TSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
         : D(d), Settings(settings), Ops(ops),
-          CodePages(settings.OemCodePage, settings.AnsiCodePage),
+          CodePages(settings.OemCodePage, settings.AnsiCodePage), Tables(CodePages),
           Cfg(settings.Config.SqaFixConfig, 1, settings.Config.AddBackupExtension ? 0 : 1,
               settings.Config.BackupExtension, ops),
           ByTag(d.AreaList.size(), TKeyOfArea{&d}) {
         Cfg.CommentChars = "%;";
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
-        Entries.resize(d.AreaList.size());
+        const size_t n = d.AreaList.size();
+        Entries.resize(n);
+        First.assign(n, 0);
         const bool ahead = WorkThreads() > 1;
-        for (size_t i = 0; i < d.AreaList.size(); ++i) {
+        if (ahead) {
+            Ahead.reserve(n); // address space only: a vector grown step by step touches more
+        }
+        for (size_t i = 0; i < n; ++i) {
             // The first area of each tag.
             const TArea* area = d.AreaList[i].get();
             const bool isNew = ByTag.Enter(static_cast<uint32_t>(i)) == i;
-            if (isNew) {
-                Entries[i].Area = area;
-            }
+            First[i] = isNew ? 1 : 0;
             if (area->SqaFixPending) {
                 NewAreas.push_back(area);
             }
             if (ahead && isNew && area->Changed && area->HasSqaFixStatement) {
-                Entries[i].Ahead = Ahead.size();
+                Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
                 Ahead.push_back(area);
             }
         }
         // The statements of a deleted area's tag go with it, unless an area of that tag is
         // left, to which they then apply.
         for (const auto& area : d.DeletedAreas) {
-            if (area->SqaFixPending && EntryOf(area->Name) == nullptr) {
+            if (area->SqaFixPending && ByTag.Find(area->Name) == TAreaIndex::None) {
                 DeletedTags.insert(area->Name);
             }
         }
@@ -215,7 +446,18 @@ public:
         std::string_view line;
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag matter here, read as the reader reads them: up
-            // to the line's trailing comment.
+            // to the line's trailing comment. Most lines begin with two plain words, read as
+            // they stand; the others are split.
+            if (ShortPaths) {
+                if (const std::optional<THead> head = PlainHead(line)) {
+                    if (head->EchoArea) {
+                        WriteSqaFixStatement(head->Tag);
+                    } else {
+                        Cfg.CopyLine();
+                    }
+                    continue;
+                }
+            }
             // The first two words, up to a comment that begins among them: the words before
             // a comment are the same whether the rest of the line is looked at or not.
             std::string_view head = line.substr(0, PrefixOfWords(line, 2));
@@ -244,16 +486,33 @@ public:
     }
 
 private:
-    // The entry of the first area of tag, or nullptr when no area has it.
-    TTagEntry* EntryOf(std::string_view tag) {
-        const uint32_t first = ByTag.Find(tag);
-        return first == TAreaIndex::None ? nullptr : &Entries[first];
+    // The position of the first area of tag, or None when no area has it.
+    uint32_t FirstOf(std::string_view tag) const { return ByTag.Find(tag); }
+
+    // The same for the tag of a statement met in the pass. The statements mostly follow the
+    // areas' order: the area after the one found last is looked at first (when it is the
+    // first of its tag), the index only when it is not the one.
+    uint32_t FirstOfStatement(std::string_view tag) {
+        uint32_t found = None;
+        if (ShortPaths && Next < First.size() && First[Next] != 0 &&
+            TSameTag()(D.AreaList[Next]->Name, tag)) {
+            found = static_cast<uint32_t>(Next);
+        } else {
+            found = FirstOf(tag);
+        }
+        if (found != None) {
+            Next = size_t{found} + 1;
+            if (Next < First.size()) {
+                __builtin_prefetch(D.AreaList[Next].get());
+            }
+        }
+        return found;
     }
 
     TMarks& MarksOf(const TArea* area) {
-        TTagEntry* entry = EntryOf(area->Name);
-        if (entry != nullptr && entry->Area == area) {
-            return entry->Marks;
+        const uint32_t first = FirstOf(area->Name);
+        if (first != None && D.AreaList[first].get() == area) {
+            return Entries[first].Marks;
         }
         return OtherMarks[area];
     }
@@ -265,7 +524,7 @@ private:
                 continue;
             }
             std::string problem;
-            if (!SqaFixStatement(*area, CodePages, Statement, problem)) {
+            if (!BuildStatement(*area, problem)) {
                 Result.Preview.Refusals.push_back({area->Name, problem, Cfg.CurrentFile, 0});
                 Result.Refused.push_back(area);
                 marks.Refused = true;
@@ -278,23 +537,23 @@ private:
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
-        TTagEntry* entry = EntryOf(tag);
-        const TArea* area = entry == nullptr ? nullptr : entry->Area;
-        if (!area && DeletedTags.count(tag) != 0) {
+        const uint32_t first = FirstOfStatement(tag);
+        if (first == None && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
-        if (!area || !area->Changed || entry->Marks.Refused) {
+        const TArea* area = first == None ? nullptr : D.AreaList[first].get();
+        if (!area || !area->Changed || Entries[first].Marks.Refused) {
             Cfg.CopyLine();
             return;
         }
-        TMarks& marks = entry->Marks;
+        TTagEntry& entry = Entries[first];
+        TMarks& marks = entry.Marks;
         if (marks.Written) {
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        bool built = entry->Ahead != SIZE_MAX
-                         ? TakeAhead(entry->Ahead, problem)
-                         : SqaFixStatement(*area, CodePages, Statement, problem);
+        bool built =
+            entry.Ahead != None ? TakeAhead(entry.Ahead, problem) : BuildStatement(*area, problem);
         if (built && SquishKeepsPassiveWords(*area)) {
             built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
@@ -323,7 +582,6 @@ private:
         Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
         const TSharedNodeWords shared;
         ParallelRanges(Chunks.size(), 1, [&](size_t begin, size_t end) {
-            std::string statement;
             std::string problem;
             for (size_t c = begin; c < end; ++c) {
                 TAheadChunk& chunk = Chunks[c];
@@ -337,9 +595,8 @@ private:
                 chunk.Text.reserve(room);
                 chunk.Ends.reserve(last - c * ChunkSize);
                 for (size_t i = c * ChunkSize; i < last; ++i) {
-                    if (SqaFixStatement(*Ahead[i], CodePages, statement, problem)) {
-                        chunk.Text += statement;
-                    } else {
+                    // Each statement is built in place, after the one before.
+                    if (!AppendSqaFixStatement(*Ahead[i], CodePages, Tables, chunk.Text, problem)) {
                         chunk.Problems.emplace_back(static_cast<uint32_t>(i - c * ChunkSize),
                                                     std::move(problem));
                     }
@@ -349,8 +606,14 @@ private:
         });
     }
 
+    // The statement of area built into Statement, or false with problem set.
+    bool BuildStatement(const TArea& area, std::string& problem) {
+        Statement.clear();
+        return AppendSqaFixStatement(area, CodePages, Tables, Statement, problem);
+    }
+
     // The statement built ahead at place i: into Statement, or false with problem set.
-    bool TakeAhead(size_t i, std::string& problem) {
+    bool TakeAhead(uint32_t i, std::string& problem) {
         const TAheadChunk& chunk = Chunks[i / ChunkSize];
         const size_t j = i % ChunkSize;
         const auto refused = std::lower_bound(
@@ -391,6 +654,7 @@ private:
     std::optional<std::unordered_set<const TArea*>> SquishLeftAsRead;
     bool SquishAllLeft = false;
     const TCodePages CodePages;
+    const TDescTables Tables;
     TCfgFiles Cfg;
     // The areas by tag (SameTag): the position in AreaList of the first area of each tag, and
     // by it the tag's entry.
@@ -398,9 +662,11 @@ private:
         const Datas* D;
         std::string_view operator()(uint32_t i) const { return D->AreaList[i]->Name; }
     };
-    using TAreaIndex = TTagIndex<TKeyOfArea, TTagHash, TTagEqual>;
+    using TAreaIndex = TTagIndex<TKeyOfArea, TTagHash, TSameTag>;
     TAreaIndex ByTag;
     std::vector<TTagEntry> Entries;
+    std::vector<uint8_t> First; // by position in AreaList: 1 for the first area of its tag
+    size_t Next = 0;            // the area after the one whose statement was met last
     // The marks of a new area that is not the first of its tag (its statement is appended).
     std::unordered_map<const TArea*, TMarks> OtherMarks;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;

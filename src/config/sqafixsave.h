@@ -38,3 +38,8 @@ std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePage
 // file-operation seam.
 TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host,
                              TFileOps* ops = nullptr);
+
+// The writer builds most statements and reads most lines by short paths (plain words, the next
+// area's tag guessed). Off, every statement and line takes the general path: for the tests that
+// compare the two.
+void UseSqaFixShortPaths(bool on);

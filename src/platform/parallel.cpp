@@ -95,3 +95,66 @@ void RunTogether(const std::vector<std::function<void()>>& tasks) {
     }
     RethrowFirst(errors);
 }
+
+struct TBackgroundRanges::TImpl {
+    std::function<void(size_t, size_t)> Body;
+    std::vector<std::thread> Threads;
+    std::vector<std::exception_ptr> Errors;
+    bool Waited = false;
+
+    void Run(size_t r, size_t begin, size_t end) {
+        try {
+            Body(begin, end);
+        } catch (...) {
+            Errors[r] = std::current_exception();
+        }
+    }
+    void Join() {
+        for (std::thread& t : Threads) {
+            t.join();
+        }
+        Threads.clear();
+    }
+};
+
+TBackgroundRanges::TBackgroundRanges(size_t count, size_t minRange,
+                                     std::function<void(size_t begin, size_t end)> body)
+    : Impl(std::make_unique<TImpl>()) {
+    TImpl& m = *Impl;
+    m.Body = std::move(body);
+    const size_t helpers = Threads > 1 ? Threads - 1 : 1;
+    const size_t ranges =
+        std::min(helpers, std::max<size_t>(count / std::max<size_t>(minRange, 1), 1));
+    if (count == 0) {
+        return;
+    }
+    m.Errors.resize(ranges);
+    m.Threads.reserve(ranges);
+    size_t started = 0;
+    if (Threads > 1) {
+        try {
+            for (; started < ranges; ++started) {
+                const size_t begin = count * started / ranges, end = count * (started + 1) / ranges;
+                m.Threads.emplace_back([&m, started, begin, end] { m.Run(started, begin, end); });
+            }
+        } catch (const std::system_error&) {
+            // No more threads: the ranges left are done here.
+        }
+    }
+    for (size_t r = started; r < ranges; ++r) {
+        m.Run(r, count * r / ranges, count * (r + 1) / ranges);
+    }
+}
+
+TBackgroundRanges::~TBackgroundRanges() {
+    Impl->Join();
+}
+
+void TBackgroundRanges::Wait() {
+    TImpl& m = *Impl;
+    m.Join();
+    if (!m.Waited) {
+        m.Waited = true;
+        RethrowFirst(m.Errors);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The threads a piece of work may use, the caller's among them (1: the caller's alone).
@@ -23,3 +24,22 @@ void ParallelRanges(size_t count, size_t minRange,
 // caller's), and returns when all have ended. Every task runs to its end whatever another
 // throws; the exception of the first task (in the order given) that threw is thrown again.
 void RunTogether(const std::vector<std::function<void()>>& tasks);
+
+// Ranges of work done on other threads while the caller goes on: as ParallelRanges, but on up
+// to WorkThreads() - 1 threads, none of them the caller's. Wait() returns when every range has
+// ended and throws the first range's exception again (once). With one work thread, or where no
+// thread is to be had, the ranges are done on the caller's thread before the constructor
+// returns, their error kept for Wait(). The destructor waits too; an error then goes unheard.
+class TBackgroundRanges {
+public:
+    TBackgroundRanges(size_t count, size_t minRange,
+                      std::function<void(size_t begin, size_t end)> body);
+    ~TBackgroundRanges();
+    TBackgroundRanges(const TBackgroundRanges&) = delete;
+    TBackgroundRanges& operator=(const TBackgroundRanges&) = delete;
+    void Wait();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> Impl;
+};

@@ -329,6 +329,55 @@ TEST(TValuesBefore, KeepsTheMarkedAreasNotChangedYet) {
     EXPECT_EQ(before.RestoreUnchanged(), 0u);
 }
 
+// Values of many areas fill several blocks: an area whose values do not fit in what is left of
+// a block, and one whose lists alone are more than a block, are kept whole, each with its own
+// values, and a change of the last word of any list is seen.
+TEST(TValuesBefore, KeepsEachAreaWholeAcrossBlocks) {
+    const size_t block = TValuesBefore::BlockSize;
+    const size_t sizes[] = {block - 20, block - 20, 3 * block + 7, 1, block / 2, 0};
+    std::vector<TArea> areas;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        TArea a = FullArea();
+        a.Marked = 1;
+        a.Links.clear();
+        for (size_t k = 0; k < sizes[i]; ++k) {
+            a.Links.push_back(
+                TNodeWord("2:" + std::to_string(i + 1) + "/" + std::to_string(k % 7)));
+        }
+        a.Desc = std::string(i * 1000, 'd');
+        areas.push_back(std::move(a));
+    }
+    std::vector<TArea*> rows;
+    for (TArea& a : areas) {
+        rows.push_back(&a);
+    }
+    for (const uint8_t kept : {LinkEditValues, FlagEditValues}) {
+        SCOPED_TRACE("kinds kept " + std::to_string(kept));
+        for (size_t changedAt = 0; changedAt < areas.size(); ++changedAt) {
+            TValuesBefore before(kept, rows);
+            ASSERT_EQ(before.size(), areas.size());
+            TArea& a = areas[changedAt];
+            const TNodeList links = a.Links;
+            const TNodeList seenBy = a.SeenBy;
+            if (!a.Links.empty()) {
+                a.Links.back() = TNodeWord("2:9999/1");
+            } else {
+                a.SeenBy.back() = TNodeWord("2:9999/1");
+            }
+            for (TArea& other : areas) {
+                other.Changed = 1;
+            }
+            EXPECT_EQ(before.RestoreUnchanged(), areas.size() - 1);
+            for (size_t i = 0; i < areas.size(); ++i) {
+                EXPECT_EQ(areas[i].Changed, i == changedAt ? 1 : 0) << "area " << i;
+            }
+            a.Links = links;
+            a.SeenBy = seenBy;
+            a.Changed = 0;
+        }
+    }
+}
+
 // How the verdicts of the values kept compared with a comparison of every value.
 struct TVerdicts {
     size_t Disagree = 0;      // kept values and every value disagree on an area

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -96,6 +98,73 @@ TEST(RunTogether, EveryTaskRunsAndTheFirstErrorInOrderIsThrown) {
         EXPECT_EQ(ran, std::vector<int>(4, 1));
         RunTogether({}); // nothing to run
     }
+}
+
+TEST(TBackgroundRanges, EveryItemOnceOffTheCallersThreadUnlessThereIsOnlyOne) {
+    const TThreadsKept kept;
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const size_t threads : {size_t{1}, size_t{2}, size_t{8}}) {
+        SetWorkThreads(threads);
+        for (const size_t count : {size_t{0}, size_t{1}, size_t{50}, size_t{1000}}) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", threads " + std::to_string(threads));
+            std::vector<std::atomic<int>> done(count);
+            std::atomic<int> onCaller{0};
+            std::atomic<size_t> ranges{0};
+            TBackgroundRanges work(count, 100, [&](size_t begin, size_t end) {
+                ++ranges;
+                onCaller += std::this_thread::get_id() == caller;
+                for (size_t i = begin; i < end; ++i) {
+                    ++done[i];
+                }
+            });
+            if (threads == 1) {
+                // Done before the constructor returned.
+                EXPECT_EQ(ranges.load(), count > 0 ? 1u : 0u);
+            }
+            work.Wait();
+            for (size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(done[i].load(), 1) << i;
+            }
+            EXPECT_LE(ranges.load(), threads > 1 ? threads - 1 : 1);
+            EXPECT_EQ(onCaller.load(), threads == 1 ? static_cast<int>(ranges.load()) : 0);
+        }
+    }
+}
+
+TEST(TBackgroundRanges, TheFirstRangesErrorIsThrownOnceByWait) {
+    const TThreadsKept kept;
+    for (const size_t threads : {size_t{1}, size_t{4}}) {
+        SetWorkThreads(threads);
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        std::vector<std::atomic<int>> done(300);
+        TBackgroundRanges work(done.size(), 100, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                ++done[i];
+            }
+            throw std::runtime_error("range at " + std::to_string(begin));
+        });
+        try {
+            work.Wait();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "range at 0");
+        }
+        for (size_t i = 0; i < done.size(); ++i) {
+            EXPECT_EQ(done[i].load(), 1) << i;
+        }
+        EXPECT_NO_THROW(work.Wait());
+    }
+    // Left without Wait, the work still ends before its destructor returns.
+    SetWorkThreads(4);
+    std::atomic<int> ended{0};
+    {
+        const TBackgroundRanges work(4, 1, [&](size_t, size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++ended;
+            throw std::runtime_error("unheard");
+        });
+    }
+    EXPECT_EQ(ended.load(), 3);
 }
 
 } // namespace

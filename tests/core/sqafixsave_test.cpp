@@ -5,11 +5,13 @@
 #include "areas/datas.h"
 #include "areas/views.h"
 #include "config/cfgfiles.h"
+#include "config/diff.h"
 #include "config/sqafix.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
 #include "edits/flags.h"
 #include "platform/codepage.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
@@ -401,4 +403,120 @@ TEST(SqaFixStatementProblem, APassiveLinkThatWouldReadAsAFlagIsRefused) {
         area.Passive = {"2:5020/1", c.Link};
         EXPECT_EQ(SqaFixStatementProblem(area, pages), c.Problem);
     }
+}
+
+// The short paths of the writer (plain statements built in place, plain line heads read as they
+// stand, the next area's tag guessed) write what the general path writes, byte for byte, with
+// the same refusals, for lines and areas of every shape either path takes, on one thread and
+// on several.
+TEST(SqaFixSaveShortPaths, WriteWhatTheGeneralPathWrites) {
+    TTempDir dir;
+    TSettings settings;
+    settings.SqaFixPresent = true;
+    std::string squish = "Address 2:5020/1\n";
+    // "b" after "A": an area of B's tag (upper-cased as read) that is not the first of it.
+    for (const char* tag : {"B", "A", "b", "C", "E", "F%X", "G", "H", "I", "J", "K",
+                            "L", "M", "N", "O", "P", "Q",   "R", "S", "T", "U"}) {
+        squish += std::string("EchoArea ") + tag + " /m/" + tag + " -$ 2:5020/2\n";
+    }
+    settings.Config.SquishConfig = dir.Write("squish.cfg", squish);
+    // CR LF lines, leading blanks and tabs, letter case, quotes in the keyword and tag, comments
+    // in second place, statements out of the areas' order, a second statement of a tag.
+    const std::string sqafix = "% comment\r\n"
+                               "EchoArea A G \"Desc a\" 2:5020/2\r\n"
+                               "  echoarea\tB\t G \"Desc b\"\r\n"
+                               "ECHOAREA C G\r\n"
+                               "EchoArea \"D\" G \"quoted tag\"\r\n"
+                               "\"EchoArea\" E G \"quoted keyword\"\r\n"
+                               "Echo\"Area E\" G \"keyword with a quote\"\r\n"
+                               "EchoArea ;comment\r\n"
+                               "EchoArea %comment G\r\n"
+                               "EchoArea\r\n"
+                               "EchoAreas F%X G\r\n"
+                               "EchoArea f%x G \"tag of another letter case\"\r\n"
+                               "EchoArea H G \"a \"\"quote\"\" in it\" ; trailing comment\r\n"
+                               "EchoArea J G\r\n"
+                               "EchoArea I G\r\n"
+                               "EchoArea K G +X 2:5020/3\r\n"
+                               "EchoArea L G\r\nEchoArea M G\r\nEchoArea N G\r\nEchoArea O G\r\n"
+                               "EchoArea P G\r\nEchoArea Q G\r\nEchoArea R G\r\nEchoArea S G\r\n"
+                               "EchoArea T G \"\xC4\xC4 as read\"\r\nEchoArea U G\r\n"
+                               "EchoArea A G \"second statement of A\"\r\n"
+                               "EchoArea G G";
+    settings.Config.SqaFixConfig = dir.Write("sqafix.cfg", sqafix);
+    TScriptedHost host;
+    Datas d;
+    ReadSquishConfig(d, settings, host);
+    ReadSqaFixConfig(d, settings, host);
+    ShowAll(d);
+
+    // Each area edited into another shape of statement.
+    const std::vector<std::pair<std::string, std::function<void(TArea&)>>> edits = {
+        {"A", [](TArea& a) { a.Desc = "Plain text"; }},
+        {"B", [](TArea& a) { a.Desc = "\"Quoted text\""; }},
+        {"C", [](TArea& a) { a.Desc = "Dad's \"best\" echo"; }},
+        {"E", [](TArea& a) { a.Desc = "\"open quote"; }},
+        {"F%X", [](TArea& a) { a.Desc = "\"two\" \"quoted\""; }},
+        {"G", [](TArea& a) { a.Desc = "line\rbreak"; }},
+        {"H", [](TArea& a) { a.Desc = "\"\""; }},
+        {"I", [](TArea& a) { a.Group = ""; }},
+        {"J", [](TArea& a) { a.Group = "TWO WORDS"; }},
+        {"K", [](TArea& a) { a.Group = ";G"; }},
+        {"L",
+         [](TArea& a) {
+             a.Passive = {"2:5020/7", "+1"};
+         }},
+        {"M",
+         [](TArea& a) {
+             a.Passive = {"2:5020/7", "-2"};
+         }},
+        {"N",
+         [](TArea& a) {
+             a.SqaFixExtra = {"+X", "%Y"};
+         }},
+        {"O", [](TArea& a) { a.SqaFixExtra = {"two words"}; }},
+        {"P",
+         [](TArea& a) {
+             a.Visible = -1;
+             a.Rescan = 1;
+             a.AccessLevel = 123456;
+             a.Passive = {"2:5020/8", "9"};
+         }},
+        {"Q", [](TArea& a) { a.Desc = "\xCF\xF0\xE8\xE2\xE5\xF2"; }}, // CP1251
+        {"R", [](TArea& a) { a.Group = "G\"Q"; }},
+        {"S", [](TArea& a) { a.Desc = "\"quoted\" after"; }},
+        {"T", [](TArea& a) { a.Flags.KeepMsgs = 1; }}, // the description kept as read
+        {"U", [](TArea& a) { a.Desc = "\"\xCF\xF0\"\n"; }},
+    };
+    ASSERT_EQ(d.AreaList.at(2)->Name, "B");
+    d.AreaList[2]->Changed = 1;
+    for (const auto& [tag, edit] : edits) {
+        TArea& area = FindArea(d, tag);
+        edit(area);
+        area.Changed = 1;
+    }
+    // An area whose tag is the comment in second place of a line: that line is no statement
+    // of it, and stays as it stands.
+    FindArea(d, "U").Name = "%comment";
+
+    const size_t threadsBefore = WorkThreads();
+    for (const size_t threads : {size_t{1}, size_t{4}}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        SetWorkThreads(threads);
+        UseSqaFixShortPaths(false);
+        const TSavePreview general = PreviewSqaFixConfig(d, settings);
+        UseSqaFixShortPaths(true);
+        const TSavePreview fast = PreviewSqaFixConfig(d, settings);
+        ASSERT_EQ(general.Outputs.size(), 1u);
+        ASSERT_EQ(fast.Outputs.size(), 1u);
+        EXPECT_TRUE(general.Outputs[0].Rewritten());
+        EXPECT_EQ(fast.Outputs[0].NewContent, general.Outputs[0].NewContent);
+        ASSERT_EQ(fast.Refusals.size(), general.Refusals.size());
+        EXPECT_GE(general.Refusals.size(), 5u);
+        for (size_t i = 0; i < fast.Refusals.size(); ++i) {
+            EXPECT_EQ(RefusalLine(fast.Refusals[i]), RefusalLine(general.Refusals[i]));
+        }
+    }
+    SetWorkThreads(threadsBefore);
+    UseSqaFixShortPaths(true);
 }
