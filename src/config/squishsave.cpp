@@ -819,7 +819,8 @@ struct TSquishRun {
 // copied byte for byte.
 class TSquishRewrite {
 public:
-    TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
+    TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TPreviewKind kind,
+                   TFileOps* ops)
         : D(d), Settings(settings), Config(settings.Config),
           // Descriptions are written in ParmaTosser mode only; a code page setting that is no
           // use fails the save before a file is touched.
@@ -830,6 +831,7 @@ public:
               ops) {
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
+        Cfg.PreviewKind = kind;
         IndexTags();
         for (const auto& area : D.AreaList) {
             if (area->SquishPending) {
@@ -1037,10 +1039,7 @@ private:
             WriteLine(Out.Line(i));
         }
     }
-    void WriteLine(std::string_view line) {
-        LineText.assign(line);
-        Cfg.WriteLine(LineText);
-    }
+    void WriteLine(std::string_view line) { Cfg.WriteLine(line); }
 
     // ---- the statements of changed areas, built ahead of the pass on several threads ----
     //
@@ -1241,9 +1240,8 @@ private:
     size_t CurrentIndex = 0; // in Statements
     std::string LastTag;
     bool AnyArea = false;
-    TMainAddress Main;    // as the reader knows it at this line
-    TStatementLines Out;  // the statement being built
-    std::string LineText; // one of its lines as it is written
+    TMainAddress Main;   // as the reader knows it at this line
+    TStatementLines Out; // the statement being built
 
     bool UseAhead = false;
     std::vector<const TArea*> Ahead; // the changed areas with statements, in their order
@@ -1257,8 +1255,8 @@ private:
 };
 
 TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
-                            TFileOps* ops) {
-    return TSquishRewrite(d, settings, preview, ops).Run();
+                            TPreviewKind kind, TFileOps* ops) {
+    return TSquishRewrite(d, settings, preview, kind, ops).Run();
 }
 
 size_t QuoteCount(std::string_view text) {
@@ -1295,8 +1293,9 @@ void UseHeldLinkShortPath(bool on) {
     HeldLinkShortPath = on;
 }
 
-TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
-    TSquishRun run = RunSquishRewrite(d, settings, true, ops);
+TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops,
+                                 TPreviewKind kind) {
+    TSquishRun run = RunSquishRewrite(d, settings, true, kind, ops);
     run.Preview.RefusedAreas = std::move(run.Refused);
     return std::move(run.Preview);
 }
@@ -1304,7 +1303,8 @@ TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFil
 std::optional<std::vector<const TArea*>>
 SquishStatementsLeftAsRead(const Datas& d, const TSettings& settings, TFileOps* ops) {
     try {
-        return RunSquishRewrite(d, settings, true, ops).Refused;
+        // Only the refusals are wanted: no new content is kept.
+        return RunSquishRewrite(d, settings, true, TPreviewKind::CompareOnly, ops).Refused;
     } catch (const std::exception&) {
         return std::nullopt; // the save would fail: every statement stays as it stands
     }
@@ -1323,7 +1323,7 @@ TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host, T
     TSquishRun run;
     if (!RunSave(host, "Squish Config", [&] {
             host.ShowAll();
-            run = RunSquishRewrite(d, settings, false, ops);
+            run = RunSquishRewrite(d, settings, false, TPreviewKind::Full, ops);
         })) {
         // An earlier save's flag must not let the SqaFix save clear the marks of this one.
         d.SquishSaved = false;

@@ -2,7 +2,8 @@
 // and what a save writes must be byte for byte what the same work on one thread gives, on the
 // fixtures of tests/data/save and on sets drawn at random (ADDRESS lines before, between and
 // after the areas, areas of one tag, refusals, new and deleted areas, both ParmaTosser
-// settings, two line limits), and no node word may be entered while the threads run.
+// settings, two line limits), and no node word may be entered while the threads run. The
+// previews that only compare tell of every file whether it changes as the full ones do.
 #include "areas/datas.h"
 #include "areas/nodeword.h"
 #include "areas/views.h"
@@ -200,6 +201,63 @@ std::vector<TShown> Previews(const Datas& d, const TSettings& settings, size_t t
     return shown;
 }
 
+// What a preview tells without its content: the files, which of them would change, and the
+// refusals.
+struct TAnswers {
+    std::vector<std::string> Names, Refusals;
+    std::vector<bool> Rewritten;
+    std::vector<const TArea*> Refused;
+
+    explicit TAnswers(const TSavePreview& p) {
+        for (const TCfgFiles::TOutput& out : p.Outputs) {
+            Names.push_back(out.FileName);
+            Rewritten.push_back(out.Rewritten());
+        }
+        for (const TSaveRefusal& r : p.Refusals) {
+            Refusals.push_back(RefusalLine(r));
+        }
+        Refused = p.RefusedAreas;
+    }
+};
+
+// Files found rewritten and found unchanged by the previews compared below.
+struct TRewrittenCount {
+    int Rewritten = 0, Unchanged = 0;
+};
+TRewrittenCount Counted;
+
+// The compare-only previews tell of every file what the full ones tell, with the same
+// refusals: the Squish set, the SqaFix set, "Save All", and "Save All" after its check.
+void ExpectCompareOnlyAsFull(const Datas& d, const TSettings& settings) {
+    auto answers = [&](TPreviewKind kind) {
+        std::vector<TAnswers> all;
+        all.emplace_back(PreviewSquishConfig(d, settings, nullptr, kind));
+        if (settings.SqaFixInUse()) {
+            all.emplace_back(PreviewSqaFixConfig(d, settings, nullptr, nullptr, kind));
+        }
+        for (const TSetPreview& set : PreviewSaveAll(d, settings, kind)) {
+            all.emplace_back(set.Preview);
+        }
+        for (const TSetPreview& set : CheckAndPreviewSaveAll(d, settings, kind).Sets) {
+            all.emplace_back(set.Preview);
+        }
+        return all;
+    };
+    const std::vector<TAnswers> full = answers(TPreviewKind::Full);
+    const std::vector<TAnswers> compared = answers(TPreviewKind::CompareOnly);
+    ASSERT_EQ(compared.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        SCOPED_TRACE("compare-only preview " + std::to_string(i));
+        EXPECT_EQ(compared[i].Names, full[i].Names);
+        EXPECT_EQ(compared[i].Rewritten, full[i].Rewritten);
+        EXPECT_EQ(compared[i].Refusals, full[i].Refusals);
+        EXPECT_EQ(compared[i].Refused, full[i].Refused);
+        for (const bool rewritten : full[i].Rewritten) {
+            ++(rewritten ? Counted.Rewritten : Counted.Unchanged);
+        }
+    }
+}
+
 // Every preview is the same on one thread and on several, and the threads enter no word.
 void ExpectSameOnThreads(const Datas& d, const TSettings& settings, bool expectRewrite) {
     const TThreadsKept kept;
@@ -221,6 +279,7 @@ void ExpectSameOnThreads(const Datas& d, const TSettings& settings, bool expectR
             EXPECT_EQ(several[i].Refused, one[i].Refused);
         }
     }
+    ExpectCompareOnlyAsFull(d, settings);
     if (expectRewrite) {
         // The comparison is of statements written afresh, not of files copied.
         ASSERT_FALSE(one.empty());
@@ -323,6 +382,19 @@ TEST(SaveOnThreads, FixturesGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
                     ReadSqaFixConfig(d, settings, host);
                 }
                 ShowAll(d);
+                // Marked changed alone, a statement may be written as it stands: the files
+                // may keep their bytes.
+                for (const auto& area : d.AreaList) {
+                    area->Changed = 1;
+                }
+                ExpectCompareOnlyAsFull(d, settings);
+                for (const auto& area : d.AreaList) {
+                    area->Changed = 0;
+                }
+                // One area changed: the files of the others keep their bytes.
+                d.AreaList.back()->Changed = 1;
+                d.AreaList.back()->Links.push_back(TNodeWord("2:9999/1"));
+                ExpectCompareOnlyAsFull(d, settings);
                 for (const auto& area : d.AreaList) {
                     area->Changed = 1;
                     area->Links.push_back(TNodeWord("2:9999/1"));
@@ -331,6 +403,9 @@ TEST(SaveOnThreads, FixturesGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
             }
         }
     }
+    // Both answers were given.
+    EXPECT_GT(Counted.Rewritten, 0);
+    EXPECT_GT(Counted.Unchanged, 0);
 }
 
 TEST(SaveOnThreads, DrawnSetsGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
@@ -343,6 +418,13 @@ TEST(SaveOnThreads, DrawnSetsGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
                              (parma ? " parma" : "") + " limit " + std::to_string(limit));
                 TDrawnNode node(DrawSet(rng, 1500, at, !parma), parma, limit);
                 ASSERT_GT(node.D.AreaList.size(), 1000u);
+                // A few areas of the include file with a link more: the main file keeps its
+                // bytes, unless a statement is refused.
+                for (size_t i = node.D.AreaList.size() - 3; i < node.D.AreaList.size(); ++i) {
+                    node.D.AreaList[i]->Changed = 1;
+                    node.D.AreaList[i]->Links.push_back(TNodeWord("2:9999/7"));
+                }
+                ExpectCompareOnlyAsFull(node.D, node.Settings);
                 EditAtRandom(node, rng);
                 ExpectSameOnThreads(node.D, node.Settings, true);
             }
