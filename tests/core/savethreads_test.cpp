@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -439,6 +441,72 @@ TEST(SaveOnThreads, ALargeSetGivesTheSamePreviewsOnOneThreadAndOnSeveral) {
     TDrawnNode node(DrawSet(rng, 21000, TAddressAt::BetweenAndAgain, true), false, 1024);
     EditAtRandom(node, rng);
     ExpectSameOnThreads(node.D, node.Settings, true);
+}
+
+// The Squish writer meets the statements mostly in the order of the table and finds the others
+// by their tags: the table in another order (the areas of one tag kept in theirs) writes the
+// same, whether it leaves that order at its start, in its middle or near its end.
+TEST(SquishPreviewOrder, TheTableOrderChangesNothingWritten) {
+    std::mt19937 rng(20261226);
+    TDrawnNode node(DrawSet(rng, 1200, TAddressAt::BetweenAndAgain, true), false, 1024);
+    // No area deleted: with a deleted one the writer takes the statements in the order read.
+    for (const auto& area : node.D.AreaList) {
+        area->Changed = 1;
+        area->Links.push_back(TNodeWord(rng() % 30 == 0 ? "a;b" : "2:9999/1"));
+    }
+    const TShown inOrder(PreviewSquishConfig(node.D, node.Settings));
+    ASSERT_FALSE(inOrder.Contents.empty());
+
+    std::vector<std::unique_ptr<TArea>>& list = node.D.AreaList;
+    std::vector<std::unique_ptr<TArea>> kept;
+    for (auto& area : list) {
+        kept.push_back(std::move(area));
+    }
+    for (const size_t from : {size_t{0}, kept.size() / 2, kept.size() - 20}) {
+        SCOPED_TRACE("in order up to " + std::to_string(from));
+        // The areas with statements from there on drawn anew, each tag's own in their order
+        // (the new areas are appended in the order of the table: they stay).
+        std::vector<size_t> order(kept.size());
+        std::vector<size_t> places;
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+            if (i >= from && !kept[i]->SquishPending) {
+                places.push_back(i);
+            }
+        }
+        std::vector<size_t> drawn = places;
+        std::shuffle(drawn.begin(), drawn.end(), rng);
+        std::map<std::string, std::vector<size_t>> ofTag;
+        for (const size_t i : drawn) {
+            ofTag[kept[i]->Name].push_back(i);
+        }
+        for (auto& [tag, own] : ofTag) {
+            std::sort(own.begin(), own.end());
+        }
+        std::map<std::string, size_t> taken;
+        for (size_t k = 0; k < places.size(); ++k) {
+            const std::string& tag = kept[drawn[k]]->Name;
+            order[places[k]] = ofTag[tag][taken[tag]++];
+        }
+        list.clear();
+        for (const size_t i : order) {
+            list.push_back(std::move(kept[i]));
+        }
+        const TShown shuffled(PreviewSquishConfig(node.D, node.Settings));
+        EXPECT_EQ(shuffled.Names, inOrder.Names);
+        ASSERT_EQ(shuffled.Contents.size(), inOrder.Contents.size());
+        for (size_t f = 0; f < inOrder.Contents.size(); ++f) {
+            EXPECT_EQ(shuffled.Contents[f], inOrder.Contents[f]) << inOrder.Names[f];
+        }
+        EXPECT_EQ(shuffled.Refusals, inOrder.Refusals);
+        // Back in the order read, for the next round.
+        for (size_t i = 0; i < order.size(); ++i) {
+            kept[order[i]] = std::move(list[i]);
+        }
+    }
+    for (auto& area : kept) {
+        list.push_back(std::move(area));
+    }
 }
 
 // A code page setting no conversion can be made for fails the Squish preview as on one thread
