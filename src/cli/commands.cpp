@@ -639,7 +639,10 @@ private:
         // area that would lose them stops the save before anything is written.
         // The previews read every file first: a file that cannot be read, or a statement that
         // cannot be written as held, stops the run before anything is written.
-        TSaveAllCheck check = CheckAndPreviewSaveAll(D, Settings);
+        // A dry run without --diff names the files that would change and needs no new content.
+        const TPreviewKind kind =
+            O.DryRun && !O.Diff ? TPreviewKind::CompareOnly : TPreviewKind::Full;
+        TSaveAllCheck check = CheckAndPreviewSaveAll(D, Settings, kind);
         for (const TSaveLoss& loss : check.Losses) {
             std::cerr << "morvane-cli: " << FindingLine(loss.Finding()) << SaveLossReason << '\n';
         }

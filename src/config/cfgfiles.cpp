@@ -93,6 +93,16 @@ struct TCfgFiles::TImpl {
     std::string Eol = "\r\n";
     std::string MainEol;
 
+    // Rewrite mode: the current file's new content as it is written, its length and its last
+    // byte; in a compare-only preview (Comparing) only whether it differs from the old bytes
+    // (Buffer) so far. NewRoom: what the new content gets at once at its first byte.
+    size_t NewSize = 0;
+    char NewLast = 0;
+    bool Differs = false;
+    size_t NewRoom = 0;
+    bool Comparing = false;
+    bool Started = false; // the first line read or written: Comparing is known
+
     bool Committed = false;
     std::vector<std::string> Garbage; // temporary names to remove unless the save succeeds
     std::string TempTag;
@@ -162,16 +172,45 @@ struct TCfgFiles::TImpl {
     // line of a file) is ended first, so the appended text never joins it. copied: data is a
     // line of the file as it stood, its line end included.
     void Append(const char* data, size_t size, bool copied) {
-        std::string& out = Outputs.back().NewContent;
-        if (out.empty() && copied) {
+        if (NewSize == 0 && copied) {
             // A copied line that comes to stand first (the lines before it left out) decides
             // the line end the file is read with from now on: the lines written into it take
             // that one, so the next reading and the next save find the same.
             FollowFirstLine(data, size);
-        } else if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
-            out += Eol;
+        } else if (NewSize != 0 && NewLast != '\n' && NewLast != '\r') {
+            Put(Eol.data(), Eol.size());
         }
-        out.append(data, size);
+        Put(data, size);
+    }
+
+    // The bytes go to the end of the current file's new content; in a compare-only preview
+    // they are compared with the old bytes at the same place instead, until one differs.
+    void Put(const char* data, size_t size) {
+        if (size == 0) {
+            return;
+        }
+        if (Comparing) {
+            if (!Differs) {
+                // A line copied to where it stood needs no comparing.
+                const char* old = Buffer.data() + NewSize;
+                Differs = NewSize + size > Buffer.size() ||
+                          (data != old && std::memcmp(data, old, size) != 0);
+            }
+        } else {
+            std::string& out = Outputs.back().NewContent;
+            if (NewSize == 0) {
+                out.reserve(NewRoom);
+            }
+            out.append(data, size);
+        }
+        NewSize += size;
+        NewLast = data[size - 1];
+    }
+
+    // Once, before the pass reads or writes its first line: the fields it runs with are set.
+    void Start(bool comparing) {
+        Started = true;
+        Comparing = comparing;
     }
 
     void FollowFirstLine(const char* data, size_t size) {
@@ -494,7 +533,9 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
         m.Outputs.push_back({fileName, std::string(), std::string()});
         // The new content is about as long as the old: room for it (and a little more) at
         // once, instead of a buffer doubled and copied as it grows.
-        m.Outputs.back().NewContent.reserve(m.Buffer.size() + m.Buffer.size() / 16 + 256);
+        m.NewRoom = m.Buffer.size() + m.Buffer.size() / 16 + 256;
+        m.NewSize = 0;
+        m.Differs = false;
     }
     m.Seen.push_back(id);
     CurrentFile = fileName;
@@ -569,6 +610,13 @@ void TCfgFiles::CloseFile() {
     if (!m.Rewrite) {
         return;
     }
+    if (m.Comparing) {
+        // Nothing of the file is kept; its buffer takes the next file.
+        TOutput& out = m.Outputs.back();
+        out.CompareOnly = true;
+        out.Differs = m.Differs || m.NewSize != m.Buffer.size();
+        return;
+    }
     m.Outputs.back().OldContent = std::move(m.Buffer);
     m.Buffer = std::string();
     if (!Preview && m.Outputs.back().Rewritten()) {
@@ -623,6 +671,9 @@ bool TCfgFiles::ReadLine(std::string_view& line) {
         return false;
     }
     TImpl& m = *Impl;
+    if (!m.Started) {
+        m.Start(Rewrite && Preview && PreviewKind == TPreviewKind::CompareOnly);
+    }
     try {
         for (;;) {
             if (!m.InputOpen || (m.Pos >= m.Filled && !m.More(CurrentFile, ReadBlockSize))) {
@@ -704,13 +755,16 @@ bool TCfgFiles::ReadLine(std::string_view& line) {
     }
 }
 
-void TCfgFiles::WriteLine(const std::string& line) {
+void TCfgFiles::WriteLine(std::string_view line) {
     TImpl& m = *Impl;
     if (Finished || !m.Rewrite || m.Outputs.empty()) {
         return;
     }
+    if (!m.Started) {
+        m.Start(Preview && PreviewKind == TPreviewKind::CompareOnly);
+    }
     m.Append(line.data(), line.size(), false);
-    m.Outputs.back().NewContent += m.Eol;
+    m.Put(m.Eol.data(), m.Eol.size());
 }
 
 void TCfgFiles::CopyLine() {

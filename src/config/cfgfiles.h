@@ -16,17 +16,27 @@
 
 class TFileOps;
 
+// What a preview keeps of each file it rewrites.
+enum class TPreviewKind : uint8_t {
+    Full,        // the old and the new bytes (a difference to show, a save to write)
+    CompareOnly, // only whether the new bytes differ from the old: no content at all
+};
+
 class TCfgFiles {
 public:
     // New content of one file of a rewritten set.
     struct TOutput {
         std::string FileName;   // the file's own name, as opened
-        std::string OldContent; // its bytes when read
-        std::string NewContent; // its bytes as rewritten
+        std::string OldContent; // its bytes when read (empty when CompareOnly)
+        std::string NewContent; // its bytes as rewritten (empty when CompareOnly)
+        // A compare-only preview: the new bytes were compared with the old as they were
+        // written, and neither is kept.
+        bool CompareOnly = false;
+        bool Differs = false; // CompareOnly: the new bytes differ from the old
 
         // The file gets new bytes. A file whose new bytes equal its old ones is neither
         // written nor backed up: its backup, if any, stays as it was.
-        bool Rewritten() const { return NewContent != OldContent; }
+        bool Rewritten() const { return CompareOnly ? Differs : NewContent != OldContent; }
     };
 
     // Opens fileName (read whole into memory in rewrite mode, else in blocks). rewrite 1: every
@@ -69,14 +79,14 @@ public:
     // with: when the lines before a copied line are left out, that line's end is the file's
     // from there on, as the next reading will find it. Nothing once Finished. Whatever is
     // written after a copied last line that had no line end starts on a line of its own.
-    void WriteLine(const std::string& line);
+    void WriteLine(std::string_view line);
     // Rewrite mode: writes the line last returned by ReadLine exactly as it stood in the file,
     // its own line end (or none, on a last line without one) included.
     void CopyLine();
 
     // Rewrite mode with Preview: the old and new content of every file, in reading order,
-    // once Finished (nothing is written to disk). Without Preview: the same after the commit.
-    // Empty in read mode.
+    // once Finished (nothing is written to disk); with PreviewKind CompareOnly only whether
+    // each file would change. Without Preview: the same after the commit. Empty in read mode.
     const std::vector<TOutput>& Outputs() const;
     // The same, handed over (a preview keeps them): Outputs is empty after it.
     std::vector<TOutput> TakeOutputs();
@@ -105,6 +115,10 @@ public:
     bool CopyEmptyLines = true;  // rewrite mode: skipped lines copied byte for byte
     bool CopyCommentLines = true;
     bool Preview = false; // rewrite mode that writes nothing to disk: see Outputs()
+    // With Preview, CompareOnly keeps no new content: what would be written is compared with
+    // the old bytes at the same place as it comes, and each file's buffer is given back (or
+    // used for the next file) when its last line has been read. A save always keeps it all.
+    TPreviewKind PreviewKind = TPreviewKind::Full;
     // Read mode on the real file system: the size of each read (a longer line takes more). In
     // rewrite mode, or through other file operations, each file is read whole.
     size_t ReadBlockSize = 64 * 1024;

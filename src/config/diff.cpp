@@ -9,6 +9,7 @@
 #include <climits>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -318,6 +319,10 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText,
 std::string DiffOutputs(const std::vector<TCfgFiles::TOutput>& outputs, int context) {
     std::string out;
     for (const TCfgFiles::TOutput& file : outputs) {
+        if (file.CompareOnly) {
+            throw std::logic_error("no difference can be shown of " + file.FileName +
+                                   ": its preview kept no content");
+        }
         out += UnifiedDiff(file.OldContent, file.NewContent, file.FileName, file.FileName, context);
     }
     return out;
@@ -328,7 +333,8 @@ namespace {
 // The check and the two previews, each on a thread of its own. The SqaFix preview is made as
 // if the Squish save left every area's statement to be written; where it leaves some as they
 // stand, that preview is made again with them, after the others.
-TSaveAllCheck CheckAndPreview(const Datas& d, const TSettings& settings, bool check) {
+TSaveAllCheck CheckAndPreview(const Datas& d, const TSettings& settings, bool check,
+                              TPreviewKind kind) {
     TSaveAllCheck result;
     const bool sqaFix = settings.SqaFixInUse();
     TSavePreview squish, sqaFixSet;
@@ -344,10 +350,11 @@ TSaveAllCheck CheckAndPreview(const Datas& d, const TSettings& settings, bool ch
         };
     };
     std::vector<std::function<void()>> tasks;
-    tasks.push_back(keep(squishError, [&] { squish = PreviewSquishConfig(d, settings); }));
+    tasks.push_back(
+        keep(squishError, [&] { squish = PreviewSquishConfig(d, settings, nullptr, kind); }));
     if (sqaFix) {
         tasks.push_back(keep(sqaFixError, [&] {
-            sqaFixSet = PreviewSqaFixConfig(d, settings, nullptr, &noneLeft);
+            sqaFixSet = PreviewSqaFixConfig(d, settings, nullptr, &noneLeft, kind);
         }));
     }
     if (check) {
@@ -372,7 +379,7 @@ TSaveAllCheck CheckAndPreview(const Datas& d, const TSettings& settings, bool ch
         const std::vector<const TArea*>& squishLeft = result.Sets.back().Preview.RefusedAreas;
         if (!squishLeft.empty()) {
             sqaFixError = nullptr;
-            sqaFixSet = PreviewSqaFixConfig(d, settings, nullptr, &squishLeft);
+            sqaFixSet = PreviewSqaFixConfig(d, settings, nullptr, &squishLeft, kind);
         }
         if (sqaFixError) {
             std::rethrow_exception(sqaFixError);
@@ -384,12 +391,13 @@ TSaveAllCheck CheckAndPreview(const Datas& d, const TSettings& settings, bool ch
 
 } // namespace
 
-std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings) {
-    return CheckAndPreview(d, settings, false).Sets;
+std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings,
+                                        TPreviewKind kind) {
+    return CheckAndPreview(d, settings, false, kind).Sets;
 }
 
-TSaveAllCheck CheckAndPreviewSaveAll(const Datas& d, const TSettings& settings) {
-    return CheckAndPreview(d, settings, true);
+TSaveAllCheck CheckAndPreviewSaveAll(const Datas& d, const TSettings& settings, TPreviewKind kind) {
+    return CheckAndPreview(d, settings, true, kind);
 }
 
 std::string SaveAllDiff(const std::vector<TSetPreview>& sets, int context) {

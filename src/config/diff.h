@@ -20,7 +20,8 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText,
 
 // The unified differences of every file of a rewritten set whose content changes, one after
 // the other in the order of outputs, each labelled with the file's name on both sides.
-// Empty when no file changes.
+// Empty when no file changes. Throws std::logic_error for the outputs of a compare-only
+// preview, which hold no content to compare.
 std::string DiffOutputs(const std::vector<TCfgFiles::TOutput>& outputs, int context = 3);
 
 struct Datas;
@@ -35,8 +36,9 @@ struct TSetPreview {
 // What "Save All" would write now: the Squish set, then the SqaFix set when a SqaFix
 // configuration is in use. Every file is read, none is touched; throws as the previews do
 // (TIoError for a file that cannot be read). The sets are worked out on threads of their own,
-// the areas only read.
-std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings);
+// the areas only read. kind CompareOnly: the outputs tell only which files would change.
+std::vector<TSetPreview> PreviewSaveAll(const Datas& d, const TSettings& settings,
+                                        TPreviewKind kind = TPreviewKind::Full);
 
 // The check a save starts with (FindSaveLosses), and when it finds nothing, the preview of
 // "Save All": both at once, with the outcome of doing them one after the other. Losses come
@@ -46,7 +48,8 @@ struct TSaveAllCheck {
     std::vector<TSaveLoss> Losses;
     std::vector<TSetPreview> Sets;
 };
-TSaveAllCheck CheckAndPreviewSaveAll(const Datas& d, const TSettings& settings);
+TSaveAllCheck CheckAndPreviewSaveAll(const Datas& d, const TSettings& settings,
+                                     TPreviewKind kind = TPreviewKind::Full);
 
 // The unified differences of every file the sets would rewrite, set after set, file after
 // file. Empty when no file would change.

@@ -480,6 +480,9 @@ public:
         return std::move(Result);
     }
 
+    // What a preview keeps of each file (before Run).
+    void KeepInPreview(TPreviewKind kind) { Cfg.PreviewKind = kind; }
+
     // The Squish statements a save would leave as they stand, from a preview at hand.
     void KnowSquishLeftAsRead(const std::vector<const TArea*>& areas) {
         SquishLeftAsRead.emplace(areas.begin(), areas.end());
@@ -679,8 +682,10 @@ private:
 };
 
 TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops,
-                            const std::vector<const TArea*>* squishLeftAsRead = nullptr) {
+                            const std::vector<const TArea*>* squishLeftAsRead = nullptr,
+                            TPreviewKind kind = TPreviewKind::Full) {
     TSqaFixRewrite rewrite(d, settings, preview, ops);
+    rewrite.KeepInPreview(kind);
     if (squishLeftAsRead != nullptr) {
         rewrite.KnowSquishLeftAsRead(*squishLeftAsRead);
     }
@@ -690,11 +695,12 @@ TSqaFixRun RunSqaFixRewrite(const Datas& d, const TSettings& settings, bool prev
 } // namespace
 
 TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings, TFileOps* ops,
-                                 const std::vector<const TArea*>* squishLeftAsRead) {
+                                 const std::vector<const TArea*>* squishLeftAsRead,
+                                 TPreviewKind kind) {
     if (!settings.SqaFixInUse()) {
         return TSavePreview();
     }
-    return RunSqaFixRewrite(d, settings, true, ops, squishLeftAsRead).Preview;
+    return RunSqaFixRewrite(d, settings, true, ops, squishLeftAsRead, kind).Preview;
 }
 
 TSaveResult SaveSqaFixConfig(Datas& d, const TSettings& settings, THost& host, TFileOps* ops) {

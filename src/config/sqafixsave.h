@@ -17,8 +17,10 @@ class TFileOps;
 // configuration is in use (settings.SqaFixInUse() false).
 // squishLeftAsRead: the RefusedAreas of a preview of the Squish set made of the same areas, when
 // one is at hand (else the Squish statements left as they stand are worked out here, as needed).
+// kind CompareOnly: the outputs tell only which files would change (TOutput::Rewritten).
 TSavePreview PreviewSqaFixConfig(const Datas& d, const TSettings& settings, TFileOps* ops = nullptr,
-                                 const std::vector<const TArea*>* squishLeftAsRead = nullptr);
+                                 const std::vector<const TArea*>* squishLeftAsRead = nullptr,
+                                 TPreviewKind kind = TPreviewKind::Full);
 
 // Why the SqaFix statement of area could not be written so that it reads back as held (an
 // empty group, a group with a blank, a description with a quote of its own ...), empty when it

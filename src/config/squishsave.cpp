@@ -135,6 +135,26 @@ bool PlainWord(std::string_view word) {
     return true;
 }
 
+// A tag kept from one line to the next, its bytes copied into room that only grows: cheaper
+// than a string's assignment for every statement line.
+class TKeptTag {
+public:
+    void Assign(std::string_view tag) {
+        if (tag.size() > Room.size()) {
+            Room.resize(std::max(tag.size(), 2 * Room.size()));
+        }
+        if (!tag.empty()) {
+            std::memcpy(Room.data(), tag.data(), tag.size());
+        }
+        Size = tag.size();
+    }
+    std::string_view View() const { return std::string_view(Room.data(), Size); }
+
+private:
+    std::string Room;
+    size_t Size = 0;
+};
+
 // The lines of one statement as they are built, one after the other in one text: every line
 // begins with the head; with a limit above 256 a node word that would make its line reach the
 // limit, or hold a 128th word, begins a new line. One is kept for every statement of a pass.
@@ -819,7 +839,8 @@ struct TSquishRun {
 // copied byte for byte.
 class TSquishRewrite {
 public:
-    TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TFileOps* ops)
+    TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TPreviewKind kind,
+                   TFileOps* ops)
         : D(d), Settings(settings), Config(settings.Config),
           // Descriptions are written in ParmaTosser mode only; a code page setting that is no
           // use fails the save before a file is touched.
@@ -830,12 +851,8 @@ public:
               ops) {
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
-        IndexTags();
-        for (const auto& area : D.AreaList) {
-            if (area->SquishPending) {
-                NewAreas.push_back(area.get());
-            }
-        }
+        Cfg.PreviewKind = kind;
+        ListStatements();
         Cfg.AtFileEnd = [this] { AppendNewAreas(); };
         if (WorkThreads() > 1) {
             ListAhead();
@@ -867,6 +884,9 @@ public:
             }
         }
         ReportNewAreasLeftOut();
+        if (LastWritten) {
+            Result.LastAreaName = LastWritten->Name;
+        }
         if (Cfg.Preview) {
             Result.Preview.Outputs = Cfg.TakeOutputs();
         }
@@ -874,14 +894,16 @@ public:
     }
 
 private:
-    // The areas of each tag in the order of their statements: the first, and from each the
-    // next of its tag. A new area no save has written has no statement yet; a deleted area
-    // whose statements are still in the set keeps its place among the others of its tag.
-    void IndexTags() {
+    // The areas with statements in the set, in the order of their statements. A new area no
+    // save has written has no statement yet; a deleted area whose statements are still in the
+    // set keeps its place among the others.
+    void ListStatements() {
         Statements.reserve(D.AreaList.size());
         for (const auto& area : D.AreaList) {
             if (!area->SquishPending) {
                 Statements.push_back(area.get());
+            } else {
+                NewAreas.push_back(area.get());
             }
         }
         bool deleted = false;
@@ -896,12 +918,20 @@ private:
                 Statements.begin(), Statements.end(),
                 [](const TArea* a, const TArea* b) { return a->ReadOrder < b->ReadOrder; });
         }
+    }
+
+    // The areas of each tag in the order of their statements: the first, and from each the
+    // next of its tag; the statements before met first, one after the other (so the first of
+    // each tag not met yet is its first from met on).
+    void IndexTags(size_t met) {
         FirstOfTag.emplace(Statements.size(), TKeyOfStatement{&Statements});
         NextOfTag.assign(Statements.size(), SIZE_MAX);
         UnusedOfTag.resize(Statements.size());
+        FirstOf.resize(Statements.size());
         std::vector<size_t> lastOfTag(Statements.size()); // by the first of the tag
         for (size_t i = 0; i < Statements.size(); ++i) {
             const uint32_t first = FirstOfTag->Enter(static_cast<uint32_t>(i));
+            FirstOf[i] = first;
             if (first == i) {
                 UnusedOfTag[i] = i;
             } else {
@@ -909,6 +939,41 @@ private:
             }
             lastOfTag[first] = i;
         }
+        for (size_t i = 0; i < met; ++i) {
+            UnusedOfTag[FirstOf[i]] = NextOfTag[i];
+        }
+    }
+
+    // The first statement of tag not met yet (now met), SIZE_MAX when there is none. The
+    // statements mostly come in the order of the table: the one after the statement met last
+    // is tried first, and the index of tags is built only once one comes out of that order.
+    size_t MeetStatement(std::string_view tag) {
+        const size_t guess = NextGuess;
+        if (guess < Statements.size() && Statements[guess]->Name == tag) {
+            if (!FirstOfTag) {
+                // Every statement before guess has been met, in order: it is the first of its
+                // tag not met yet.
+                NextGuess = guess + 1;
+                return guess;
+            }
+            const uint32_t first = FirstOf[guess];
+            if (UnusedOfTag[first] == guess) {
+                UnusedOfTag[first] = NextOfTag[guess];
+                NextGuess = guess + 1;
+                return guess;
+            }
+        }
+        if (!FirstOfTag) {
+            IndexTags(guess);
+        }
+        const uint32_t first = FirstOfTag->Find(tag);
+        if (first == TStatementIndex::None || UnusedOfTag[first] == SIZE_MAX) {
+            return SIZE_MAX;
+        }
+        const size_t at = UnusedOfTag[first];
+        UnusedOfTag[first] = NextOfTag[at];
+        NextGuess = at + 1;
+        return at;
     }
 
     // An area statement line goes to the new file: the tosser reads it as part of the area
@@ -916,7 +981,7 @@ private:
     // to stand next to each other (a new area between the lines of one, lines left out
     // between two).
     void Emit(std::string_view tag, uint64_t group) {
-        if (OutAny && (group == OutGroup) != (tag == OutTag)) {
+        if (OutAny && (group == OutGroup) != (tag == OutTag.View())) {
             throw std::runtime_error(
                 Cfg.CurrentFile + ": the area " + std::string(tag) +
                 (OutNew ? " continues the statement before the end of the file before, where "
@@ -927,7 +992,7 @@ private:
         }
         OutAny = true;
         OutGroup = group;
-        OutTag.assign(tag);
+        OutTag.Assign(tag);
         OutNew = false;
     }
 
@@ -972,21 +1037,20 @@ private:
 
     // One area statement line, of the tag given.
     void WriteAreaStatement(std::string_view tag) {
-        if (!AnyArea || tag != LastTag) {
+        if (!AnyArea || tag != LastTag.View()) {
             Current = nullptr;
             ++Groups;
-            const uint32_t first = FirstOfTag->Find(tag);
-            if (first != TStatementIndex::None && UnusedOfTag[first] != SIZE_MAX) {
-                CurrentIndex = UnusedOfTag[first];
-                Current = Statements[CurrentIndex];
-                UnusedOfTag[first] = NextOfTag[CurrentIndex];
+            const size_t at = MeetStatement(tag);
+            if (at != SIZE_MAX) {
+                CurrentIndex = at;
+                Current = Statements[at];
             }
             State = Current && Current->Deleted   ? TState::Drop
                     : Current && Current->Changed ? TState::Pending
                                                   : TState::Copy;
         }
         AnyArea = true;
-        LastTag.assign(tag);
+        LastTag.Assign(tag);
 
         if (State == TState::Copy) {
             Emit(tag, Groups);
@@ -1016,7 +1080,7 @@ private:
         } else {
             WriteStatement();
         }
-        Result.LastAreaName = Current->Name;
+        LastWritten = Current;
         State = TState::Written;
     }
 
@@ -1037,10 +1101,7 @@ private:
             WriteLine(Out.Line(i));
         }
     }
-    void WriteLine(std::string_view line) {
-        LineText.assign(line);
-        Cfg.WriteLine(LineText);
-    }
+    void WriteLine(std::string_view line) { Cfg.WriteLine(line); }
 
     // ---- the statements of changed areas, built ahead of the pass on several threads ----
     //
@@ -1217,8 +1278,8 @@ private:
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
     std::vector<const TArea*> Statements; // the areas with statements in the set, in order
-    // The first statement of each tag; by it, the first of the tag not yet met, and from each
-    // the next of its tag.
+    // The first statement of each tag (once built: see MeetStatement); by it, the first of the
+    // tag not yet met, and from each the next of its tag; by each, the first of its tag.
     struct TKeyOfStatement {
         const std::vector<const TArea*>* Statements;
         std::string_view operator()(uint32_t i) const { return (*Statements)[i]->Name; }
@@ -1228,22 +1289,24 @@ private:
     std::optional<TStatementIndex> FirstOfTag;
     std::vector<size_t> UnusedOfTag;
     std::vector<size_t> NextOfTag;
+    std::vector<uint32_t> FirstOf;
+    size_t NextGuess = 0;               // the statement after the one met last
     std::vector<const TArea*> NewAreas; // to be appended at the end of their files
     uint64_t Groups = 0;                // statements of one area in a row make one group
     bool OutAny = false;                // the last area statement line gone to a new file
     uint64_t OutGroup = 0;
-    std::string OutTag;
+    TKeptTag OutTag;
     bool OutNew = false; // it was a new area's
     std::string OutNewTag;
     TSquishRun Result;
     TState State = TState::Copy; // of the area of the statement being read
     const TArea* Current = nullptr;
     size_t CurrentIndex = 0; // in Statements
-    std::string LastTag;
+    TKeptTag LastTag;
+    const TArea* LastWritten = nullptr; // the area whose statement was written last
     bool AnyArea = false;
-    TMainAddress Main;    // as the reader knows it at this line
-    TStatementLines Out;  // the statement being built
-    std::string LineText; // one of its lines as it is written
+    TMainAddress Main;   // as the reader knows it at this line
+    TStatementLines Out; // the statement being built
 
     bool UseAhead = false;
     std::vector<const TArea*> Ahead; // the changed areas with statements, in their order
@@ -1257,8 +1320,8 @@ private:
 };
 
 TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
-                            TFileOps* ops) {
-    return TSquishRewrite(d, settings, preview, ops).Run();
+                            TPreviewKind kind, TFileOps* ops) {
+    return TSquishRewrite(d, settings, preview, kind, ops).Run();
 }
 
 size_t QuoteCount(std::string_view text) {
@@ -1295,8 +1358,9 @@ void UseHeldLinkShortPath(bool on) {
     HeldLinkShortPath = on;
 }
 
-TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops) {
-    TSquishRun run = RunSquishRewrite(d, settings, true, ops);
+TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops,
+                                 TPreviewKind kind) {
+    TSquishRun run = RunSquishRewrite(d, settings, true, kind, ops);
     run.Preview.RefusedAreas = std::move(run.Refused);
     return std::move(run.Preview);
 }
@@ -1304,7 +1368,8 @@ TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFil
 std::optional<std::vector<const TArea*>>
 SquishStatementsLeftAsRead(const Datas& d, const TSettings& settings, TFileOps* ops) {
     try {
-        return RunSquishRewrite(d, settings, true, ops).Refused;
+        // Only the refusals are wanted: no new content is kept.
+        return RunSquishRewrite(d, settings, true, TPreviewKind::CompareOnly, ops).Refused;
     } catch (const std::exception&) {
         return std::nullopt; // the save would fail: every statement stays as it stands
     }
@@ -1323,7 +1388,7 @@ TSaveResult SaveSquishConfig(Datas& d, const TSettings& settings, THost& host, T
     TSquishRun run;
     if (!RunSave(host, "Squish Config", [&] {
             host.ShowAll();
-            run = RunSquishRewrite(d, settings, false, ops);
+            run = RunSquishRewrite(d, settings, false, TPreviewKind::Full, ops);
         })) {
         // An earlier save's flag must not let the SqaFix save clear the marks of this one.
         d.SquishSaved = false;

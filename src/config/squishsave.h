@@ -55,9 +55,10 @@ void UseHeldLinkShortPath(bool on);
 // The new content of every file of the Squish configuration set (settings.Config.SquishConfig
 // and its include files) as SaveSquishConfig would write it now; no file is touched. Throws
 // TIoError when a file cannot be read or a backup name would equal its file's name, and
-// std::invalid_argument for an unknown code page setting.
-TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings,
-                                 TFileOps* ops = nullptr);
+// std::invalid_argument for an unknown code page setting. kind CompareOnly: the outputs tell
+// only which files would change (TOutput::Rewritten), the refusals are the same.
+TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops = nullptr,
+                                 TPreviewKind kind = TPreviewKind::Full);
 
 // The areas whose Squish statements a save made now would leave as they stand (refused, as
 // the preview reports them), or nothing when that save would fail and leave every statement.

@@ -772,6 +772,44 @@ TEST(CliSave, DryRunWithDiffPrintsTheWritersPreviewAndWritesNothing) {
     EXPECT_NE(Snapshot(viaCli.Path()), before);
 }
 
+// A dry run without --diff compares only: it names the same files as one with --diff, whose
+// previews keep the new content, and the others not at all.
+TEST(CliSave, DryRunWithoutDiffNamesTheFilesTheDiffShows) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Named; // the files named, in order
+    };
+    const TCase cases[] = {
+        {Words({"set", "--name", "SU.FILES", "--keep-msgs", "300"}), "areas.cfg sqafix.cfg"},
+        {Words({"set", "--name", "R50.SYSOP", "--keep-msgs", "500"}), ""}, // as it stands
+        {Words({"link", "add", "2:5020/77", "--name", "EMPTY.ECHO"}), "areas.cfg"},
+        {Words({"link", "add", "2:9999/1"}), "squish.cfg areas.cfg sqafix.cfg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + c.Args[1] + " " + c.Args[2]);
+        TNode node;
+        const TSnapshot before = Snapshot(node.Path());
+        std::vector<std::string> args = {"-n"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TCliRun plain = RunCliIn(node.Path(), args);
+        args.insert(args.begin() + 1, "--diff");
+        const TCliRun diff = RunCliIn(node.Path(), args);
+        EXPECT_EQ(plain.Code, 0) << plain.Err;
+        EXPECT_EQ(diff.Code, 0) << diff.Err;
+        // The --diff run's output ends with what the plain one prints.
+        ASSERT_GE(diff.Out.size(), plain.Out.size());
+        EXPECT_EQ(diff.Out.substr(diff.Out.size() - plain.Out.size()), plain.Out);
+        std::string named;
+        for (size_t at = 0; (at = plain.Out.find("would write ", at)) != std::string::npos;) {
+            at += 12;
+            named +=
+                (named.empty() ? "" : " ") + plain.Out.substr(at, plain.Out.find(' ', at) - at);
+        }
+        EXPECT_EQ(named, c.Named) << plain.Out;
+        EXPECT_EQ(Snapshot(node.Path()), before);
+    }
+}
+
 TEST(CliSave, WithoutYesAndWithoutATerminalNothingIsWritten) {
     // With --diff as well: no file is rewritten, so there is nothing to show.
     for (const auto& args :

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1091,6 +1093,198 @@ TEST(CfgFilesRewrite, FilesWhoseBytesStayAreNeitherWrittenNorBackedUp) {
         EXPECT_FALSE(outputs[1].Rewritten());
         EXPECT_EQ(Snapshot(dir.Path()), expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A preview that only compares
+
+// What a pass does with a line.
+enum class TDo { Copy, WriteSame, WriteOther, Drop };
+
+// A preview pass over the set of main: each line handled as what says (by the line and its
+// place), and at the end of each file whose name ends in appendTo the line appended.
+std::vector<TCfgFiles::TOutput> PreviewPass(const std::string& main, TPreviewKind kind,
+                                            const std::function<TDo(const std::string&)>& what,
+                                            const std::string& appendTo = "",
+                                            bool skipLines = true) {
+    TCfgFiles cfg(main, 1, 1, ".mv");
+    cfg.Preview = true;
+    cfg.PreviewKind = kind;
+    cfg.SkipEmptyLines = skipLines;
+    cfg.SkipCommentLines = skipLines;
+    cfg.AtFileEnd = [&] {
+        const std::string& file = cfg.CurrentFile;
+        if (!appendTo.empty() && file.size() >= appendTo.size() &&
+            file.compare(file.size() - appendTo.size(), appendTo.size(), appendTo) == 0) {
+            cfg.WriteLine("EchoArea NEW path");
+        }
+    };
+    std::string line;
+    while (cfg.ReadLine(line)) {
+        switch (what(line)) {
+        case TDo::Copy:
+            cfg.CopyLine();
+            break;
+        case TDo::WriteSame:
+            cfg.WriteLine(line);
+            break;
+        case TDo::WriteOther:
+            cfg.WriteLine(line.empty() ? "x" : line.substr(0, line.size() - 1) + "#");
+            break;
+        case TDo::Drop:
+            break;
+        }
+    }
+    return cfg.TakeOutputs();
+}
+
+// The compare-only preview tells of every file what the full one tells, and keeps nothing.
+void ExpectSameAnswers(const std::vector<TCfgFiles::TOutput>& full,
+                       const std::vector<TCfgFiles::TOutput>& compared) {
+    ASSERT_EQ(compared.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        SCOPED_TRACE(full[i].FileName);
+        EXPECT_EQ(compared[i].FileName, full[i].FileName);
+        EXPECT_FALSE(full[i].CompareOnly);
+        EXPECT_TRUE(compared[i].CompareOnly);
+        EXPECT_EQ(compared[i].Rewritten(), full[i].Rewritten());
+        EXPECT_EQ(compared[i].OldContent, "");
+        EXPECT_EQ(compared[i].NewContent, "");
+    }
+}
+
+TEST(CfgFilesCompareOnly, AnswersWhetherEachFileChangesAsTheFullPreview) {
+    struct TCase {
+        const char* Name;
+        std::string Main, Include; // the main file names inc.cfg on its first line
+        std::function<TDo(const std::string&)> What;
+        std::string AppendTo;        // the files a line is appended to at their end
+        std::vector<bool> Rewritten; // main, include
+    };
+    const std::string main = "include inc.cfg\nEchoArea A path 1 2\nEchoArea B path 3\n";
+    const std::string crlf = "EchoArea C path 1\r\n; comment\r\nEchoArea D path 2\r\n";
+    auto copy = [](const std::string&) { return TDo::Copy; };
+    auto same = [](const std::string& l) { return l[0] == 'i' ? TDo::Copy : TDo::WriteSame; };
+    auto on = [](const std::string& text, TDo then) {
+        return [text, then](const std::string& l) { return l == text ? then : TDo::Copy; };
+    };
+    const TCase cases[] = {
+        {"every line copied", main, crlf, copy, "", {false, false}},
+        {"every line written again as it stands", main, crlf, same, "", {false, false}},
+        {"a line of the same length written anew",
+         main,
+         crlf,
+         on("EchoArea A path 1 2", TDo::WriteOther),
+         "",
+         {true, false}},
+        {"the include's first line written anew",
+         main,
+         crlf,
+         on("EchoArea C path 1", TDo::WriteOther),
+         "",
+         {false, true}},
+        {"a line appended at the end only", main, crlf, copy, "inc.cfg", {false, true}},
+        {"the last line left out: the file only shrinks",
+         main,
+         crlf,
+         on("EchoArea B path 3", TDo::Drop),
+         "",
+         {true, false}},
+        {"the first line left out",
+         main,
+         crlf,
+         on("EchoArea C path 1", TDo::Drop),
+         "",
+         {false, true}},
+        {"a last line without its end copied",
+         main,
+         "EchoArea C path 1\nEchoArea D path 2",
+         copy,
+         "",
+         {false, false}},
+        {"a last line without its end written again",
+         main,
+         "EchoArea C path 1\nEchoArea D path 2",
+         on("EchoArea D path 2", TDo::WriteSame),
+         "",
+         {false, true}},
+        {"a line appended after a last line without its end",
+         main,
+         "EchoArea C path 1\nEchoArea D path 2",
+         copy,
+         "inc.cfg",
+         {false, true}},
+        {"an empty include", main, "", copy, "", {false, false}},
+        {"a line appended to an empty include", main, "", copy, "inc.cfg", {false, true}},
+        {"a line of the same bytes and another end",
+         main,
+         "EchoArea C path 1\r\nE\n",
+         on("E", TDo::WriteSame),
+         "",
+         {false, true}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string file = dir.Write("main.cfg", c.Main);
+        dir.Write("inc.cfg", c.Include);
+        const auto full = PreviewPass(file, TPreviewKind::Full, c.What, c.AppendTo);
+        const auto compared = PreviewPass(file, TPreviewKind::CompareOnly, c.What, c.AppendTo);
+        ASSERT_EQ(full.size(), 2u);
+        EXPECT_EQ(full[0].Rewritten(), c.Rewritten[0]);
+        EXPECT_EQ(full[1].Rewritten(), c.Rewritten[1]);
+        ExpectSameAnswers(full, compared);
+    }
+}
+
+// Drawn bytes and drawn passes: the two kinds always give the same answer.
+TEST(CfgFilesCompareOnly, DrawnFilesAndPassesGiveTheSameAnswers) {
+    const char alphabet[] = {'a', 'b', ' ', ';', '\r', '\n', '\n', '\t'};
+    std::mt19937 rng(4242);
+    TTempDir dir;
+    int changed = 0;
+    int unchanged = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string main = "include inc.cfg\n";
+        std::string include;
+        for (std::string* text : {&main, &include}) {
+            for (size_t n = rng() % 60; n > 0; --n) {
+                text->push_back(alphabet[rng() % sizeof alphabet]);
+            }
+        }
+        SCOPED_TRACE(::testing::PrintToString(main) + " " + ::testing::PrintToString(include));
+        const std::string file = dir.Write("main.cfg", main);
+        dir.Write("inc.cfg", include);
+        // Most lines copied, so that some passes change nothing.
+        const unsigned seed = rng();
+        const int mode = static_cast<int>(rng() % 4);
+        const std::string appendTo = rng() % 5 == 0 ? "inc.cfg" : "";
+        const bool skipLines = rng() % 2 == 0;
+        auto pass = [&](TPreviewKind kind) {
+            std::mt19937 draws(seed);
+            return PreviewPass(
+                file, kind,
+                [&](const std::string& line) {
+                    if (line.rfind("include", 0) == 0 || draws() % 6 != 0) {
+                        return mode == 0 ? TDo::WriteSame : TDo::Copy;
+                    }
+                    return static_cast<TDo>(draws() % 4);
+                },
+                appendTo, skipLines);
+        };
+        const auto full = pass(TPreviewKind::Full);
+        ExpectSameAnswers(full, pass(TPreviewKind::CompareOnly));
+        for (const auto& out : full) {
+            ++(out.Rewritten() ? changed : unchanged);
+        }
+    }
+    // Both answers were drawn often.
+    EXPECT_GT(changed, 100);
+    EXPECT_GT(unchanged, 100);
 }
 
 } // namespace

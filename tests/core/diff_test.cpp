@@ -260,6 +260,21 @@ TEST(PreviewSaveAll, SquishSetThenSqaFixSetWhenInUse) {
     EXPECT_EQ(SaveAllDiff(sets).find(sqafix), std::string::npos);
 }
 
+// A preview that only compared has no content to show: asked for its difference, it says so
+// instead of showing none.
+TEST(PreviewSaveAll, ACompareOnlyPreviewHasNoDifferenceToShow) {
+    TPreviewNode node;
+    TArea& b = FindArea(node.D, "B.ECHO");
+    b.Flags.KeepMsgs = 50;
+    b.Changed = 1;
+    const std::vector<TSetPreview> sets =
+        PreviewSaveAll(node.D, node.Settings, TPreviewKind::CompareOnly);
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets[0].Preview.Outputs.size(), 1u);
+    EXPECT_TRUE(sets[0].Preview.Outputs[0].Rewritten());
+    EXPECT_THROW(SaveAllDiff(sets), std::logic_error);
+}
+
 // The SqaFix set's preview takes what the Squish set's leaves as it stands from that preview:
 // the same outputs and refusals as working it out afresh. Area A's Squish statement is refused
 // (short words read against no address, then a "-p" word), so its "-y" link stays there and its

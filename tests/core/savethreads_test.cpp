@@ -2,7 +2,8 @@
 // and what a save writes must be byte for byte what the same work on one thread gives, on the
 // fixtures of tests/data/save and on sets drawn at random (ADDRESS lines before, between and
 // after the areas, areas of one tag, refusals, new and deleted areas, both ParmaTosser
-// settings, two line limits), and no node word may be entered while the threads run.
+// settings, two line limits), and no node word may be entered while the threads run. The
+// previews that only compare tell of every file whether it changes as the full ones do.
 #include "areas/datas.h"
 #include "areas/nodeword.h"
 #include "areas/views.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -200,6 +203,63 @@ std::vector<TShown> Previews(const Datas& d, const TSettings& settings, size_t t
     return shown;
 }
 
+// What a preview tells without its content: the files, which of them would change, and the
+// refusals.
+struct TAnswers {
+    std::vector<std::string> Names, Refusals;
+    std::vector<bool> Rewritten;
+    std::vector<const TArea*> Refused;
+
+    explicit TAnswers(const TSavePreview& p) {
+        for (const TCfgFiles::TOutput& out : p.Outputs) {
+            Names.push_back(out.FileName);
+            Rewritten.push_back(out.Rewritten());
+        }
+        for (const TSaveRefusal& r : p.Refusals) {
+            Refusals.push_back(RefusalLine(r));
+        }
+        Refused = p.RefusedAreas;
+    }
+};
+
+// Files found rewritten and found unchanged by the previews compared below.
+struct TRewrittenCount {
+    int Rewritten = 0, Unchanged = 0;
+};
+TRewrittenCount Counted;
+
+// The compare-only previews tell of every file what the full ones tell, with the same
+// refusals: the Squish set, the SqaFix set, "Save All", and "Save All" after its check.
+void ExpectCompareOnlyAsFull(const Datas& d, const TSettings& settings) {
+    auto answers = [&](TPreviewKind kind) {
+        std::vector<TAnswers> all;
+        all.emplace_back(PreviewSquishConfig(d, settings, nullptr, kind));
+        if (settings.SqaFixInUse()) {
+            all.emplace_back(PreviewSqaFixConfig(d, settings, nullptr, nullptr, kind));
+        }
+        for (const TSetPreview& set : PreviewSaveAll(d, settings, kind)) {
+            all.emplace_back(set.Preview);
+        }
+        for (const TSetPreview& set : CheckAndPreviewSaveAll(d, settings, kind).Sets) {
+            all.emplace_back(set.Preview);
+        }
+        return all;
+    };
+    const std::vector<TAnswers> full = answers(TPreviewKind::Full);
+    const std::vector<TAnswers> compared = answers(TPreviewKind::CompareOnly);
+    ASSERT_EQ(compared.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        SCOPED_TRACE("compare-only preview " + std::to_string(i));
+        EXPECT_EQ(compared[i].Names, full[i].Names);
+        EXPECT_EQ(compared[i].Rewritten, full[i].Rewritten);
+        EXPECT_EQ(compared[i].Refusals, full[i].Refusals);
+        EXPECT_EQ(compared[i].Refused, full[i].Refused);
+        for (const bool rewritten : full[i].Rewritten) {
+            ++(rewritten ? Counted.Rewritten : Counted.Unchanged);
+        }
+    }
+}
+
 // Every preview is the same on one thread and on several, and the threads enter no word.
 void ExpectSameOnThreads(const Datas& d, const TSettings& settings, bool expectRewrite) {
     const TThreadsKept kept;
@@ -221,6 +281,7 @@ void ExpectSameOnThreads(const Datas& d, const TSettings& settings, bool expectR
             EXPECT_EQ(several[i].Refused, one[i].Refused);
         }
     }
+    ExpectCompareOnlyAsFull(d, settings);
     if (expectRewrite) {
         // The comparison is of statements written afresh, not of files copied.
         ASSERT_FALSE(one.empty());
@@ -323,6 +384,19 @@ TEST(SaveOnThreads, FixturesGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
                     ReadSqaFixConfig(d, settings, host);
                 }
                 ShowAll(d);
+                // Marked changed alone, a statement may be written as it stands: the files
+                // may keep their bytes.
+                for (const auto& area : d.AreaList) {
+                    area->Changed = 1;
+                }
+                ExpectCompareOnlyAsFull(d, settings);
+                for (const auto& area : d.AreaList) {
+                    area->Changed = 0;
+                }
+                // One area changed: the files of the others keep their bytes.
+                d.AreaList.back()->Changed = 1;
+                d.AreaList.back()->Links.push_back(TNodeWord("2:9999/1"));
+                ExpectCompareOnlyAsFull(d, settings);
                 for (const auto& area : d.AreaList) {
                     area->Changed = 1;
                     area->Links.push_back(TNodeWord("2:9999/1"));
@@ -331,6 +405,9 @@ TEST(SaveOnThreads, FixturesGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
             }
         }
     }
+    // Both answers were given.
+    EXPECT_GT(Counted.Rewritten, 0);
+    EXPECT_GT(Counted.Unchanged, 0);
 }
 
 TEST(SaveOnThreads, DrawnSetsGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
@@ -343,6 +420,13 @@ TEST(SaveOnThreads, DrawnSetsGiveTheSamePreviewsOnOneThreadAndOnSeveral) {
                              (parma ? " parma" : "") + " limit " + std::to_string(limit));
                 TDrawnNode node(DrawSet(rng, 1500, at, !parma), parma, limit);
                 ASSERT_GT(node.D.AreaList.size(), 1000u);
+                // A few areas of the include file with a link more: the main file keeps its
+                // bytes, unless a statement is refused.
+                for (size_t i = node.D.AreaList.size() - 3; i < node.D.AreaList.size(); ++i) {
+                    node.D.AreaList[i]->Changed = 1;
+                    node.D.AreaList[i]->Links.push_back(TNodeWord("2:9999/7"));
+                }
+                ExpectCompareOnlyAsFull(node.D, node.Settings);
                 EditAtRandom(node, rng);
                 ExpectSameOnThreads(node.D, node.Settings, true);
             }
@@ -357,6 +441,72 @@ TEST(SaveOnThreads, ALargeSetGivesTheSamePreviewsOnOneThreadAndOnSeveral) {
     TDrawnNode node(DrawSet(rng, 21000, TAddressAt::BetweenAndAgain, true), false, 1024);
     EditAtRandom(node, rng);
     ExpectSameOnThreads(node.D, node.Settings, true);
+}
+
+// The Squish writer meets the statements mostly in the order of the table and finds the others
+// by their tags: the table in another order (the areas of one tag kept in theirs) writes the
+// same, whether it leaves that order at its start, in its middle or near its end.
+TEST(SquishPreviewOrder, TheTableOrderChangesNothingWritten) {
+    std::mt19937 rng(20261226);
+    TDrawnNode node(DrawSet(rng, 1200, TAddressAt::BetweenAndAgain, true), false, 1024);
+    // No area deleted: with a deleted one the writer takes the statements in the order read.
+    for (const auto& area : node.D.AreaList) {
+        area->Changed = 1;
+        area->Links.push_back(TNodeWord(rng() % 30 == 0 ? "a;b" : "2:9999/1"));
+    }
+    const TShown inOrder(PreviewSquishConfig(node.D, node.Settings));
+    ASSERT_FALSE(inOrder.Contents.empty());
+
+    std::vector<std::unique_ptr<TArea>>& list = node.D.AreaList;
+    std::vector<std::unique_ptr<TArea>> kept;
+    for (auto& area : list) {
+        kept.push_back(std::move(area));
+    }
+    for (const size_t from : {size_t{0}, kept.size() / 2, kept.size() - 20}) {
+        SCOPED_TRACE("in order up to " + std::to_string(from));
+        // The areas with statements from there on drawn anew, each tag's own in their order
+        // (the new areas are appended in the order of the table: they stay).
+        std::vector<size_t> order(kept.size());
+        std::vector<size_t> places;
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+            if (i >= from && !kept[i]->SquishPending) {
+                places.push_back(i);
+            }
+        }
+        std::vector<size_t> drawn = places;
+        std::shuffle(drawn.begin(), drawn.end(), rng);
+        std::map<std::string, std::vector<size_t>> ofTag;
+        for (const size_t i : drawn) {
+            ofTag[kept[i]->Name].push_back(i);
+        }
+        for (auto& [tag, own] : ofTag) {
+            std::sort(own.begin(), own.end());
+        }
+        std::map<std::string, size_t> taken;
+        for (size_t k = 0; k < places.size(); ++k) {
+            const std::string& tag = kept[drawn[k]]->Name;
+            order[places[k]] = ofTag[tag][taken[tag]++];
+        }
+        list.clear();
+        for (const size_t i : order) {
+            list.push_back(std::move(kept[i]));
+        }
+        const TShown shuffled(PreviewSquishConfig(node.D, node.Settings));
+        EXPECT_EQ(shuffled.Names, inOrder.Names);
+        ASSERT_EQ(shuffled.Contents.size(), inOrder.Contents.size());
+        for (size_t f = 0; f < inOrder.Contents.size(); ++f) {
+            EXPECT_EQ(shuffled.Contents[f], inOrder.Contents[f]) << inOrder.Names[f];
+        }
+        EXPECT_EQ(shuffled.Refusals, inOrder.Refusals);
+        // Back in the order read, for the next round.
+        for (size_t i = 0; i < order.size(); ++i) {
+            kept[order[i]] = std::move(list[i]);
+        }
+    }
+    for (auto& area : kept) {
+        list.push_back(std::move(area));
+    }
 }
 
 // A code page setting no conversion can be made for fails the Squish preview as on one thread
