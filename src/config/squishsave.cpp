@@ -1073,7 +1073,7 @@ private:
         }
         Emit(tag, Groups);
         if (ahead) {
-            const TAheadChunk& chunk = Chunks[ahead->Chunk];
+            const TAheadChunk& chunk = Batches[Cur].Chunks[ahead->Chunk];
             for (uint32_t i = ahead->FirstLine; i < ahead->FirstLine + ahead->LineCount; ++i) {
                 WriteLine(chunk.Line(i));
             }
@@ -1145,6 +1145,18 @@ private:
             return std::string_view(Text).substr(start, Ends[i] - start);
         }
     };
+    // Statements built ahead: Ahead[First] and the next ones, under the main address Main.
+    struct TAheadBatch {
+        size_t First = 0;
+        TMainAddress Main;
+        std::vector<TAheadStatement> Statements;
+        std::vector<TAheadChunk> Chunks;
+
+        // It holds Ahead[at], built under the main address mainText.
+        bool Holds(size_t at, const std::string& mainText) const {
+            return at >= First && at - First < Statements.size() && Main.Text == mainText;
+        }
+    };
     static constexpr size_t BatchSize = 4096; // statements built ahead at once
     static constexpr size_t ChunkSize = 64;   // statements of a chunk
 
@@ -1187,7 +1199,23 @@ private:
         if (at == SIZE_MAX) {
             return nullptr;
         }
-        if (at < BatchFirst || at >= BatchFirst + Batch.size() || BatchMain != Main.Text) {
+        if (!Batches[Cur].Holds(at, Main.Text)) {
+            TAheadBatch& next = Batches[1 - Cur];
+            if (NextBuild) {
+                // The batch built meanwhile is taken where it is the one wanted; else it is
+                // left, once it has ended.
+                const bool wanted = next.Holds(at, Main.Text);
+                if (wanted) {
+                    NextBuild->Wait(); // an error of the building is the pass's
+                }
+                NextBuild.reset(); // else it has ended, unheard: none of it is used
+                if (wanted) {
+                    Cur = 1 - Cur;
+                    StartNextBatch();
+                    ++AheadTaken;
+                    return &Batches[Cur].Statements[at - Batches[Cur].First];
+                }
+            }
             // A statement met out of order (a new area written at the end of its file stands
             // last in the table) starts a batch of its own. Work built ahead and never taken
             // is bounded: past a few batches of it, the pass builds every statement itself.
@@ -1195,52 +1223,78 @@ private:
                 UseAhead = false;
                 return nullptr;
             }
-            BuildBatch(at);
+            PrepareBatch(Batches[Cur], at);
+            const TSharedNodeWords shared;
+            ParallelRanges(Batches[Cur].Chunks.size(), 1, [this](size_t begin, size_t end) {
+                BuildChunks(Batches[Cur], begin, end);
+            });
+            StartNextBatch();
         }
         ++AheadTaken;
-        return &Batch[at - BatchFirst];
+        return &Batches[Cur].Statements[at - Batches[Cur].First];
     }
 
-    // Builds the statements of Ahead[first] and the next ones, a batch, on several threads.
-    void BuildBatch(size_t first) {
+    // Sets batch up for the statements of Ahead[first] and the next ones, under the main
+    // address in force now; BuildChunks then builds them.
+    void PrepareBatch(TAheadBatch& batch, size_t first) {
         const size_t count = std::min(BatchSize, Ahead.size() - first);
-        BatchFirst = first;
-        BatchMain = Main.Text;
-        Batch.assign(count, TAheadStatement());
+        batch.First = first;
+        batch.Main = Main;
+        batch.Statements.assign(count, TAheadStatement());
         const size_t chunks = (count + ChunkSize - 1) / ChunkSize;
-        if (Chunks.size() < chunks) {
-            Chunks.resize(chunks);
+        batch.Chunks.resize(chunks);
+        AheadBuilt += count;
+    }
+
+    // The batch after the current one, built on other threads while the pass goes on (only
+    // where there are threads to spare): by the time the pass reaches it, it is mostly done.
+    // Its threads read the areas, the settings and the batch's own copy of the main address,
+    // and write only that batch.
+    void StartNextBatch() {
+        const TAheadBatch& current = Batches[Cur];
+        const size_t first = current.First + current.Statements.size();
+        if (WorkThreads() < 2 || first >= Ahead.size()) {
+            return;
         }
-        const TSharedNodeWords shared;
-        ParallelRanges(chunks, 1, [&](size_t begin, size_t end) {
-            for (size_t c = begin; c < end; ++c) {
-                TAheadChunk& chunk = Chunks[c];
-                chunk.Clear();
-                // Room for the chunk's statements at once: a buffer grown step by step would
-                // leave the memory of each step touched.
-                size_t room = 0;
-                for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
-                    room += StatementRoom(*Ahead[first + i], Config.SquishConfigMaxStringLength);
-                }
-                chunk.Text.reserve(room);
-                for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
-                    const TArea& area = *Ahead[first + i];
-                    TSquishStatement statement(area, Main, Config, CodePages.get(),
-                                               ParmaWordsStayShared(area), chunk.Out);
-                    TAheadStatement& built = Batch[i];
-                    built.Chunk = static_cast<uint32_t>(c);
-                    built.Built = statement.Build();
-                    if (built.Built) {
-                        built.FirstLine = chunk.LineCount();
-                        built.LineCount = static_cast<uint32_t>(chunk.Out.LineCount());
-                        chunk.Keep();
-                    } else {
-                        built.Problem = std::move(statement.Problem);
-                    }
+        TAheadBatch& next = Batches[1 - Cur];
+        PrepareBatch(next, first);
+        if (!SharedWhileAhead) {
+            SharedWhileAhead.emplace();
+        }
+        NextBuild = std::make_unique<TBackgroundRanges>(
+            next.Chunks.size(), 1,
+            [this, &next](size_t begin, size_t end) { BuildChunks(next, begin, end); });
+    }
+
+    // Builds the statements of chunks [begin, end) of batch.
+    void BuildChunks(TAheadBatch& batch, size_t begin, size_t end) const {
+        const size_t count = batch.Statements.size();
+        for (size_t c = begin; c < end; ++c) {
+            TAheadChunk& chunk = batch.Chunks[c];
+            chunk.Clear();
+            // Room for the chunk's statements at once: a buffer grown step by step would
+            // leave the memory of each step touched.
+            size_t room = 0;
+            for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
+                room += StatementRoom(*Ahead[batch.First + i], Config.SquishConfigMaxStringLength);
+            }
+            chunk.Text.reserve(room);
+            for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
+                const TArea& area = *Ahead[batch.First + i];
+                TSquishStatement statement(area, batch.Main, Config, CodePages.get(),
+                                           ParmaWordsStayShared(area), chunk.Out);
+                TAheadStatement& built = batch.Statements[i];
+                built.Chunk = static_cast<uint32_t>(c);
+                built.Built = statement.Build();
+                if (built.Built) {
+                    built.FirstLine = chunk.LineCount();
+                    built.LineCount = static_cast<uint32_t>(chunk.Out.LineCount());
+                    chunk.Keep();
+                } else {
+                    built.Problem = std::move(statement.Problem);
                 }
             }
-        });
-        AheadBuilt += count;
+        }
     }
 
     // Outside ParmaTosser mode an area's "-$g", "-$n" and "-y" words stay in its Squish
@@ -1311,12 +1365,14 @@ private:
     bool UseAhead = false;
     std::vector<const TArea*> Ahead; // the changed areas with statements, in their order
     std::vector<size_t> AheadOf;     // by Statements index: the place in Ahead, or SIZE_MAX
-    size_t BatchFirst = 0;           // the batch built: Ahead[BatchFirst] on
-    std::string BatchMain;           // the main address it was built under
-    std::vector<TAheadStatement> Batch;
-    std::vector<TAheadChunk> Chunks;
+    TAheadBatch Batches[2];          // the one the pass takes from, and the next
+    size_t Cur = 0;
     size_t AheadBuilt = 0; // statements built ahead
     size_t AheadTaken = 0; // of them taken by the pass
+    // While a next batch is built, the node words are shared; its threads end (the work
+    // joined) before anything they read is destroyed: these stay the last members.
+    std::optional<TSharedNodeWords> SharedWhileAhead;
+    std::unique_ptr<TBackgroundRanges> NextBuild;
 };
 
 TSquishRun RunSquishRewrite(const Datas& d, const TSettings& settings, bool preview,
