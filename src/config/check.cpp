@@ -322,17 +322,9 @@ bool EchoAreaTag(std::string_view line, std::string_view& tag) {
     while (i < n && IsBlank(line[i])) {
         ++i;
     }
-    // The keyword, its letters in either case: each of its bytes with 0x20 set is the lower
-    // case letter only when it is that letter. It ends at a blank or the line's end: a quote
+    // The keyword, its letters in either case. It ends at a blank or the line's end: a quote
     // would go on with the word.
-    uint64_t keyword;
-    if (n - i < 8) {
-        return false;
-    }
-    std::memcpy(&keyword, line.data() + i, 8);
-    uint64_t lower;
-    std::memcpy(&lower, "echoarea", 8);
-    if ((keyword | 0x2020202020202020ull) != lower) {
+    if (n - i < 8 || !IsEchoAreaKeyword(line.substr(i, 8))) {
         return false;
     }
     i += 8;

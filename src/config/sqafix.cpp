@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -115,6 +116,17 @@ bool IsFlagWord(std::string_view word) {
 
 bool SameTag(std::string_view a, std::string_view b) {
     return EqualNoCase(a, b);
+}
+
+bool IsEchoAreaKeyword(std::string_view word) {
+    if (word.size() != 8) {
+        return false;
+    }
+    uint64_t bytes = 0;
+    uint64_t keyword = 0;
+    std::memcpy(&bytes, word.data(), 8);
+    std::memcpy(&keyword, "ECHOAREA", 8);
+    return (bytes & ~0x2020202020202020ull) == keyword;
 }
 
 size_t TTagHash::operator()(std::string_view tag) const {

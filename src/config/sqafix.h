@@ -25,6 +25,11 @@ struct TSqaFixContext {
 // and the writer of the SqaFix configuration both match tags with it.
 bool SameTag(std::string_view a, std::string_view b);
 
+// True when word is "EchoArea" in any letter case, the keyword of a SqaFix area statement: its
+// eight bytes with the case bit of each cleared ('a' to 'z' become 'A' to 'Z', and no other
+// byte becomes a letter). Eight bytes at once, for the passes that look at every line.
+bool IsEchoAreaKeyword(std::string_view word);
+
 // Hash and equality of tags as SameTag compares them, for indexes of areas and statements by
 // tag (an unordered container keyed by std::string_view).
 struct TTagHash {

@@ -310,18 +310,6 @@ struct THead {
     std::string_view Tag;
 };
 
-// True when word is "EchoArea" in any letter case: the eight bytes with the case bit of each
-// cleared ('a' to 'z' become 'A' to 'Z', and no other byte becomes a letter).
-bool IsEchoAreaKeyword(std::string_view word) {
-    if (word.size() != 8) {
-        return false;
-    }
-    uint64_t bytes = 0;
-    uint64_t keyword = 0;
-    std::memcpy(&bytes, word.data(), 8);
-    std::memcpy(&keyword, "ECHOAREA", 8);
-    return (bytes & ~0x2020202020202020ull) == keyword;
-}
 std::optional<THead> PlainHead(std::string_view line) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const size_t n = line.size();
