@@ -978,8 +978,8 @@ void FetchAhead(const std::vector<TArea*>& areas, size_t i, size_t end) {
     }
 }
 
-// What a group operation may change in an area, kept before the area is worked on where the
-// work may have to be left half done.
+// What a group operation may change in an area, kept before the area is worked on: where the
+// work may have to be left half done, and where the lists after it are compared.
 struct TAreaLists {
     TNodeList Links, Passive, ReadOnly, Update, SeenBy;
     uint8_t Changed = 0;
@@ -992,6 +992,11 @@ struct TAreaLists {
         SeenBy.assign(area.SeenBy.begin(), area.SeenBy.end());
         Changed = area.Changed;
     }
+    // The area holds the lists kept.
+    bool Same(const TArea& area) const {
+        return area.Links == Links && area.Passive == Passive && area.ReadOnly == ReadOnly &&
+               area.Update == Update && area.SeenBy == SeenBy;
+    }
     void PutBack(TArea& area) const {
         area.Links.assign(Links.begin(), Links.end());
         area.Passive.assign(Passive.begin(), Passive.end());
@@ -1001,6 +1006,20 @@ struct TAreaLists {
         area.Changed = Changed;
     }
 };
+
+// ApplyTo on an area whose lists before stand in before (kept when params ask for the lists
+// to be compared): an area left with the lists it had gets back its Changed mark.
+bool ApplyKept(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TNodeWord added,
+               const TAreaLists& before) {
+    if (!ApplyTo(work, area, params, added)) {
+        return false;
+    }
+    if (params.SameListsStayUnchanged && before.Changed == 0 && before.Same(area)) {
+        area.Changed = 0;
+        return false;
+    }
+    return true;
+}
 
 // Below this many areas the operation runs on the caller's thread alone.
 constexpr size_t ThreadsFrom = 4096;
@@ -1029,7 +1048,7 @@ size_t ApplyOnThreads(const std::vector<TArea*>& areas, const TNodeContext& ctx,
                 TArea& area = *areas[i];
                 before.Keep(area);
                 try {
-                    outcome[i] = ApplyTo(work, area, params, added) ? Touched : Untouched;
+                    outcome[i] = ApplyKept(work, area, params, added, before) ? Touched : Untouched;
                 } catch (const std::exception&) {
                     // A word to be entered (or any other failure, which the second pass meets
                     // again where the operation on one thread would): the area as it was.
@@ -1049,12 +1068,14 @@ size_t ApplyOnThreads(const std::vector<TArea*>& areas, const TNodeContext& ctx,
     }
     size_t touched = 0;
     std::unique_ptr<TGroupWork> work;
+    TAreaLists before;
     for (size_t i = 0; i < areas.size(); ++i) {
         if (outcome[i] == Later) {
             if (!work) {
                 work = std::make_unique<TGroupWork>(ctx, mask);
             }
-            outcome[i] = ApplyTo(*work, *areas[i], params, added) ? Touched : Untouched;
+            before.Keep(*areas[i]);
+            outcome[i] = ApplyKept(*work, *areas[i], params, added, before) ? Touched : Untouched;
         }
         touched += outcome[i] == Touched ? 1 : 0;
     }
@@ -1091,9 +1112,13 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         } else {
             TGroupWork work(ctx, params.Op == TGroupLinkOp::Add ? std::string_view()
                                                                 : std::string_view(params.Text));
+            TAreaLists before;
             for (size_t i = 0; i < areas.size(); ++i) {
                 FetchAhead(areas, i, areas.size());
-                result.Touched += ApplyTo(work, *areas[i], params, added) ? 1 : 0;
+                if (params.SameListsStayUnchanged) {
+                    before.Keep(*areas[i]);
+                }
+                result.Touched += ApplyKept(work, *areas[i], params, added, before) ? 1 : 0;
             }
         }
     } catch (...) {

@@ -353,6 +353,64 @@ TEST_F(GroupLinksTest, ChangeStatusAllGrayedMarksMatchingAreasChanged) {
     EXPECT_THAT(Area(0).ReadOnly, ElementsAre("2:460/10", "2:5020/1"));
 }
 
+// Asked to (the batch tool), an area whose lists come out as they were keeps the Changed mark
+// it had and is not counted; one the operation really changes is changed as ever.
+TEST_F(GroupLinksTest, SameListsStayUnchangedWhereAsked) {
+    struct TCase {
+        const char* Name;
+        TGroupLinkOp Op;
+        const char* Text;
+        std::array<TCheckState, 4> Items;
+        uint8_t AChangedBefore;
+        std::array<uint8_t, 3> Changed; // areas A, B, C after
+        size_t Touched;
+    };
+    const TCase cases[] = {
+        {"all items grayed", TGroupLinkOp::ChangeStatus, "2:460/10", {G, G, G, G}, 0, {0, 0, 0}, 0},
+        {"read-only set where it is",
+         TGroupLinkOp::ChangeStatus,
+         "2:460/10",
+         {G, C, G, G},
+         0,
+         {0, 1, 0},
+         1},
+        {"a link added", TGroupLinkOp::Add, "2:460/1", {G, G, G, G}, 0, {1, 1, 0}, 2},
+        {"an area changed before stays changed",
+         TGroupLinkOp::ChangeStatus,
+         "2:460/10",
+         {G, G, G, G},
+         1,
+         {1, 0, 0},
+         1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        d = Datas();
+        SetUp();
+        // The lists in the order the operation stores them: a store gives them back as they
+        // are.
+        Area(0).Links = {"2:460/10", "2:5020/1"};
+        Area(0).Changed = c.AChangedBefore;
+        const TArea a = Area(0);
+        TGroupLinkParams p;
+        p.Op = c.Op;
+        p.Text = c.Text;
+        p.Items = c.Items;
+        p.SameListsStayUnchanged = true;
+        const TEditResult r = ApplyGroupLinks(d, settings, p);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r.Touched, c.Touched);
+        for (int i : {0, 1, 2}) {
+            EXPECT_EQ(Area(i).Changed, c.Changed[static_cast<size_t>(i)]) << "area " << i;
+        }
+        if (c.Op == TGroupLinkOp::ChangeStatus) {
+            EXPECT_EQ(NodeTexts(Area(0).Links), NodeTexts(a.Links));
+            EXPECT_EQ(NodeTexts(Area(0).ReadOnly), NodeTexts(a.ReadOnly));
+        }
+        ExpectHiddenUntouched();
+    }
+}
+
 TEST_F(GroupLinksTest, EmptyTextIsRefused) {
     for (TGroupLinkOp op : {TGroupLinkOp::Add, TGroupLinkOp::Delete, TGroupLinkOp::ChangeStatus}) {
         TEditResult r = Run(op, "", {C, C, C, C});
@@ -907,6 +965,7 @@ struct TManyAreasCase {
     bool Parma;
     uint32_t OwnAkaOneIn; // areas with an AKA no other area has: their short words' full
                           // forms are words the table does not hold yet
+    bool SameListsStayUnchanged = false;
 };
 
 // The operation on 6,000 areas drawn from seed, on a table of words emptied first, so that
@@ -954,6 +1013,7 @@ TGroupOutcome RunOnManyAreas(const TManyAreasCase& c, uint32_t seed, size_t thre
         p.Op = c.Op;
         p.Text = c.Text;
         p.Items = c.Items;
+        p.SameListsStayUnchanged = c.SameListsStayUnchanged;
         out.NextHandleBefore = TNodeWord("a word past the areas").Handle() + 1;
         const TEditResult result = ApplyGroupLinks(d, settings, p);
         EXPECT_TRUE(result.Ok()) << result.Error;
@@ -988,6 +1048,14 @@ TEST(GroupLinks, ManyAreasOnSeveralThreadsAsOnOne) {
         {"add short, most areas need words", TGroupLinkOp::Add, ".7", {U, C, G, G}, false, 1},
         {"delete", TGroupLinkOp::Delete, "*/1*", {G, G, G, G}, true, 20},
         {"marks", TGroupLinkOp::ChangeStatus, "2:5020/*", {G, C, U, G}, false, 40},
+        {"marks, same lists unchanged",
+         TGroupLinkOp::ChangeStatus,
+         "*",
+         {G, C, G, G},
+         false,
+         6,
+         true},
+        {"add, same lists unchanged", TGroupLinkOp::Add, "5020/1", {G, G, G, G}, true, 6, true},
         {"to passive", TGroupLinkOp::ChangeStatus, "*", {C, G, G, C}, true, 3},
         {"to active", TGroupLinkOp::ChangeStatus, "*.*", {U, U, G, G}, false, 5},
     };
