@@ -949,6 +949,7 @@ private:
     // is tried first, and the index of tags is built only once one comes out of that order.
     size_t MeetStatement(std::string_view tag) {
         const size_t guess = NextGuess;
+        PrefetchStatements(guess);
         if (guess < Statements.size() && Statements[guess]->Name == tag) {
             if (!FirstOfTag) {
                 // Every statement before guess has been met, in order: it is the first of its
@@ -974,6 +975,24 @@ private:
         UnusedOfTag[first] = NextOfTag[at];
         NextGuess = at + 1;
         return at;
+    }
+
+    // The records of the statements a little after at are asked for ahead of the pass: it
+    // reads the tag and the marks of each in turn, and a record (and its tag) seldom is in
+    // the cache of this thread when a large table is walked. Nothing changes but the timing.
+    void PrefetchStatements(size_t at) const {
+        constexpr size_t RecordAhead = 16; // the record: its tag's text pointer and its marks
+        constexpr size_t TagAhead = 8;     // the tag's text, its pointer asked for before
+        const size_t n = Statements.size();
+        if (at + RecordAhead < n) {
+            const TArea* area = Statements[at + RecordAhead];
+            __builtin_prefetch(&area->Name);
+            __builtin_prefetch(&area->Changed);
+            __builtin_prefetch(&area->Deleted);
+        }
+        if (at + TagAhead < n) {
+            __builtin_prefetch(Statements[at + TagAhead]->Name.data());
+        }
     }
 
     // An area statement line goes to the new file: the tosser reads it as part of the area
