@@ -26,6 +26,7 @@
 namespace {
 
 bool HeldLinkShortPath = true; // see UseHeldLinkShortPath
+bool LineHeadShortPath = true; // see UseSquishLineHeadShortPath
 
 // What a character is to the words of a statement line: a blank or tab ends a word outside
 // double quotes, a double quote opens or closes them, and a line break or a ';' could make a
@@ -838,6 +839,17 @@ struct TSquishRun {
 // is written where its first line stood and its other lines are dropped; every other line is
 // copied byte for byte.
 class TSquishRewrite {
+    enum class TState : uint8_t { Copy, Pending, Written, Drop };
+    // What the pass asks of an area with a statement: its tag, and what becomes of its
+    // statement (Drop, Pending or Copy).
+    struct TStatementMark {
+        const char* TagText = nullptr;
+        uint32_t TagSize = 0;
+        TState State = TState::Copy;
+        std::string_view Tag() const { return std::string_view(TagText, TagSize); }
+    };
+    static constexpr size_t MarkRange = 8192; // areas marked by one thread at a time
+
 public:
     TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TPreviewKind kind,
                    TFileOps* ops)
@@ -861,26 +873,30 @@ public:
 
     TSquishRun Run() {
         TLineWords words;
+        std::string upper;
         std::string_view line;
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag (or first address) matter here, read as the
-            // reader reads them: up to the line's comment.
-            const std::string_view body = line.substr(0, SquishCommentStart(line));
-            if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::Squish, words) <
-                0) {
-                Cfg.CopyLine();
-                continue;
+            // reader reads them. Most lines begin with plain words, read as they stand; the
+            // others are split.
+            std::optional<TSquishLineHead> plain;
+            if (LineHeadShortPath) {
+                plain = PlainSquishLineHead(line, upper);
             }
-            const std::string_view keyword = words.Words[0];
-            if (keyword == "ADDRESS") {
+            const TSquishLineHead head = plain ? *plain : SquishLineHead(line, words);
+            switch (head.Kind) {
+            case TSquishLineHead::Area:
+                WriteAreaStatement(head.Word);
+                break;
+            case TSquishLineHead::Address:
                 if (Main.Text.empty()) {
-                    Main.Assign(words.RawWord(1));
+                    Main.Assign(head.Word);
                 }
                 Cfg.CopyLine();
-            } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {
-                WriteAreaStatement(words.Words[1]);
-            } else {
+                break;
+            case TSquishLineHead::Other:
                 Cfg.CopyLine();
+                break;
             }
         }
         ReportNewAreasLeftOut();
@@ -897,13 +913,55 @@ private:
     // The areas with statements in the set, in the order of their statements. A new area no
     // save has written has no statement yet; a deleted area whose statements are still in the
     // set keeps its place among the others.
+    //
+    // What the pass asks of each (its tag, what becomes of its statement) is gathered first, on
+    // several threads where the table is large: read one after the other as the pass meets
+    // them, the records would mostly not be in the cache.
     void ListStatements() {
-        Statements.reserve(D.AreaList.size());
-        for (const auto& area : D.AreaList) {
-            if (!area->SquishPending) {
-                Statements.push_back(area.get());
+        const size_t n = D.AreaList.size();
+        std::vector<TStatementMark> marks(n);
+        std::vector<uint8_t> pending(n);
+        std::vector<uint8_t> sqaFixWords(n);
+        // The tags are copied side by side, each range's into text of its own, which is not
+        // changed after: the pass then reads them one after the other from a few pages.
+        const size_t ranges = (n + MarkRange - 1) / MarkRange;
+        TagTexts.resize(ranges);
+        const auto mark = [&](size_t firstRange, size_t endRange) {
+            for (size_t r = firstRange; r < endRange; ++r) {
+                const size_t begin = r * MarkRange;
+                const size_t end = std::min(n, begin + MarkRange);
+                size_t room = 0;
+                for (size_t i = begin; i < end; ++i) {
+                    room += D.AreaList[i]->Name.size();
+                }
+                std::string& text = TagTexts[r];
+                text.reserve(room);
+                for (size_t i = begin; i < end; ++i) {
+                    const TArea& area = *D.AreaList[i];
+                    marks[i] = MarkOf(area);
+                    marks[i].TagText = text.data() + text.size();
+                    text.append(area.Name);
+                    pending[i] = area.SquishPending;
+                    sqaFixWords[i] = marks[i].State == TState::Pending &&
+                                     !area.ParmaWords.empty() && area.HasSqaFixStatement;
+                }
+            }
+        };
+        if (ranges > 1 && WorkThreads() > 1) {
+            const TSharedNodeWords shared;
+            ParallelRanges(ranges, 1, mark);
+        } else {
+            mark(0, ranges);
+        }
+        Statements.reserve(n);
+        Marks.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (!pending[i]) {
+                Statements.push_back(D.AreaList[i].get());
+                Marks.push_back(marks[i]);
+                ParmaWithSqaFix = ParmaWithSqaFix || sqaFixWords[i] != 0;
             } else {
-                NewAreas.push_back(area.get());
+                NewAreas.push_back(D.AreaList[i].get());
             }
         }
         bool deleted = false;
@@ -917,14 +975,25 @@ private:
             std::stable_sort(
                 Statements.begin(), Statements.end(),
                 [](const TArea* a, const TArea* b) { return a->ReadOrder < b->ReadOrder; });
+            Marks.clear();
+            for (const TArea* area : Statements) {
+                Marks.push_back(MarkOf(*area));
+            }
         }
+    }
+
+    static TStatementMark MarkOf(const TArea& area) {
+        return {area.Name.data(), static_cast<uint32_t>(area.Name.size()),
+                area.Deleted   ? TState::Drop
+                : area.Changed ? TState::Pending
+                               : TState::Copy};
     }
 
     // The areas of each tag in the order of their statements: the first, and from each the
     // next of its tag; the statements before met first, one after the other (so the first of
     // each tag not met yet is its first from met on).
     void IndexTags(size_t met) {
-        FirstOfTag.emplace(Statements.size(), TKeyOfStatement{&Statements});
+        FirstOfTag.emplace(Statements.size(), TKeyOfStatement{&Marks});
         NextOfTag.assign(Statements.size(), SIZE_MAX);
         UnusedOfTag.resize(Statements.size());
         FirstOf.resize(Statements.size());
@@ -950,7 +1019,7 @@ private:
     size_t MeetStatement(std::string_view tag) {
         const size_t guess = NextGuess;
         PrefetchStatements(guess);
-        if (guess < Statements.size() && Statements[guess]->Name == tag) {
+        if (guess < Statements.size() && Marks[guess].Tag() == tag) {
             if (!FirstOfTag) {
                 // Every statement before guess has been met, in order: it is the first of its
                 // tag not met yet.
@@ -977,21 +1046,13 @@ private:
         return at;
     }
 
-    // The records of the statements a little after at are asked for ahead of the pass: it
-    // reads the tag and the marks of each in turn, and a record (and its tag) seldom is in
-    // the cache of this thread when a large table is walked. Nothing changes but the timing.
+    // The tags of the statements a little after at are asked for ahead of the pass: it reads
+    // each in turn, and a tag's text seldom is in the cache of this thread when a large table
+    // is walked. Nothing changes but the timing.
     void PrefetchStatements(size_t at) const {
-        constexpr size_t RecordAhead = 16; // the record: its tag's text pointer and its marks
-        constexpr size_t TagAhead = 8;     // the tag's text, its pointer asked for before
-        const size_t n = Statements.size();
-        if (at + RecordAhead < n) {
-            const TArea* area = Statements[at + RecordAhead];
-            __builtin_prefetch(&area->Name);
-            __builtin_prefetch(&area->Changed);
-            __builtin_prefetch(&area->Deleted);
-        }
-        if (at + TagAhead < n) {
-            __builtin_prefetch(Statements[at + TagAhead]->Name.data());
+        constexpr size_t TagAhead = 8;
+        if (at + TagAhead < Marks.size()) {
+            __builtin_prefetch(Marks[at + TagAhead].TagText);
         }
     }
 
@@ -1064,9 +1125,7 @@ private:
                 CurrentIndex = at;
                 Current = Statements[at];
             }
-            State = Current && Current->Deleted   ? TState::Drop
-                    : Current && Current->Changed ? TState::Pending
-                                                  : TState::Copy;
+            State = Current ? Marks[at].State : TState::Copy;
         }
         AnyArea = true;
         LastTag.Assign(tag);
@@ -1183,27 +1242,21 @@ private:
     void ListAhead() {
         AheadOf.assign(Statements.size(), SIZE_MAX);
         for (size_t i = 0; i < Statements.size(); ++i) {
-            const TArea& area = *Statements[i];
-            if (area.Changed && !area.Deleted) {
+            if (Marks[i].State == TState::Pending) {
                 AheadOf[i] = Ahead.size();
-                Ahead.push_back(&area);
+                Ahead.push_back(Statements[i]);
             }
         }
         UseAhead = !Ahead.empty();
         // A SqaFix statement decides whether the "-$g", "-$n" and "-y" words stay: the code
         // pages it is checked with are made before the threads need them. Where they cannot
         // be made, the pass builds every statement itself and fails where it would have.
-        if (!Config.ParmaTosserCompatible && Settings.SqaFixInUse()) {
-            for (const TArea* area : Ahead) {
-                if (!area->ParmaWords.empty() && area->HasSqaFixStatement) {
-                    try {
-                        SqaFixPages = std::make_unique<TCodePages>(Settings.OemCodePage,
-                                                                   Settings.AnsiCodePage);
-                    } catch (const std::exception&) {
-                        UseAhead = false;
-                    }
-                    break;
-                }
+        if (!Config.ParmaTosserCompatible && Settings.SqaFixInUse() && ParmaWithSqaFix) {
+            try {
+                SqaFixPages =
+                    std::make_unique<TCodePages>(Settings.OemCodePage, Settings.AnsiCodePage);
+            } catch (const std::exception&) {
+                UseAhead = false;
             }
         }
     }
@@ -1342,8 +1395,6 @@ private:
         return !SqaFixStatementProblem(area, *SqaFixPages).empty();
     }
 
-    enum class TState { Copy, Pending, Written, Drop };
-
     const Datas& D;
     const TSettings& Settings;
     const Tconfig& Config;
@@ -1351,11 +1402,15 @@ private:
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
     std::vector<const TArea*> Statements; // the areas with statements in the set, in order
+    std::vector<TStatementMark> Marks;    // by Statements index
+    std::vector<std::string> TagTexts;    // what the marks' tags view (or the areas' own)
+    bool ParmaWithSqaFix = false; // a changed area of them has "-$g", "-$n" or "-y" words and a
+                                  // SqaFix statement
     // The first statement of each tag (once built: see MeetStatement); by it, the first of the
     // tag not yet met, and from each the next of its tag; by each, the first of its tag.
     struct TKeyOfStatement {
-        const std::vector<const TArea*>* Statements;
-        std::string_view operator()(uint32_t i) const { return (*Statements)[i]->Name; }
+        const std::vector<TStatementMark>* Marks;
+        std::string_view operator()(uint32_t i) const { return (*Marks)[i].Tag(); }
     };
     using TStatementIndex =
         TTagIndex<TKeyOfStatement, std::hash<std::string_view>, std::equal_to<std::string_view>>;
@@ -1431,6 +1486,124 @@ bool AnyChanged(const Datas& d) {
 
 void UseHeldLinkShortPath(bool on) {
     HeldLinkShortPath = on;
+}
+
+void UseSquishLineHeadShortPath(bool on) {
+    LineHeadShortPath = on;
+}
+
+TSquishLineHead SquishLineHead(std::string_view line, TLineWords& words) {
+    // The words before a comment are the same whether the rest of the line is looked at or
+    // not: only the first two are split.
+    const std::string_view body = line.substr(0, SquishCommentStart(line));
+    TSquishLineHead head;
+    if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::Squish, words) < 0) {
+        return head;
+    }
+    const std::string_view keyword = words.Words[0];
+    if (keyword == "ADDRESS") {
+        head.Kind = TSquishLineHead::Address;
+        head.Word = words.RawWord(1);
+    } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {
+        head.Kind = TSquishLineHead::Area;
+        head.Word = words.Words[1];
+    }
+    return head;
+}
+
+namespace {
+
+// What a character is to a plain line head: a blank or tab ends a word, a double quote or a
+// ';' makes the head one for the general split, a small letter is upper-cased by the reader.
+enum : uint8_t { HeadEnd = 1, HeadStop = 2, HeadLower = 4 };
+struct THeadClasses {
+    uint8_t Of[256] = {};
+    THeadClasses() {
+        Of[static_cast<unsigned char>(' ')] = HeadEnd;
+        Of[static_cast<unsigned char>('\t')] = HeadEnd;
+        Of[static_cast<unsigned char>('"')] = HeadStop;
+        Of[static_cast<unsigned char>(';')] = HeadStop;
+        for (int c = 'a'; c <= 'z'; ++c) {
+            Of[c] = HeadLower;
+        }
+    }
+};
+const THeadClasses HeadClasses;
+
+// The keyword of up to eight bytes, in any letter case, as one number: each letter's bit
+// that tells a small one from a capital cleared (the keywords compared with are letters
+// only, and no other byte becomes a capital letter so).
+uint64_t KeywordBits(const char* word, size_t size) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, word, size);
+    return bits & ~0x2020202020202020ull;
+}
+uint64_t KeywordBits(const char (&keyword)[8]) {
+    return KeywordBits(keyword, 7);
+}
+uint64_t KeywordBits(const char (&keyword)[9]) {
+    return KeywordBits(keyword, 8);
+}
+
+} // namespace
+
+std::optional<TSquishLineHead> PlainSquishLineHead(std::string_view line, std::string& upper) {
+    const char* const text = line.data();
+    const size_t n = line.size();
+    size_t i = 0;
+    // The next word from i, passing the blanks before it; false when it holds a double quote
+    // or a ';'. classes: what its characters hold (HeadLower: a small letter).
+    const auto word = [&](size_t& start, uint8_t& classes) {
+        while (i < n && HeadClasses.Of[static_cast<unsigned char>(text[i])] == HeadEnd) {
+            ++i;
+        }
+        start = i;
+        classes = 0;
+        for (; i < n; ++i) {
+            const uint8_t c = HeadClasses.Of[static_cast<unsigned char>(text[i])];
+            if ((c & (HeadEnd | HeadStop)) != 0) {
+                return (c & HeadStop) == 0;
+            }
+            classes |= c;
+        }
+        return true;
+    };
+    size_t start = 0;
+    uint8_t classes = 0;
+    if (!word(start, classes)) {
+        return std::nullopt;
+    }
+    const size_t size = i - start;
+    TSquishLineHead head;
+    if (size != 7 && size != 8) {
+        return head; // no keyword that matters here
+    }
+    const uint64_t keyword = KeywordBits(text + start, size);
+    if (size == 7 && keyword == KeywordBits("ADDRESS")) {
+        return std::nullopt; // rare: the general split reads it
+    }
+    if (size == 8 ? keyword != KeywordBits("ECHOAREA") && keyword != KeywordBits("DUPEAREA")
+                  : keyword != KeywordBits("NETAREA") && keyword != KeywordBits("BADAREA")) {
+        return head;
+    }
+    if (!word(start, classes)) {
+        return std::nullopt;
+    }
+    if (i == start) {
+        return head; // the keyword alone
+    }
+    head.Kind = TSquishLineHead::Area;
+    head.Word = line.substr(start, i - start);
+    if ((classes & HeadLower) != 0) {
+        upper.assign(head.Word);
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        head.Word = upper;
+    }
+    return head;
 }
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops,
