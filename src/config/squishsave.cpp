@@ -271,15 +271,15 @@ private:
 };
 
 // About the bytes of the statement of area, a little more where it can: the words as held, with
-// their prefixes and blanks, and the head of every line.
+// their prefixes and blanks, and the head of every line. A node word is counted at the length
+// most have, so that the lists are not walked twice (a longer statement grows its buffer).
 size_t StatementRoom(const TArea& area, int32_t limit) {
+    constexpr size_t NodeRoom = 12; // "2:5020/1234.5" and its blank, a prefix now and then
     size_t words = area.SquishComment.size() + area.Flags.Aka.size() + area.Desc.size() +
                    area.Group.size() + 64;
     for (const TNodeList* list :
          {&area.Links, &area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
-        for (TNodeWord node : *list) {
-            words += node.size() + 3;
-        }
+        words += list->size() * NodeRoom;
     }
     for (const std::string& word : area.SquishExtra) {
         words += word.size() + 1;
@@ -1235,8 +1235,11 @@ private:
             return at >= First && at - First < Statements.size() && Main.Text == mainText;
         }
     };
-    static constexpr size_t BatchSize = 4096; // statements built ahead at once
-    static constexpr size_t ChunkSize = 64;   // statements of a chunk
+    // Statements built ahead at once: few at the start, where the pass waits for them, then
+    // more, each batch as many as came before it (so that a large set starts few threads).
+    static constexpr size_t FirstBatchSize = 1024;
+    static constexpr size_t BatchSize = 16384;
+    static constexpr size_t ChunkSize = 64; // statements of a chunk
 
     // Every changed area that has a statement in the set, in the order of the statements.
     void ListAhead() {
@@ -1309,7 +1312,8 @@ private:
     // Sets batch up for the statements of Ahead[first] and the next ones, under the main
     // address in force now; BuildChunks then builds them.
     void PrepareBatch(TAheadBatch& batch, size_t first) {
-        const size_t count = std::min(BatchSize, Ahead.size() - first);
+        const size_t size = std::min(BatchSize, std::max(FirstBatchSize, first));
+        const size_t count = std::min(size, Ahead.size() - first);
         batch.First = first;
         batch.Main = Main;
         batch.Statements.assign(count, TAheadStatement());
