@@ -159,6 +159,8 @@ private:
 // The lines of one statement as they are built, one after the other in one text: every line
 // begins with the head; with a limit above 256 a node word that would make its line reach the
 // limit, or hold a 128th word, begins a new line. One is kept for every statement of a pass.
+// A statement begins after those the text holds already (Clear empties it): several built one
+// after the other stand side by side, each line of each where it will be read from.
 class TStatementLines {
 public:
     void Begin(std::string_view keyword, std::string_view tag, std::string_view path,
@@ -172,11 +174,25 @@ public:
         Head += ' ';
         Split = limit > 256;
         Limit = static_cast<size_t>(limit);
-        Size = 0;
+        Base = Size;
         Put(Head);
-        LineStart = 0;
+        LineStart = Base;
         Ends.clear();
         Words = 3;
+    }
+
+    // The text holds no statement.
+    void Clear() { Size = 0; }
+    // The statement begun last is taken out again (one that was refused).
+    void Drop() {
+        Size = Base;
+        Ends.clear();
+    }
+    // Room for about size bytes of statements at once.
+    void Reserve(size_t size) {
+        if (size > Text.size()) {
+            Text.resize(size);
+        }
     }
 
     // A word and its blank: prefix and rest (a flag and its value, or a node's prefix and
@@ -232,11 +248,16 @@ public:
         Ends.push_back(Size);
     }
 
-    // The finished statement's lines.
+    // The finished statement's lines, and where each ends in the text.
     size_t LineCount() const { return Ends.size(); }
     std::string_view Line(size_t i) const {
-        const size_t start = i == 0 ? 0 : Ends[i - 1];
+        const size_t start = i == 0 ? Base : Ends[i - 1];
         return std::string_view(Text.data() + start, Ends[i] - start);
+    }
+    size_t LineEnd(size_t i) const { return Ends[i]; }
+    // The text from..to of the statements it holds.
+    std::string_view View(size_t from, size_t to) const {
+        return std::string_view(Text.data() + from, to - from);
     }
 
 private:
@@ -265,6 +286,7 @@ private:
     size_t Limit = 0;
     std::string Text; // the lines so far, the current one last: its first Size bytes
     size_t Size = 0;
+    size_t Base = 0;          // where the statement begun last begins in Text
     size_t LineStart = 0;     // where the current line begins in Text
     std::vector<size_t> Ends; // where each finished line ends in Text
     int Words = 3;
@@ -1084,6 +1106,7 @@ private:
                     Result.Appended.end()) {
                 continue;
             }
+            Out.Clear();
             TSquishStatement statement(*area, Main, Config, CodePages.get(), ParmaWordsStay(*area),
                                        Out);
             if (!statement.Build()) {
@@ -1165,6 +1188,7 @@ private:
     // The statement of area, built here into Out: false with problem set when it would not
     // read back as held.
     bool BuildHere(const TArea& area, std::string& problem) {
+        Out.Clear();
         TSquishStatement statement(area, Main, Config, CodePages.get(), ParmaWordsStay(area), Out);
         if (statement.Build()) {
             return true;
@@ -1200,27 +1224,25 @@ private:
         bool Built = false;
         std::string Problem;
     };
-    // The lines of some statements of a batch, built by one thread, one after the other.
+    // The lines of some statements of a batch, built by one thread, one after the other in
+    // the text of Out.
     struct TAheadChunk {
-        TStatementLines Out; // the statement being built
-        std::string Text;
-        std::vector<size_t> Ends; // where each line ends in Text
+        TStatementLines Out;      // the statements built, the one being built last
+        std::vector<size_t> Ends; // where each line of those kept ends in the text
 
         void Clear() {
-            Text.clear();
+            Out.Clear();
             Ends.clear();
         }
-        // The statement just built joins the chunk.
+        // The statement just built is kept (else Out.Drop() takes it out).
         void Keep() {
             for (size_t i = 0; i < Out.LineCount(); ++i) {
-                Text.append(Out.Line(i));
-                Ends.push_back(Text.size());
+                Ends.push_back(Out.LineEnd(i));
             }
         }
         uint32_t LineCount() const { return static_cast<uint32_t>(Ends.size()); }
         std::string_view Line(size_t i) const {
-            const size_t start = i == 0 ? 0 : Ends[i - 1];
-            return std::string_view(Text).substr(start, Ends[i] - start);
+            return Out.View(i == 0 ? 0 : Ends[i - 1], Ends[i]);
         }
     };
     // Statements built ahead: Ahead[First] and the next ones, under the main address Main.
@@ -1354,7 +1376,7 @@ private:
             for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
                 room += StatementRoom(*Ahead[batch.First + i], Config.SquishConfigMaxStringLength);
             }
-            chunk.Text.reserve(room);
+            chunk.Out.Reserve(room);
             for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
                 const TArea& area = *Ahead[batch.First + i];
                 TSquishStatement statement(area, batch.Main, Config, CodePages.get(),
@@ -1367,6 +1389,7 @@ private:
                     built.LineCount = static_cast<uint32_t>(chunk.Out.LineCount());
                     chunk.Keep();
                 } else {
+                    chunk.Out.Drop();
                     built.Problem = std::move(statement.Problem);
                 }
             }
