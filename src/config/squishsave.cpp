@@ -190,17 +190,23 @@ public:
     }
     // Room for about size bytes of statements at once.
     void Reserve(size_t size) {
-        if (size > Text.size()) {
-            Text.resize(size);
+        if (size > Capacity) {
+            Grow(size);
         }
     }
 
     // A word and its blank: prefix and rest (a flag and its value, or a node's prefix and
     // the node).
-    void AppendWord(std::string_view prefix, std::string_view rest = {}) {
+    void AppendWord(std::string_view prefix, std::string_view rest) {
         char* p = Room(prefix.size() + rest.size() + 1);
         p = Copy(p, prefix);
         p = Copy(p, rest);
+        *p = ' ';
+        ++Words;
+    }
+    // A word without a prefix (a link as held) and its blank.
+    void AppendWord(std::string_view word) {
+        char* p = Copy(Room(word.size() + 1), word);
         *p = ' ';
         ++Words;
     }
@@ -252,39 +258,64 @@ public:
     size_t LineCount() const { return Ends.size(); }
     std::string_view Line(size_t i) const {
         const size_t start = i == 0 ? Base : Ends[i - 1];
-        return std::string_view(Text.data() + start, Ends[i] - start);
+        return std::string_view(Text.get() + start, Ends[i] - start);
     }
     size_t LineEnd(size_t i) const { return Ends[i]; }
     // The text from..to of the statements it holds.
     std::string_view View(size_t from, size_t to) const {
-        return std::string_view(Text.data() + from, to - from);
+        return std::string_view(Text.get() + from, to - from);
     }
 
 private:
     size_t LineSize() const { return Size - LineStart; }
 
     // Room for n more bytes at the end of the text: where they go. The buffer only grows, and
-    // is kept from one statement to the next.
+    // is kept from one statement to the next; the bytes beyond Size are never read, so none
+    // are filled in before they are written.
     char* Room(size_t n) {
-        if (Size + n > Text.size()) {
-            Text.resize(std::max(2 * Text.size(), Size + n + 256));
+        if (Size + n > Capacity) {
+            Grow(std::max(2 * Capacity, Size + n + 256));
         }
-        char* at = Text.data() + Size;
+        char* at = Text.get() + Size;
         Size += n;
         return at;
     }
-    static char* Copy(char* out, std::string_view text) {
-        if (!text.empty()) {
-            std::memcpy(out, text.data(), text.size());
+    void Grow(size_t capacity) {
+        std::unique_ptr<char[]> text(new char[capacity]);
+        if (Size != 0) {
+            std::memcpy(text.get(), Text.get(), Size);
         }
-        return out + text.size();
+        Text = std::move(text);
+        Capacity = capacity;
+    }
+    // Most words are short: those are copied in a few moves of their own instead of a call.
+    static char* Copy(char* out, std::string_view text) {
+        const char* in = text.data();
+        const size_t n = text.size();
+        if (n >= 8 && n <= 16) {
+            std::memcpy(out, in, 8);
+            std::memcpy(out + n - 8, in + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(out, in, 4);
+            std::memcpy(out + n - 4, in + n - 4, 4);
+        } else if (n < 4) {
+            if (n != 0) {
+                out[0] = in[0];
+                out[n / 2] = in[n / 2];
+                out[n - 1] = in[n - 1];
+            }
+        } else {
+            std::memcpy(out, in, n);
+        }
+        return out + n;
     }
     void Put(std::string_view text) { Copy(Room(text.size()), text); }
 
     std::string Head;
     bool Split = false;
     size_t Limit = 0;
-    std::string Text; // the lines so far, the current one last: its first Size bytes
+    std::unique_ptr<char[]> Text; // the lines so far, the current one last: its first Size bytes
+    size_t Capacity = 0;
     size_t Size = 0;
     size_t Base = 0;          // where the statement begun last begins in Text
     size_t LineStart = 0;     // where the current line begins in Text
@@ -661,7 +692,7 @@ private:
                 return false;
             }
         }
-        Out.AppendWord({}, text);
+        Out.AppendWord(text);
         LineRef = lineAfter;
         Manager = managerAfter;
         LinkOnLine = true;
@@ -804,7 +835,7 @@ private:
                     held = false;
                 }
                 if (held) {
-                    Out.AppendWord({}, text);
+                    Out.AppendWord(text);
                     LineRef = meaning;
                     Manager = meaning;
                     LinkOnLine = true;
