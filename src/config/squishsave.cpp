@@ -23,6 +23,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool HeldLinkShortPath = true; // see UseHeldLinkShortPath
@@ -1588,12 +1592,45 @@ struct THeadClasses {
 };
 const THeadClasses HeadClasses;
 
+#if defined(__SSE2__)
+// The same of 16 bytes at once: a bit for each byte that is a blank or tab, a double quote or
+// a ';', a small letter.
+struct THeadMasks {
+    uint32_t End, Stop, Lower;
+};
+inline THeadMasks HeadMasksAt(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // Bytes above 127 compare as negative: no small letter.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+    return {static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(is(' '), is('\t')))),
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(is('"'), is(';')))),
+            static_cast<uint32_t>(_mm_movemask_epi8(lower))};
+}
+#endif
+
 // The keyword of up to eight bytes, in any letter case, as one number: each letter's bit
 // that tells a small one from a capital cleared (the keywords compared with are letters
 // only, and no other byte becomes a capital letter so).
+// size: 7 or 8.
 uint64_t KeywordBits(const char* word, size_t size) {
     uint64_t bits = 0;
-    std::memcpy(&bits, word, size);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (size == 8) {
+        std::memcpy(&bits, word, 8);
+    } else {
+        uint32_t first = 0;
+        uint32_t last = 0; // bytes 3 to 6: byte 3 twice, in the same place
+        std::memcpy(&first, word, 4);
+        std::memcpy(&last, word + 3, 4);
+        bits = first | uint64_t{last} << 24;
+    }
+#else
+    for (size_t i = 0; i < size; ++i) {
+        bits |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+    }
+#endif
     return bits & ~0x2020202020202020ull;
 }
 uint64_t KeywordBits(const char (&keyword)[8]) {
@@ -1603,9 +1640,102 @@ uint64_t KeywordBits(const char (&keyword)[9]) {
     return KeywordBits(keyword, 8);
 }
 
+// What the keyword of size bytes at word makes of a line: an area statement (true), another
+// line (false), or one for the general split (nullopt: an ADDRESS line, rare).
+std::optional<bool> AreaKeyword(const char* word, size_t size) {
+    if (size != 7 && size != 8) {
+        return false; // no keyword that matters here
+    }
+    const uint64_t keyword = KeywordBits(word, size);
+    if (size == 7 && keyword == KeywordBits("ADDRESS")) {
+        return std::nullopt;
+    }
+    return size == 8 ? keyword == KeywordBits("ECHOAREA") || keyword == KeywordBits("DUPEAREA")
+                     : keyword == KeywordBits("NETAREA") || keyword == KeywordBits("BADAREA");
+}
+
+// An area statement's head, its tag the size bytes at tag, upper-cased into upper when it
+// holds a small letter.
+TSquishLineHead AreaHead(const char* tag, size_t size, bool lower, std::string& upper) {
+    TSquishLineHead head;
+    head.Kind = TSquishLineHead::Area;
+    head.Word = std::string_view(tag, size);
+    if (lower) {
+        upper.assign(head.Word);
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        head.Word = upper;
+    }
+    return head;
+}
+
+#if defined(__SSE2__)
+// The head of a line whose first two words end within its first 32 bytes (of at least 32),
+// read from the masks of those bytes at once. False, head untouched, where they do not: the
+// line is then read byte by byte.
+bool WindowHead(const char* text, std::optional<TSquishLineHead>& head, std::string& upper) {
+    const THeadMasks low = HeadMasksAt(text);
+    const THeadMasks high = HeadMasksAt(text + 16);
+    const uint32_t end = low.End | high.End << 16;
+    const uint32_t stop = low.Stop | high.Stop << 16;
+    const uint32_t lower = low.Lower | high.Lower << 16;
+    const uint32_t other = ~end;
+    if (other == 0) {
+        return false;
+    }
+    const unsigned keywordAt = static_cast<unsigned>(__builtin_ctz(other));
+    const uint32_t keywordEnds = (end | stop) & (~0u << keywordAt);
+    if (keywordEnds == 0) {
+        return false;
+    }
+    const unsigned keywordEnd = static_cast<unsigned>(__builtin_ctz(keywordEnds));
+    if (((stop >> keywordEnd) & 1u) != 0) {
+        head = std::nullopt; // a double quote or a ';' in the keyword
+        return true;
+    }
+    const std::optional<bool> area = AreaKeyword(text + keywordAt, keywordEnd - keywordAt);
+    if (!area) {
+        head = std::nullopt;
+        return true;
+    }
+    if (!*area) {
+        head = TSquishLineHead{};
+        return true;
+    }
+    const uint32_t tagStarts = other & (~0u << keywordEnd);
+    if (tagStarts == 0) {
+        return false;
+    }
+    const unsigned tagAt = static_cast<unsigned>(__builtin_ctz(tagStarts));
+    const uint32_t tagEnds = (end | stop) & (~0u << tagAt);
+    if (tagEnds == 0) {
+        return false;
+    }
+    const unsigned tagEnd = static_cast<unsigned>(__builtin_ctz(tagEnds));
+    if (((stop >> tagEnd) & 1u) != 0) {
+        head = std::nullopt; // a double quote or a ';' in the tag
+        return true;
+    }
+    const uint32_t inTag = (~0u << tagAt) & ~(~0u << tagEnd);
+    head = AreaHead(text + tagAt, tagEnd - tagAt, (lower & inTag) != 0, upper);
+    return true;
+}
+#endif
+
 } // namespace
 
 std::optional<TSquishLineHead> PlainSquishLineHead(std::string_view line, std::string& upper) {
+#if defined(__SSE2__)
+    if (line.size() >= 32) {
+        std::optional<TSquishLineHead> head;
+        if (WindowHead(line.data(), head, upper)) {
+            return head;
+        }
+    }
+#endif
     const char* const text = line.data();
     const size_t n = line.size();
     size_t i = 0;
@@ -1631,37 +1761,20 @@ std::optional<TSquishLineHead> PlainSquishLineHead(std::string_view line, std::s
     if (!word(start, classes)) {
         return std::nullopt;
     }
-    const size_t size = i - start;
-    TSquishLineHead head;
-    if (size != 7 && size != 8) {
-        return head; // no keyword that matters here
-    }
-    const uint64_t keyword = KeywordBits(text + start, size);
-    if (size == 7 && keyword == KeywordBits("ADDRESS")) {
+    const std::optional<bool> area = AreaKeyword(text + start, i - start);
+    if (!area) {
         return std::nullopt; // rare: the general split reads it
     }
-    if (size == 8 ? keyword != KeywordBits("ECHOAREA") && keyword != KeywordBits("DUPEAREA")
-                  : keyword != KeywordBits("NETAREA") && keyword != KeywordBits("BADAREA")) {
-        return head;
+    if (!*area) {
+        return TSquishLineHead{};
     }
     if (!word(start, classes)) {
         return std::nullopt;
     }
     if (i == start) {
-        return head; // the keyword alone
+        return TSquishLineHead{}; // the keyword alone
     }
-    head.Kind = TSquishLineHead::Area;
-    head.Word = line.substr(start, i - start);
-    if ((classes & HeadLower) != 0) {
-        upper.assign(head.Word);
-        for (char& c : upper) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
-        head.Word = upper;
-    }
-    return head;
+    return AreaHead(text + start, i - start, (classes & HeadLower) != 0, upper);
 }
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops,

@@ -1199,6 +1199,18 @@ TEST(SquishLineHead, TheShortReaderGivesWhatTheGeneralSplitGives) {
         {"ADDRESS", false},
         {"address 2:5020/1.1 2:50/1", false},
         {"Address \"2:5020/1\"", false},
+        // Longer than the sixteen bytes read at once: words and blanks across their bounds.
+        {"EchoArea A.VERY.LONG.TAG.OF.MANY.PARTS /m/long -$ 2:5020/1 2 3 4 5 6 7 8 9 10", true},
+        {"EchoArea a.very.long.tag.of.many.parts.in.small.letters /m/long 1 2 3 4 5 6 7", true},
+        {"EchoArea SIXTEEN.LETTERS! /p 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", true},
+        {"EchoArea FIFTEEN.LETTERS /p 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", true},
+        {"EchoArea ALLCAPITALS.BUT.THE.LAST.PARt /p 1 2 3 4 5 6 7 8 9 10", true},
+        {"                      EchoArea                      TAG /p 1 2 3 4 5", true},
+        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tNetArea\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tnet x", true},
+        {"EchoArea TAG.WITH.A.QUOTE.FAR.IN\"SIDE /p 1 2 3 4 5 6 7 8 9 10 11", false},
+        {"EchoArea TAG.WITH.A.SEMICOLON.FAR;IN /p 1 2 3 4 5 6 7 8 9 10 11", false},
+        {"EchoArea TAG.WITH.\xe0\xe1\xe2.HIGH.BYTES.LONG /p 1 2 3 4 5 6 7 8 9", true},
+        {"Origin A line that is long enough to be read sixteen bytes at a time", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -1210,6 +1222,14 @@ TEST(SquishLineHead, TheShortReaderGivesWhatTheGeneralSplitGives) {
         if (plain) {
             EXPECT_EQ(plain->Kind, general.Kind);
             EXPECT_EQ(plain->Word, general.Word);
+        }
+        // The same line with more after it (every head then read sixteen bytes at a time,
+        // where the line is short): what it reads, it reads as the split does.
+        const std::string longer = std::string(c.Line) + " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
+        const TSquishLineHead longGeneral = SquishLineHead(longer, words);
+        if (const std::optional<TSquishLineHead> longPlain = PlainSquishLineHead(longer, upper)) {
+            EXPECT_EQ(longPlain->Kind, longGeneral.Kind);
+            EXPECT_EQ(longPlain->Word, longGeneral.Word);
         }
     }
     // What the general split makes of some of them, so that the comparison above compares.
