@@ -8,7 +8,8 @@
 // so the copy with its flush is the floor it is measured against.
 //
 // Beside them the previews a save starts with (nothing written), every area changed, on one
-// thread and on the threads the program uses: the Squish set, the SqaFix set, and the check of
+// thread and on the threads the program uses: the Squish set (in full, and only compared with
+// the files as the batch tool's --dry-run does), the SqaFix set, and the check of
 // "Save All" with both previews at once (what the batch tool's --dry-run runs).
 #include "areas/datas.h"
 #include "areas/views.h"
@@ -113,7 +114,7 @@ struct TChangedNode {
     std::vector<const TArea*> SquishLeft;
 };
 
-enum class TPreview { Squish, SqaFix, Losses, CheckAndBoth };
+enum class TPreview { Squish, SquishCompareOnly, SqaFix, Losses, CheckAndBoth };
 
 // One preview of the changed node on threads threads (0: the program's own number).
 void Preview(benchmark::State& state, const TNode& node, const TChangedNode& changed,
@@ -127,6 +128,12 @@ void Preview(benchmark::State& state, const TNode& node, const TChangedNode& cha
         switch (which) {
         case TPreview::Squish:
             bytes = PreviewSquishConfig(changed.D, node.Settings).Outputs.size();
+            break;
+        case TPreview::SquishCompareOnly:
+            // As the batch tool's --dry-run without --diff makes it.
+            bytes =
+                PreviewSquishConfig(changed.D, node.Settings, nullptr, TPreviewKind::CompareOnly)
+                    .Outputs.size();
             break;
         case TPreview::SqaFix:
             // As "Save All" makes it: what the Squish save leaves as it stands is known.
@@ -214,6 +221,7 @@ int main(int argc, char** argv) {
         const std::string threads = std::to_string(WorkThreads());
         for (const auto& [name, which] :
              {std::pair{"Squish preview", TPreview::Squish},
+              std::pair{"Squish preview that only compares", TPreview::SquishCompareOnly},
               std::pair{"SqaFix preview", TPreview::SqaFix},
               std::pair{"Check for losses", TPreview::Losses},
               std::pair{"Save All check and previews", TPreview::CheckAndBoth}}) {

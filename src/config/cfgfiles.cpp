@@ -168,24 +168,33 @@ struct TCfgFiles::TImpl {
         AtEof = true;
     }
 
-    // Appends to the current file's new content; a line copied without its end (the last
-    // line of a file) is ended first, so the appended text never joins it. copied: data is a
-    // line of the file as it stood, its line end included.
-    void Append(const char* data, size_t size, bool copied) {
-        if (NewSize == 0 && copied) {
+    // Appends a line of the file as it stood, its line end included, to the current file's
+    // new content; a line copied without its end (the last line of a file) is ended first, so
+    // the appended text never joins it.
+    void AppendCopied(const char* data, size_t size) {
+        if (NewSize == 0) {
             // A copied line that comes to stand first (the lines before it left out) decides
             // the line end the file is read with from now on: the lines written into it take
             // that one, so the next reading and the next save find the same.
             FollowFirstLine(data, size);
-        } else if (NewSize != 0 && NewLast != '\n' && NewLast != '\r') {
-            Put(Eol.data(), Eol.size());
+        } else {
+            EndOpenLine();
         }
         Put(data, size);
     }
 
+    // A last line copied without its end is ended, so what follows stands on its own line.
+    void EndOpenLine() {
+        if (NewSize != 0 && NewLast != '\n' && NewLast != '\r') {
+            Put(Eol.data(), Eol.size());
+        }
+    }
+
     // The bytes go to the end of the current file's new content; in a compare-only preview
     // they are compared with the old bytes at the same place instead, until one differs.
-    void Put(const char* data, size_t size) {
+    // endFollows: a line end is put right after them, so their last byte is not kept (in a
+    // compare-only preview that differs already, the bytes are then not read at all).
+    void Put(const char* data, size_t size, bool endFollows = false) {
         if (size == 0) {
             return;
         }
@@ -204,7 +213,9 @@ struct TCfgFiles::TImpl {
             out.append(data, size);
         }
         NewSize += size;
-        NewLast = data[size - 1];
+        if (!endFollows) {
+            NewLast = data[size - 1];
+        }
     }
 
     // Once, before the pass reads or writes its first line: the fields it runs with are set.
@@ -732,7 +743,7 @@ bool TCfgFiles::ReadLine(std::string_view& line) {
             }
             if (skip) {
                 if (copy && m.Rewrite) {
-                    m.Append(m.Buffer.data() + start, next - start, true);
+                    m.AppendCopied(m.Buffer.data() + start, next - start);
                 }
                 continue;
             }
@@ -763,7 +774,8 @@ void TCfgFiles::WriteLine(std::string_view line) {
     if (!m.Started) {
         m.Start(Preview && PreviewKind == TPreviewKind::CompareOnly);
     }
-    m.Append(line.data(), line.size(), false);
+    m.EndOpenLine();
+    m.Put(line.data(), line.size(), true);
     m.Put(m.Eol.data(), m.Eol.size());
 }
 
@@ -772,5 +784,5 @@ void TCfgFiles::CopyLine() {
     if (Finished || !m.Rewrite || !m.HaveLast) {
         return;
     }
-    m.Append(m.Buffer.data() + m.LastStart, m.LastNext - m.LastStart, true);
+    m.AppendCopied(m.Buffer.data() + m.LastStart, m.LastNext - m.LastStart);
 }

@@ -23,9 +23,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool HeldLinkShortPath = true; // see UseHeldLinkShortPath
+bool LineHeadShortPath = true; // see UseSquishLineHeadShortPath
 
 // What a character is to the words of a statement line: a blank or tab ends a word outside
 // double quotes, a double quote opens or closes them, and a line break or a ';' could make a
@@ -158,6 +163,8 @@ private:
 // The lines of one statement as they are built, one after the other in one text: every line
 // begins with the head; with a limit above 256 a node word that would make its line reach the
 // limit, or hold a 128th word, begins a new line. One is kept for every statement of a pass.
+// A statement begins after those the text holds already (Clear empties it): several built one
+// after the other stand side by side, each line of each where it will be read from.
 class TStatementLines {
 public:
     void Begin(std::string_view keyword, std::string_view tag, std::string_view path,
@@ -171,19 +178,39 @@ public:
         Head += ' ';
         Split = limit > 256;
         Limit = static_cast<size_t>(limit);
-        Size = 0;
+        Base = Size;
         Put(Head);
-        LineStart = 0;
+        LineStart = Base;
         Ends.clear();
         Words = 3;
     }
 
+    // The text holds no statement.
+    void Clear() { Size = 0; }
+    // The statement begun last is taken out again (one that was refused).
+    void Drop() {
+        Size = Base;
+        Ends.clear();
+    }
+    // Room for about size bytes of statements at once.
+    void Reserve(size_t size) {
+        if (size > Capacity) {
+            Grow(size);
+        }
+    }
+
     // A word and its blank: prefix and rest (a flag and its value, or a node's prefix and
     // the node).
-    void AppendWord(std::string_view prefix, std::string_view rest = {}) {
+    void AppendWord(std::string_view prefix, std::string_view rest) {
         char* p = Room(prefix.size() + rest.size() + 1);
         p = Copy(p, prefix);
         p = Copy(p, rest);
+        *p = ' ';
+        ++Words;
+    }
+    // A word without a prefix (a link as held) and its blank.
+    void AppendWord(std::string_view word) {
+        char* p = Copy(Room(word.size() + 1), word);
         *p = ' ';
         ++Words;
     }
@@ -231,54 +258,85 @@ public:
         Ends.push_back(Size);
     }
 
-    // The finished statement's lines.
+    // The finished statement's lines, and where each ends in the text.
     size_t LineCount() const { return Ends.size(); }
     std::string_view Line(size_t i) const {
-        const size_t start = i == 0 ? 0 : Ends[i - 1];
-        return std::string_view(Text.data() + start, Ends[i] - start);
+        const size_t start = i == 0 ? Base : Ends[i - 1];
+        return std::string_view(Text.get() + start, Ends[i] - start);
+    }
+    size_t LineEnd(size_t i) const { return Ends[i]; }
+    // The text from..to of the statements it holds.
+    std::string_view View(size_t from, size_t to) const {
+        return std::string_view(Text.get() + from, to - from);
     }
 
 private:
     size_t LineSize() const { return Size - LineStart; }
 
     // Room for n more bytes at the end of the text: where they go. The buffer only grows, and
-    // is kept from one statement to the next.
+    // is kept from one statement to the next; the bytes beyond Size are never read, so none
+    // are filled in before they are written.
     char* Room(size_t n) {
-        if (Size + n > Text.size()) {
-            Text.resize(std::max(2 * Text.size(), Size + n + 256));
+        if (Size + n > Capacity) {
+            Grow(std::max(2 * Capacity, Size + n + 256));
         }
-        char* at = Text.data() + Size;
+        char* at = Text.get() + Size;
         Size += n;
         return at;
     }
-    static char* Copy(char* out, std::string_view text) {
-        if (!text.empty()) {
-            std::memcpy(out, text.data(), text.size());
+    void Grow(size_t capacity) {
+        std::unique_ptr<char[]> text(new char[capacity]);
+        if (Size != 0) {
+            std::memcpy(text.get(), Text.get(), Size);
         }
-        return out + text.size();
+        Text = std::move(text);
+        Capacity = capacity;
+    }
+    // Most words are short: those are copied in a few moves of their own instead of a call.
+    static char* Copy(char* out, std::string_view text) {
+        const char* in = text.data();
+        const size_t n = text.size();
+        if (n >= 8 && n <= 16) {
+            std::memcpy(out, in, 8);
+            std::memcpy(out + n - 8, in + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(out, in, 4);
+            std::memcpy(out + n - 4, in + n - 4, 4);
+        } else if (n < 4) {
+            if (n != 0) {
+                out[0] = in[0];
+                out[n / 2] = in[n / 2];
+                out[n - 1] = in[n - 1];
+            }
+        } else {
+            std::memcpy(out, in, n);
+        }
+        return out + n;
     }
     void Put(std::string_view text) { Copy(Room(text.size()), text); }
 
     std::string Head;
     bool Split = false;
     size_t Limit = 0;
-    std::string Text; // the lines so far, the current one last: its first Size bytes
+    std::unique_ptr<char[]> Text; // the lines so far, the current one last: its first Size bytes
+    size_t Capacity = 0;
     size_t Size = 0;
+    size_t Base = 0;          // where the statement begun last begins in Text
     size_t LineStart = 0;     // where the current line begins in Text
     std::vector<size_t> Ends; // where each finished line ends in Text
     int Words = 3;
 };
 
 // About the bytes of the statement of area, a little more where it can: the words as held, with
-// their prefixes and blanks, and the head of every line.
+// their prefixes and blanks, and the head of every line. A node word is counted at the length
+// most have, so that the lists are not walked twice (a longer statement grows its buffer).
 size_t StatementRoom(const TArea& area, int32_t limit) {
+    constexpr size_t NodeRoom = 12; // "2:5020/1234.5" and its blank, a prefix now and then
     size_t words = area.SquishComment.size() + area.Flags.Aka.size() + area.Desc.size() +
                    area.Group.size() + 64;
     for (const TNodeList* list :
          {&area.Links, &area.ReadOnly, &area.Update, &area.SeenBy, &area.Passive}) {
-        for (TNodeWord node : *list) {
-            words += node.size() + 3;
-        }
+        words += list->size() * NodeRoom;
     }
     for (const std::string& word : area.SquishExtra) {
         words += word.size() + 1;
@@ -638,7 +696,7 @@ private:
                 return false;
             }
         }
-        Out.AppendWord({}, text);
+        Out.AppendWord(text);
         LineRef = lineAfter;
         Manager = managerAfter;
         LinkOnLine = true;
@@ -781,7 +839,7 @@ private:
                     held = false;
                 }
                 if (held) {
-                    Out.AppendWord({}, text);
+                    Out.AppendWord(text);
                     LineRef = meaning;
                     Manager = meaning;
                     LinkOnLine = true;
@@ -838,6 +896,17 @@ struct TSquishRun {
 // is written where its first line stood and its other lines are dropped; every other line is
 // copied byte for byte.
 class TSquishRewrite {
+    enum class TState : uint8_t { Copy, Pending, Written, Drop };
+    // What the pass asks of an area with a statement: its tag, and what becomes of its
+    // statement (Drop, Pending or Copy).
+    struct TStatementMark {
+        const char* TagText = nullptr;
+        uint32_t TagSize = 0;
+        TState State = TState::Copy;
+        std::string_view Tag() const { return std::string_view(TagText, TagSize); }
+    };
+    static constexpr size_t MarkRange = 8192; // areas marked by one thread at a time
+
 public:
     TSquishRewrite(const Datas& d, const TSettings& settings, bool preview, TPreviewKind kind,
                    TFileOps* ops)
@@ -861,26 +930,30 @@ public:
 
     TSquishRun Run() {
         TLineWords words;
+        std::string upper;
         std::string_view line;
         while (Cfg.ReadLine(line)) {
             // Only the keyword and the tag (or first address) matter here, read as the
-            // reader reads them: up to the line's comment.
-            const std::string_view body = line.substr(0, SquishCommentStart(line));
-            if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::Squish, words) <
-                0) {
-                Cfg.CopyLine();
-                continue;
+            // reader reads them. Most lines begin with plain words, read as they stand; the
+            // others are split.
+            std::optional<TSquishLineHead> plain;
+            if (LineHeadShortPath) {
+                plain = PlainSquishLineHead(line, upper);
             }
-            const std::string_view keyword = words.Words[0];
-            if (keyword == "ADDRESS") {
+            const TSquishLineHead head = plain ? *plain : SquishLineHead(line, words);
+            switch (head.Kind) {
+            case TSquishLineHead::Area:
+                WriteAreaStatement(head.Word);
+                break;
+            case TSquishLineHead::Address:
                 if (Main.Text.empty()) {
-                    Main.Assign(words.RawWord(1));
+                    Main.Assign(head.Word);
                 }
                 Cfg.CopyLine();
-            } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {
-                WriteAreaStatement(words.Words[1]);
-            } else {
+                break;
+            case TSquishLineHead::Other:
                 Cfg.CopyLine();
+                break;
             }
         }
         ReportNewAreasLeftOut();
@@ -897,13 +970,55 @@ private:
     // The areas with statements in the set, in the order of their statements. A new area no
     // save has written has no statement yet; a deleted area whose statements are still in the
     // set keeps its place among the others.
+    //
+    // What the pass asks of each (its tag, what becomes of its statement) is gathered first, on
+    // several threads where the table is large: read one after the other as the pass meets
+    // them, the records would mostly not be in the cache.
     void ListStatements() {
-        Statements.reserve(D.AreaList.size());
-        for (const auto& area : D.AreaList) {
-            if (!area->SquishPending) {
-                Statements.push_back(area.get());
+        const size_t n = D.AreaList.size();
+        std::vector<TStatementMark> marks(n);
+        std::vector<uint8_t> pending(n);
+        std::vector<uint8_t> sqaFixWords(n);
+        // The tags are copied side by side, each range's into text of its own, which is not
+        // changed after: the pass then reads them one after the other from a few pages.
+        const size_t ranges = (n + MarkRange - 1) / MarkRange;
+        TagTexts.resize(ranges);
+        const auto mark = [&](size_t firstRange, size_t endRange) {
+            for (size_t r = firstRange; r < endRange; ++r) {
+                const size_t begin = r * MarkRange;
+                const size_t end = std::min(n, begin + MarkRange);
+                size_t room = 0;
+                for (size_t i = begin; i < end; ++i) {
+                    room += D.AreaList[i]->Name.size();
+                }
+                std::string& text = TagTexts[r];
+                text.reserve(room);
+                for (size_t i = begin; i < end; ++i) {
+                    const TArea& area = *D.AreaList[i];
+                    marks[i] = MarkOf(area);
+                    marks[i].TagText = text.data() + text.size();
+                    text.append(area.Name);
+                    pending[i] = area.SquishPending;
+                    sqaFixWords[i] = marks[i].State == TState::Pending &&
+                                     !area.ParmaWords.empty() && area.HasSqaFixStatement;
+                }
+            }
+        };
+        if (ranges > 1 && WorkThreads() > 1) {
+            const TSharedNodeWords shared;
+            ParallelRanges(ranges, 1, mark);
+        } else {
+            mark(0, ranges);
+        }
+        Statements.reserve(n);
+        Marks.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (!pending[i]) {
+                Statements.push_back(D.AreaList[i].get());
+                Marks.push_back(marks[i]);
+                ParmaWithSqaFix = ParmaWithSqaFix || sqaFixWords[i] != 0;
             } else {
-                NewAreas.push_back(area.get());
+                NewAreas.push_back(D.AreaList[i].get());
             }
         }
         bool deleted = false;
@@ -917,14 +1032,25 @@ private:
             std::stable_sort(
                 Statements.begin(), Statements.end(),
                 [](const TArea* a, const TArea* b) { return a->ReadOrder < b->ReadOrder; });
+            Marks.clear();
+            for (const TArea* area : Statements) {
+                Marks.push_back(MarkOf(*area));
+            }
         }
+    }
+
+    static TStatementMark MarkOf(const TArea& area) {
+        return {area.Name.data(), static_cast<uint32_t>(area.Name.size()),
+                area.Deleted   ? TState::Drop
+                : area.Changed ? TState::Pending
+                               : TState::Copy};
     }
 
     // The areas of each tag in the order of their statements: the first, and from each the
     // next of its tag; the statements before met first, one after the other (so the first of
     // each tag not met yet is its first from met on).
     void IndexTags(size_t met) {
-        FirstOfTag.emplace(Statements.size(), TKeyOfStatement{&Statements});
+        FirstOfTag.emplace(Statements.size(), TKeyOfStatement{&Marks});
         NextOfTag.assign(Statements.size(), SIZE_MAX);
         UnusedOfTag.resize(Statements.size());
         FirstOf.resize(Statements.size());
@@ -949,7 +1075,8 @@ private:
     // is tried first, and the index of tags is built only once one comes out of that order.
     size_t MeetStatement(std::string_view tag) {
         const size_t guess = NextGuess;
-        if (guess < Statements.size() && Statements[guess]->Name == tag) {
+        PrefetchStatements(guess);
+        if (guess < Statements.size() && Marks[guess].Tag() == tag) {
             if (!FirstOfTag) {
                 // Every statement before guess has been met, in order: it is the first of its
                 // tag not met yet.
@@ -974,6 +1101,16 @@ private:
         UnusedOfTag[first] = NextOfTag[at];
         NextGuess = at + 1;
         return at;
+    }
+
+    // The tags of the statements a little after at are asked for ahead of the pass: it reads
+    // each in turn, and a tag's text seldom is in the cache of this thread when a large table
+    // is walked. Nothing changes but the timing.
+    void PrefetchStatements(size_t at) const {
+        constexpr size_t TagAhead = 8;
+        if (at + TagAhead < Marks.size()) {
+            __builtin_prefetch(Marks[at + TagAhead].TagText);
+        }
     }
 
     // An area statement line goes to the new file: the tosser reads it as part of the area
@@ -1004,6 +1141,7 @@ private:
                     Result.Appended.end()) {
                 continue;
             }
+            Out.Clear();
             TSquishStatement statement(*area, Main, Config, CodePages.get(), ParmaWordsStay(*area),
                                        Out);
             if (!statement.Build()) {
@@ -1045,9 +1183,7 @@ private:
                 CurrentIndex = at;
                 Current = Statements[at];
             }
-            State = Current && Current->Deleted   ? TState::Drop
-                    : Current && Current->Changed ? TState::Pending
-                                                  : TState::Copy;
+            State = Current ? Marks[at].State : TState::Copy;
         }
         AnyArea = true;
         LastTag.Assign(tag);
@@ -1087,6 +1223,7 @@ private:
     // The statement of area, built here into Out: false with problem set when it would not
     // read back as held.
     bool BuildHere(const TArea& area, std::string& problem) {
+        Out.Clear();
         TSquishStatement statement(area, Main, Config, CodePages.get(), ParmaWordsStay(area), Out);
         if (statement.Build()) {
             return true;
@@ -1122,27 +1259,25 @@ private:
         bool Built = false;
         std::string Problem;
     };
-    // The lines of some statements of a batch, built by one thread, one after the other.
+    // The lines of some statements of a batch, built by one thread, one after the other in
+    // the text of Out.
     struct TAheadChunk {
-        TStatementLines Out; // the statement being built
-        std::string Text;
-        std::vector<size_t> Ends; // where each line ends in Text
+        TStatementLines Out;      // the statements built, the one being built last
+        std::vector<size_t> Ends; // where each line of those kept ends in the text
 
         void Clear() {
-            Text.clear();
+            Out.Clear();
             Ends.clear();
         }
-        // The statement just built joins the chunk.
+        // The statement just built is kept (else Out.Drop() takes it out).
         void Keep() {
             for (size_t i = 0; i < Out.LineCount(); ++i) {
-                Text.append(Out.Line(i));
-                Ends.push_back(Text.size());
+                Ends.push_back(Out.LineEnd(i));
             }
         }
         uint32_t LineCount() const { return static_cast<uint32_t>(Ends.size()); }
         std::string_view Line(size_t i) const {
-            const size_t start = i == 0 ? 0 : Ends[i - 1];
-            return std::string_view(Text).substr(start, Ends[i] - start);
+            return Out.View(i == 0 ? 0 : Ends[i - 1], Ends[i]);
         }
     };
     // Statements built ahead: Ahead[First] and the next ones, under the main address Main.
@@ -1157,34 +1292,31 @@ private:
             return at >= First && at - First < Statements.size() && Main.Text == mainText;
         }
     };
-    static constexpr size_t BatchSize = 4096; // statements built ahead at once
-    static constexpr size_t ChunkSize = 64;   // statements of a chunk
+    // Statements built ahead at once: few at the start, where the pass waits for them, then
+    // more, each batch as many as came before it (so that a large set starts few threads).
+    static constexpr size_t FirstBatchSize = 1024;
+    static constexpr size_t BatchSize = 16384;
+    static constexpr size_t ChunkSize = 64; // statements of a chunk
 
     // Every changed area that has a statement in the set, in the order of the statements.
     void ListAhead() {
         AheadOf.assign(Statements.size(), SIZE_MAX);
         for (size_t i = 0; i < Statements.size(); ++i) {
-            const TArea& area = *Statements[i];
-            if (area.Changed && !area.Deleted) {
+            if (Marks[i].State == TState::Pending) {
                 AheadOf[i] = Ahead.size();
-                Ahead.push_back(&area);
+                Ahead.push_back(Statements[i]);
             }
         }
         UseAhead = !Ahead.empty();
         // A SqaFix statement decides whether the "-$g", "-$n" and "-y" words stay: the code
         // pages it is checked with are made before the threads need them. Where they cannot
         // be made, the pass builds every statement itself and fails where it would have.
-        if (!Config.ParmaTosserCompatible && Settings.SqaFixInUse()) {
-            for (const TArea* area : Ahead) {
-                if (!area->ParmaWords.empty() && area->HasSqaFixStatement) {
-                    try {
-                        SqaFixPages = std::make_unique<TCodePages>(Settings.OemCodePage,
-                                                                   Settings.AnsiCodePage);
-                    } catch (const std::exception&) {
-                        UseAhead = false;
-                    }
-                    break;
-                }
+        if (!Config.ParmaTosserCompatible && Settings.SqaFixInUse() && ParmaWithSqaFix) {
+            try {
+                SqaFixPages =
+                    std::make_unique<TCodePages>(Settings.OemCodePage, Settings.AnsiCodePage);
+            } catch (const std::exception&) {
+                UseAhead = false;
             }
         }
     }
@@ -1237,7 +1369,8 @@ private:
     // Sets batch up for the statements of Ahead[first] and the next ones, under the main
     // address in force now; BuildChunks then builds them.
     void PrepareBatch(TAheadBatch& batch, size_t first) {
-        const size_t count = std::min(BatchSize, Ahead.size() - first);
+        const size_t size = std::min(BatchSize, std::max(FirstBatchSize, first));
+        const size_t count = std::min(size, Ahead.size() - first);
         batch.First = first;
         batch.Main = Main;
         batch.Statements.assign(count, TAheadStatement());
@@ -1278,7 +1411,7 @@ private:
             for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
                 room += StatementRoom(*Ahead[batch.First + i], Config.SquishConfigMaxStringLength);
             }
-            chunk.Text.reserve(room);
+            chunk.Out.Reserve(room);
             for (size_t i = c * ChunkSize; i < std::min(count, (c + 1) * ChunkSize); ++i) {
                 const TArea& area = *Ahead[batch.First + i];
                 TSquishStatement statement(area, batch.Main, Config, CodePages.get(),
@@ -1291,6 +1424,7 @@ private:
                     built.LineCount = static_cast<uint32_t>(chunk.Out.LineCount());
                     chunk.Keep();
                 } else {
+                    chunk.Out.Drop();
                     built.Problem = std::move(statement.Problem);
                 }
             }
@@ -1323,8 +1457,6 @@ private:
         return !SqaFixStatementProblem(area, *SqaFixPages).empty();
     }
 
-    enum class TState { Copy, Pending, Written, Drop };
-
     const Datas& D;
     const TSettings& Settings;
     const Tconfig& Config;
@@ -1332,11 +1464,15 @@ private:
     std::unique_ptr<TCodePages> CodePages;
     TCfgFiles Cfg;
     std::vector<const TArea*> Statements; // the areas with statements in the set, in order
+    std::vector<TStatementMark> Marks;    // by Statements index
+    std::vector<std::string> TagTexts;    // what the marks' tags view (or the areas' own)
+    bool ParmaWithSqaFix = false; // a changed area of them has "-$g", "-$n" or "-y" words and a
+                                  // SqaFix statement
     // The first statement of each tag (once built: see MeetStatement); by it, the first of the
     // tag not yet met, and from each the next of its tag; by each, the first of its tag.
     struct TKeyOfStatement {
-        const std::vector<const TArea*>* Statements;
-        std::string_view operator()(uint32_t i) const { return (*Statements)[i]->Name; }
+        const std::vector<TStatementMark>* Marks;
+        std::string_view operator()(uint32_t i) const { return (*Marks)[i].Tag(); }
     };
     using TStatementIndex =
         TTagIndex<TKeyOfStatement, std::hash<std::string_view>, std::equal_to<std::string_view>>;
@@ -1412,6 +1548,233 @@ bool AnyChanged(const Datas& d) {
 
 void UseHeldLinkShortPath(bool on) {
     HeldLinkShortPath = on;
+}
+
+void UseSquishLineHeadShortPath(bool on) {
+    LineHeadShortPath = on;
+}
+
+TSquishLineHead SquishLineHead(std::string_view line, TLineWords& words) {
+    // The words before a comment are the same whether the rest of the line is looked at or
+    // not: only the first two are split.
+    const std::string_view body = line.substr(0, SquishCommentStart(line));
+    TSquishLineHead head;
+    if (SplitConfigLine(body.substr(0, PrefixOfWords(body, 2)), TLineCase::Squish, words) < 0) {
+        return head;
+    }
+    const std::string_view keyword = words.Words[0];
+    if (keyword == "ADDRESS") {
+        head.Kind = TSquishLineHead::Address;
+        head.Word = words.RawWord(1);
+    } else if (AreaTypeOf(keyword) >= 0 && words.Last() >= 1) {
+        head.Kind = TSquishLineHead::Area;
+        head.Word = words.Words[1];
+    }
+    return head;
+}
+
+namespace {
+
+// What a character is to a plain line head: a blank or tab ends a word, a double quote or a
+// ';' makes the head one for the general split, a small letter is upper-cased by the reader.
+enum : uint8_t { HeadEnd = 1, HeadStop = 2, HeadLower = 4 };
+struct THeadClasses {
+    uint8_t Of[256] = {};
+    THeadClasses() {
+        Of[static_cast<unsigned char>(' ')] = HeadEnd;
+        Of[static_cast<unsigned char>('\t')] = HeadEnd;
+        Of[static_cast<unsigned char>('"')] = HeadStop;
+        Of[static_cast<unsigned char>(';')] = HeadStop;
+        for (int c = 'a'; c <= 'z'; ++c) {
+            Of[c] = HeadLower;
+        }
+    }
+};
+const THeadClasses HeadClasses;
+
+#if defined(__SSE2__)
+// The same of 16 bytes at once: a bit for each byte that is a blank or tab, a double quote or
+// a ';', a small letter.
+struct THeadMasks {
+    uint32_t End, Stop, Lower;
+};
+inline THeadMasks HeadMasksAt(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // Bytes above 127 compare as negative: no small letter.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+    return {static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(is(' '), is('\t')))),
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(is('"'), is(';')))),
+            static_cast<uint32_t>(_mm_movemask_epi8(lower))};
+}
+#endif
+
+// The keyword of up to eight bytes, in any letter case, as one number: each letter's bit
+// that tells a small one from a capital cleared (the keywords compared with are letters
+// only, and no other byte becomes a capital letter so).
+// size: 7 or 8.
+uint64_t KeywordBits(const char* word, size_t size) {
+    uint64_t bits = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (size == 8) {
+        std::memcpy(&bits, word, 8);
+    } else {
+        uint32_t first = 0;
+        uint32_t last = 0; // bytes 3 to 6: byte 3 twice, in the same place
+        std::memcpy(&first, word, 4);
+        std::memcpy(&last, word + 3, 4);
+        bits = first | uint64_t{last} << 24;
+    }
+#else
+    for (size_t i = 0; i < size; ++i) {
+        bits |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+    }
+#endif
+    return bits & ~0x2020202020202020ull;
+}
+uint64_t KeywordBits(const char (&keyword)[8]) {
+    return KeywordBits(keyword, 7);
+}
+uint64_t KeywordBits(const char (&keyword)[9]) {
+    return KeywordBits(keyword, 8);
+}
+
+// What the keyword of size bytes at word makes of a line: an area statement (true), another
+// line (false), or one for the general split (nullopt: an ADDRESS line, rare).
+std::optional<bool> AreaKeyword(const char* word, size_t size) {
+    if (size != 7 && size != 8) {
+        return false; // no keyword that matters here
+    }
+    const uint64_t keyword = KeywordBits(word, size);
+    if (size == 7 && keyword == KeywordBits("ADDRESS")) {
+        return std::nullopt;
+    }
+    return size == 8 ? keyword == KeywordBits("ECHOAREA") || keyword == KeywordBits("DUPEAREA")
+                     : keyword == KeywordBits("NETAREA") || keyword == KeywordBits("BADAREA");
+}
+
+// An area statement's head, its tag the size bytes at tag, upper-cased into upper when it
+// holds a small letter.
+TSquishLineHead AreaHead(const char* tag, size_t size, bool lower, std::string& upper) {
+    TSquishLineHead head;
+    head.Kind = TSquishLineHead::Area;
+    head.Word = std::string_view(tag, size);
+    if (lower) {
+        upper.assign(head.Word);
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        head.Word = upper;
+    }
+    return head;
+}
+
+#if defined(__SSE2__)
+// The head of a line whose first two words end within its first 32 bytes (of at least 32),
+// read from the masks of those bytes at once. False, head untouched, where they do not: the
+// line is then read byte by byte.
+bool WindowHead(const char* text, std::optional<TSquishLineHead>& head, std::string& upper) {
+    const THeadMasks low = HeadMasksAt(text);
+    const THeadMasks high = HeadMasksAt(text + 16);
+    const uint32_t end = low.End | high.End << 16;
+    const uint32_t stop = low.Stop | high.Stop << 16;
+    const uint32_t lower = low.Lower | high.Lower << 16;
+    const uint32_t other = ~end;
+    if (other == 0) {
+        return false;
+    }
+    const unsigned keywordAt = static_cast<unsigned>(__builtin_ctz(other));
+    const uint32_t keywordEnds = (end | stop) & (~0u << keywordAt);
+    if (keywordEnds == 0) {
+        return false;
+    }
+    const unsigned keywordEnd = static_cast<unsigned>(__builtin_ctz(keywordEnds));
+    if (((stop >> keywordEnd) & 1u) != 0) {
+        head = std::nullopt; // a double quote or a ';' in the keyword
+        return true;
+    }
+    const std::optional<bool> area = AreaKeyword(text + keywordAt, keywordEnd - keywordAt);
+    if (!area) {
+        head = std::nullopt;
+        return true;
+    }
+    if (!*area) {
+        head = TSquishLineHead{};
+        return true;
+    }
+    const uint32_t tagStarts = other & (~0u << keywordEnd);
+    if (tagStarts == 0) {
+        return false;
+    }
+    const unsigned tagAt = static_cast<unsigned>(__builtin_ctz(tagStarts));
+    const uint32_t tagEnds = (end | stop) & (~0u << tagAt);
+    if (tagEnds == 0) {
+        return false;
+    }
+    const unsigned tagEnd = static_cast<unsigned>(__builtin_ctz(tagEnds));
+    if (((stop >> tagEnd) & 1u) != 0) {
+        head = std::nullopt; // a double quote or a ';' in the tag
+        return true;
+    }
+    const uint32_t inTag = (~0u << tagAt) & ~(~0u << tagEnd);
+    head = AreaHead(text + tagAt, tagEnd - tagAt, (lower & inTag) != 0, upper);
+    return true;
+}
+#endif
+
+} // namespace
+
+std::optional<TSquishLineHead> PlainSquishLineHead(std::string_view line, std::string& upper) {
+#if defined(__SSE2__)
+    if (line.size() >= 32) {
+        std::optional<TSquishLineHead> head;
+        if (WindowHead(line.data(), head, upper)) {
+            return head;
+        }
+    }
+#endif
+    const char* const text = line.data();
+    const size_t n = line.size();
+    size_t i = 0;
+    // The next word from i, passing the blanks before it; false when it holds a double quote
+    // or a ';'. classes: what its characters hold (HeadLower: a small letter).
+    const auto word = [&](size_t& start, uint8_t& classes) {
+        while (i < n && HeadClasses.Of[static_cast<unsigned char>(text[i])] == HeadEnd) {
+            ++i;
+        }
+        start = i;
+        classes = 0;
+        for (; i < n; ++i) {
+            const uint8_t c = HeadClasses.Of[static_cast<unsigned char>(text[i])];
+            if ((c & (HeadEnd | HeadStop)) != 0) {
+                return (c & HeadStop) == 0;
+            }
+            classes |= c;
+        }
+        return true;
+    };
+    size_t start = 0;
+    uint8_t classes = 0;
+    if (!word(start, classes)) {
+        return std::nullopt;
+    }
+    const std::optional<bool> area = AreaKeyword(text + start, i - start);
+    if (!area) {
+        return std::nullopt; // rare: the general split reads it
+    }
+    if (!*area) {
+        return TSquishLineHead{};
+    }
+    if (!word(start, classes)) {
+        return std::nullopt;
+    }
+    if (i == start) {
+        return TSquishLineHead{}; // the keyword alone
+    }
+    return AreaHead(text + start, i - start, (classes & HeadLower) != 0, upper);
 }
 
 TSavePreview PreviewSquishConfig(const Datas& d, const TSettings& settings, TFileOps* ops,

@@ -18,6 +18,7 @@
 struct Datas;
 struct TArea;
 struct TSettings;
+struct TLineWords;
 class THost;
 class TFileOps;
 
@@ -51,6 +52,27 @@ struct TSavePreview {
 // meant already, by a short path. Off, every link takes the general path: for the tests that
 // compare the two.
 void UseHeldLinkShortPath(bool on);
+
+// What the Squish writer's pass needs of a configuration line: whether it is an area statement
+// and its tag, or an ADDRESS line and its address, read as the reader reads them (the words
+// before the line's first ';', the keyword in any letter case).
+struct TSquishLineHead {
+    enum TKind : uint8_t { Other, Area, Address };
+    TKind Kind = Other;
+    // Area: the tag, upper-cased as the reader upper-cases it; Address: the address as
+    // written (empty when the line holds the keyword alone).
+    std::string_view Word;
+};
+// The head of line by the general split of its first two words; Word views words.
+TSquishLineHead SquishLineHead(std::string_view line, TLineWords& words);
+// The same read straight from the line where it is plain: its first word (and the second of
+// an area statement) holds no double quote and no ';'. nullopt for an ADDRESS line and for a
+// line that is not plain: the general split reads those. Word views line or upper (room for
+// a tag with small letters).
+std::optional<TSquishLineHead> PlainSquishLineHead(std::string_view line, std::string& upper);
+// The pass reads plain line heads by the short path. Off, every line takes the general split:
+// for the tests that compare the two.
+void UseSquishLineHeadShortPath(bool on);
 
 // The new content of every file of the Squish configuration set (settings.Config.SquishConfig
 // and its include files) as SaveSquishConfig would write it now; no file is touched. Throws

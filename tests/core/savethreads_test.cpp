@@ -533,6 +533,115 @@ TEST(SaveOnThreads, ACodePageThatCannotBeMadeFailsAsOnOneThread) {
     EXPECT_EQ(errors[1], errors[0]);
 }
 
+// The Squish writer reads most line heads by a short path: off, every line is split as the
+// reader splits it, and every preview is the same, on one thread and on several, in full and
+// compare-only: on the fixtures, on drawn sets, and on a set of hand-made line shapes (letter
+// case, tabs, quotes, comments among the first words, ADDRESS before and after areas, a tag
+// again further on, an area continued from the end of one file into the next, an empty file,
+// CR LF, a last line without its end).
+void ExpectSameWithoutShortHeads(const Datas& d, const TSettings& settings) {
+    const TThreadsKept kept;
+    for (const TPreviewKind kind : {TPreviewKind::Full, TPreviewKind::CompareOnly}) {
+        for (const size_t threads : {size_t{1}, size_t{5}}) {
+            SCOPED_TRACE(std::string(kind == TPreviewKind::Full ? "full" : "compare-only") +
+                         " threads " + std::to_string(threads));
+            SetWorkThreads(threads);
+            UseSquishLineHeadShortPath(false);
+            const TSavePreview general = PreviewSquishConfig(d, settings, nullptr, kind);
+            UseSquishLineHeadShortPath(true);
+            const TSavePreview fast = PreviewSquishConfig(d, settings, nullptr, kind);
+            const TShown a(general);
+            const TShown b(fast);
+            EXPECT_EQ(b.Names, a.Names);
+            EXPECT_EQ(b.Contents, a.Contents);
+            EXPECT_EQ(b.Refusals, a.Refusals);
+            EXPECT_EQ(b.Refused, a.Refused);
+            EXPECT_EQ(TAnswers(fast).Rewritten, TAnswers(general).Rewritten);
+        }
+    }
+}
+
+TEST(SquishLineHeads, TheShortPathWritesWhatTheGeneralSplitWrites) {
+    // Hand-made shapes.
+    {
+        TTempDir dir;
+        TSettings settings;
+        settings.Config.SquishConfig =
+            dir.Write("squish.cfg", "; hand-made\n"
+                                    "echoarea early /m/early 2:5020/1 2\n"
+                                    "  \tEchoArea\tTABS\t/m/tabs\t1:1/1\t2\n"
+                                    "Address 2:5020/1000\n"
+                                    "address 2:463/1\n"
+                                    "EchoArea \"QUOTED TAG\" /m/q 2:5020/3\n"
+                                    "EchoArea SEMI;comment 2:5020/4\n"
+                                    "EchoArea;x NOTAREA /m/n\n"
+                                    "EchoArea PLAIN /m/plain 5 6 ; comment \"open\n"
+                                    "NetArea NETMAIL /m/net\n"
+                                    "dupearea DUPES /m/dupes -$\n"
+                                    "EchoArea\n"
+                                    "EchoArea TWICE /m/twice 7\n"
+                                    "EchoArea OTHER /m/other 8\n"
+                                    "ECHOAREA twice /m/twice 9\n"
+                                    "Include inc.cfg\n"
+                                    "Include empty.cfg\n"
+                                    "Include last.cfg\n"
+                                    "EchoArea Cont /m/cont 10\n");
+        dir.Write("inc.cfg", "echoarea CONT /m/cont 11\r\n"
+                             "EchoArea\tINC /m/inc 12\r\n"
+                             "EchoArea inc /m/inc 13\r\n"
+                             "   ; comment after blanks\r\n"
+                             "Address 2:5020/2000\r\n"
+                             "EchoArea LATE /m/late 14");
+        dir.Write("empty.cfg", "");
+        dir.Write("last.cfg", "EchoArea LAST /m/last 15\nEchoArea LAST /m/last 16");
+        for (const bool parma : {false, true}) {
+            SCOPED_TRACE(parma ? "hand-made parma" : "hand-made");
+            settings.Config.ParmaTosserCompatible = parma;
+            Datas d;
+            TScriptedHost host;
+            ReadSquishConfig(d, settings, host);
+            ASSERT_GT(d.AreaList.size(), 8u);
+            for (const auto& area : d.AreaList) {
+                area->Changed = 1;
+                area->Links.push_back(TNodeWord("2:9999/1"));
+            }
+            ExpectSameWithoutShortHeads(d, settings);
+            const TSavePreview preview = PreviewSquishConfig(d, settings);
+            ASSERT_GE(preview.Outputs.size(), 4u);
+            // The area continued from the main file into inc.cfg is written once, at its first
+            // line.
+            EXPECT_EQ(preview.Outputs[1].NewContent.find("CONT"), std::string::npos);
+        }
+    }
+    // The fixtures.
+    for (const auto& entry : fs::directory_iterator(SaveData)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        TTempDir dir;
+        for (const auto& file : fs::directory_iterator(entry.path() / "in")) {
+            dir.Write(file.path().filename().string(), ReadFileBytes(file.path().string()));
+        }
+        TSettings settings;
+        settings.Config.SquishConfig = dir.File("squish.cfg");
+        Datas d;
+        TScriptedHost host;
+        ReadSquishConfig(d, settings, host);
+        for (const auto& area : d.AreaList) {
+            area->Changed = 1;
+            area->Links.push_back(TNodeWord("2:9999/1"));
+        }
+        ExpectSameWithoutShortHeads(d, settings);
+    }
+    // Drawn sets, edited at random (refusals, deleted and new areas).
+    std::mt19937 rng(20261227);
+    for (const TAddressAt at :
+         {TAddressAt::First, TAddressAt::BetweenAndAgain, TAddressAt::Last, TAddressAt::None}) {
+        SCOPED_TRACE("address " + std::to_string(static_cast<int>(at)));
+        TDrawnNode node(DrawSet(rng, 1200, at, true), false, 1024);
+        EditAtRandom(node, rng);
+        ExpectSameWithoutShortHeads(node.D, node.Settings);
+    }
+}
+
 // The saves themselves write the same files, report the same refusals and leave the same
 // marks on one thread and on several.
 TEST(SaveOnThreads, SavesWriteTheSameOnOneThreadAndOnSeveral) {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -1150,3 +1151,92 @@ TEST(SquishSave, TheShortPathForLinksAsHeldWritesWhatTheGeneralPathWrites) {
 }
 
 } // namespace
+
+// The short reader of line heads gives what the general split gives wherever it reads a line,
+// and leaves the lines it cannot be sure of to the split: quotes, comments among the first
+// words, tabs, letter case, keywords alone, lookalike keywords, ADDRESS lines, bytes above
+// 127 and a CR that a caller leaves in a line.
+TEST(SquishLineHead, TheShortReaderGivesWhatTheGeneralSplitGives) {
+    struct TCase {
+        const char* Line;
+        bool Plain; // the short reader reads it
+    };
+    const TCase cases[] = {
+        {"EchoArea R50.SYSOP /m/r50 -$ 2:5020/1 2", true},
+        {"echoarea r50.sysop /m/r50", true},
+        {"ECHOAREA MiXeD.Tag", true},
+        {"  \tEchoArea\t\tTAG\t/path", true},
+        {"NetArea NETMAIL /m/net", true},
+        {"netarea netmail /m/net -p2:50/1", true},
+        {"BadArea BAD_MSGS /m/bad", true},
+        {"DupeArea DUPES /m/dupes -$", true},
+        {"dUpEaReA dupes", true},
+        {"EchoArea", true},
+        {"EchoArea   \t ", true},
+        {"", true},
+        {"   \t", true},
+        {"Origin The node ; \"quoted\"", true},
+        {"Include echo1.cfg", true},
+        {"EchoAreaX TAG /p", true},
+        {"EchoAre TAG /p", true},
+        {"`CHOAREA TAG /p", true},
+        {"EchoArea TAG ;a comment", true},
+        {"EchoArea TAG /p -$ ; a comment with \"quotes", true},
+        {"EchoArea TAG \"x y\" 1 2", true},
+        {"EchoArea TAG /p \"open", true},
+        {"EchoArea \x8f\xe0\xa8\xa2\xa5\xe2.tag /p", true},
+        {"EchoArea TAG\r", true},
+        {"EchoArea\rTAG /p", true},
+        {"EchoArea TAG;comment", false},
+        {"EchoArea;comment TAG /p", false},
+        {";EchoArea TAG /p", false},
+        {"   ; EchoArea TAG", false},
+        {"EchoArea \"Quoted Tag\" /p", false},
+        {"EchoArea TAG\"x y\" /p", false},
+        {"Echo\"Area x\" TAG", false},
+        {"\"EchoArea\" TAG", false},
+        {"Address 2:5020/1", false},
+        {"ADDRESS", false},
+        {"address 2:5020/1.1 2:50/1", false},
+        {"Address \"2:5020/1\"", false},
+        // Longer than the sixteen bytes read at once: words and blanks across their bounds.
+        {"EchoArea A.VERY.LONG.TAG.OF.MANY.PARTS /m/long -$ 2:5020/1 2 3 4 5 6 7 8 9 10", true},
+        {"EchoArea a.very.long.tag.of.many.parts.in.small.letters /m/long 1 2 3 4 5 6 7", true},
+        {"EchoArea SIXTEEN.LETTERS! /p 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", true},
+        {"EchoArea FIFTEEN.LETTERS /p 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", true},
+        {"EchoArea ALLCAPITALS.BUT.THE.LAST.PARt /p 1 2 3 4 5 6 7 8 9 10", true},
+        {"                      EchoArea                      TAG /p 1 2 3 4 5", true},
+        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tNetArea\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tnet x", true},
+        {"EchoArea TAG.WITH.A.QUOTE.FAR.IN\"SIDE /p 1 2 3 4 5 6 7 8 9 10 11", false},
+        {"EchoArea TAG.WITH.A.SEMICOLON.FAR;IN /p 1 2 3 4 5 6 7 8 9 10 11", false},
+        {"EchoArea TAG.WITH.\xe0\xe1\xe2.HIGH.BYTES.LONG /p 1 2 3 4 5 6 7 8 9", true},
+        {"Origin A line that is long enough to be read sixteen bytes at a time", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TLineWords words;
+        std::string upper = "left from before";
+        const TSquishLineHead general = SquishLineHead(c.Line, words);
+        const std::optional<TSquishLineHead> plain = PlainSquishLineHead(c.Line, upper);
+        ASSERT_EQ(plain.has_value(), c.Plain);
+        if (plain) {
+            EXPECT_EQ(plain->Kind, general.Kind);
+            EXPECT_EQ(plain->Word, general.Word);
+        }
+        // The same line with more after it (every head then read sixteen bytes at a time,
+        // where the line is short): what it reads, it reads as the split does.
+        const std::string longer = std::string(c.Line) + " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
+        const TSquishLineHead longGeneral = SquishLineHead(longer, words);
+        if (const std::optional<TSquishLineHead> longPlain = PlainSquishLineHead(longer, upper)) {
+            EXPECT_EQ(longPlain->Kind, longGeneral.Kind);
+            EXPECT_EQ(longPlain->Word, longGeneral.Word);
+        }
+    }
+    // What the general split makes of some of them, so that the comparison above compares.
+    TLineWords words;
+    EXPECT_EQ(SquishLineHead("echoarea MiXeD.tag /p", words).Word, "MIXED.TAG");
+    EXPECT_EQ(SquishLineHead("EchoArea TAG;comment", words).Word, "TAG");
+    EXPECT_EQ(SquishLineHead("EchoArea", words).Kind, TSquishLineHead::Other);
+    EXPECT_EQ(SquishLineHead("Address 2:5020/1", words).Word, "2:5020/1");
+    EXPECT_EQ(SquishLineHead("Origin x", words).Kind, TSquishLineHead::Other);
+}
