@@ -393,22 +393,50 @@ public:
         Cfg.Preview = preview;
         const size_t n = d.AreaList.size();
         Entries.resize(n);
-        First.assign(n, 0);
+        Facts.assign(n, 0);
+        // What the pass asks of each area, and the hash of its tag, taken on the threads: on a
+        // large node each record is a trip to memory, which the threads make side by side.
+        std::vector<uint32_t> hashes(n);
+        {
+            const TSharedNodeWords shared;
+            ParallelRanges(n, 4096, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) {
+                    if (i + 4 < end) {
+                        __builtin_prefetch(d.AreaList[i + 4].get());
+                    }
+                    const TArea& area = *d.AreaList[i];
+                    hashes[i] = TAreaIndex::HashOf(area.Name);
+                    Facts[i] =
+                        static_cast<uint8_t>((area.Changed ? IsChanged : 0) |
+                                             (area.HasSqaFixStatement ? HasStatement : 0) |
+                                             (area.SqaFixPending ? IsPending : 0) |
+                                             (area.ParmaPassive.empty() ? 0 : HasParmaPassive));
+                }
+            });
+        }
         const bool ahead = WorkThreads() > 1;
         if (ahead) {
             Ahead.reserve(n); // address space only: a vector grown step by step touches more
         }
+        // The first area of each tag, the index's slots asked for a few areas ahead.
+        constexpr size_t SlotsAhead = 8;
+        for (size_t i = 0; i < std::min(n, SlotsAhead); ++i) {
+            ByTag.Prefetch(hashes[i]);
+        }
         for (size_t i = 0; i < n; ++i) {
-            // The first area of each tag.
-            const TArea* area = d.AreaList[i].get();
-            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i)) == i;
-            First[i] = isNew ? 1 : 0;
-            if (area->SqaFixPending) {
-                NewAreas.push_back(area);
+            if (i + SlotsAhead < n) {
+                ByTag.Prefetch(hashes[i + SlotsAhead]);
             }
-            if (ahead && isNew && area->Changed && area->HasSqaFixStatement) {
+            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i), hashes[i]) == i;
+            uint8_t& facts = Facts[i];
+            facts = static_cast<uint8_t>(facts | (isNew ? FirstOfTag : 0));
+            if ((facts & IsPending) != 0) {
+                NewAreas.push_back(d.AreaList[i].get());
+            }
+            if (ahead && isNew &&
+                (facts & (IsChanged | HasStatement)) == (IsChanged | HasStatement)) {
                 Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
-                Ahead.push_back(area);
+                Ahead.push_back(d.AreaList[i].get());
             }
         }
         // The statements of a deleted area's tag go with it, unless an area of that tag is
@@ -485,7 +513,7 @@ private:
     // first of its tag), the index only when it is not the one.
     uint32_t FirstOfStatement(std::string_view tag) {
         uint32_t found = None;
-        if (ShortPaths && Next < First.size() && First[Next] != 0 &&
+        if (ShortPaths && Next < Facts.size() && (Facts[Next] & FirstOfTag) != 0 &&
             TSameTag()(D.AreaList[Next]->Name, tag)) {
             found = static_cast<uint32_t>(Next);
         } else {
@@ -493,7 +521,7 @@ private:
         }
         if (found != None) {
             Next = size_t{found} + 1;
-            if (Next < First.size()) {
+            if (Next < Facts.size()) {
                 __builtin_prefetch(D.AreaList[Next].get());
             }
         }
@@ -532,11 +560,11 @@ private:
         if (first == None && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
-        const TArea* area = first == None ? nullptr : D.AreaList[first].get();
-        if (!area || !area->Changed || Entries[first].Marks.Refused) {
+        if (first == None || (Facts[first] & IsChanged) == 0 || Entries[first].Marks.Refused) {
             Cfg.CopyLine();
             return;
         }
+        const TArea* area = D.AreaList[first].get();
         TTagEntry& entry = Entries[first];
         TMarks& marks = entry.Marks;
         if (marks.Written) {
@@ -545,7 +573,7 @@ private:
         std::string problem;
         bool built =
             entry.Ahead != None ? TakeAhead(entry.Ahead, problem) : BuildStatement(*area, problem);
-        if (built && SquishKeepsPassiveWords(*area)) {
+        if (built && (Facts[first] & HasParmaPassive) != 0 && SquishKeepsPassiveWords(*area)) {
             built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
                       "passive links this statement would name a second time";
@@ -656,8 +684,16 @@ private:
     using TAreaIndex = TTagIndex<TKeyOfArea, TTagHash, TSameTag>;
     TAreaIndex ByTag;
     std::vector<TTagEntry> Entries;
-    std::vector<uint8_t> First; // by position in AreaList: 1 for the first area of its tag
-    size_t Next = 0;            // the area after the one whose statement was met last
+    // By position in AreaList: what the pass asks of each area, without a look at its record.
+    enum : uint8_t {
+        FirstOfTag = 1,      // the first area of its tag
+        IsChanged = 2,       // Changed
+        HasStatement = 4,    // HasSqaFixStatement
+        IsPending = 8,       // SqaFixPending
+        HasParmaPassive = 16 // ParmaPassive not empty
+    };
+    std::vector<uint8_t> Facts;
+    size_t Next = 0; // the area after the one whose statement was met last
     // The marks of a new area that is not the first of its tag (its statement is appended).
     std::unordered_map<const TArea*, TMarks> OtherMarks;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
