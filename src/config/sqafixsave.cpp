@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -387,36 +388,56 @@ public:
           CodePages(settings.OemCodePage, settings.AnsiCodePage), Tables(CodePages),
           Cfg(settings.Config.SqaFixConfig, 1, settings.Config.AddBackupExtension ? 0 : 1,
               settings.Config.BackupExtension, ops),
-          ByTag(d.AreaList.size(), TKeyOfArea{&d}) {
+          ByTag(d.AreaList.size(), TKeyOfArea{&Tags}) {
         Cfg.CommentChars = "%;";
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
         const size_t n = d.AreaList.size();
         Entries.resize(n);
         Facts.assign(n, 0);
-        // What the pass asks of each area, and the hash of its tag, taken on the threads: on a
-        // large node each record is a trip to memory, which the threads make side by side.
+        // What the pass asks of each area, its tag and the tag's hash, taken on the threads: on
+        // a large node each record is a trip to memory, which the threads make side by side.
+        // The pass and the index then read the tags one after the other from the copies.
         std::vector<uint32_t> hashes(n);
+        Tags.Ends.resize(n);
+        Tags.Texts.resize((n + TTagColumn::ChunkAreas - 1) / TTagColumn::ChunkAreas);
         {
             const TSharedNodeWords shared;
-            ParallelRanges(n, 4096, [&](size_t begin, size_t end) {
-                for (size_t i = begin; i < end; ++i) {
-                    if (i + 4 < end) {
-                        __builtin_prefetch(d.AreaList[i + 4].get());
+            ParallelRanges(Tags.Texts.size(), 1, [&](size_t begin, size_t end) {
+                for (size_t c = begin; c < end; ++c) {
+                    const size_t first = c * TTagColumn::ChunkAreas;
+                    const size_t last = std::min(n, first + TTagColumn::ChunkAreas);
+                    std::string& text = Tags.Texts[c];
+                    text.reserve((last - first) * 16);
+                    for (size_t i = first; i < last; ++i) {
+                        if (i + 4 < last) {
+                            __builtin_prefetch(d.AreaList[i + 4].get());
+                        }
+                        const TArea& area = *d.AreaList[i];
+                        text += area.Name;
+                        Tags.Ends[i] = static_cast<uint32_t>(text.size());
+                        hashes[i] = TAreaIndex::HashOf(area.Name);
+                        Facts[i] =
+                            static_cast<uint8_t>((area.Changed ? IsChanged : 0) |
+                                                 (area.HasSqaFixStatement ? HasStatement : 0) |
+                                                 (area.SqaFixPending ? IsPending : 0) |
+                                                 (area.ParmaPassive.empty() ? 0 : HasParmaPassive));
                     }
-                    const TArea& area = *d.AreaList[i];
-                    hashes[i] = TAreaIndex::HashOf(area.Name);
-                    Facts[i] =
-                        static_cast<uint8_t>((area.Changed ? IsChanged : 0) |
-                                             (area.HasSqaFixStatement ? HasStatement : 0) |
-                                             (area.SqaFixPending ? IsPending : 0) |
-                                             (area.ParmaPassive.empty() ? 0 : HasParmaPassive));
                 }
             });
         }
-        const bool ahead = WorkThreads() > 1;
-        if (ahead) {
+        // The statements of the changed areas that stand in the set are built on the other
+        // threads while the index is built and the pass goes on (see StartNextBatch).
+        if (WorkThreads() > 1) {
             Ahead.reserve(n); // address space only: a vector grown step by step touches more
+            for (size_t i = 0; i < n; ++i) {
+                if ((Facts[i] & (IsChanged | HasStatement)) == (IsChanged | HasStatement)) {
+                    Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
+                    Ahead.push_back(d.AreaList[i].get());
+                }
+            }
+            Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
+            StartNextBatch();
         }
         // The first area of each tag, the index's slots asked for a few areas ahead.
         constexpr size_t SlotsAhead = 8;
@@ -432,11 +453,6 @@ public:
             facts = static_cast<uint8_t>(facts | (isNew ? FirstOfTag : 0));
             if ((facts & IsPending) != 0) {
                 NewAreas.push_back(d.AreaList[i].get());
-            }
-            if (ahead && isNew &&
-                (facts & (IsChanged | HasStatement)) == (IsChanged | HasStatement)) {
-                Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
-                Ahead.push_back(d.AreaList[i].get());
             }
         }
         // The statements of a deleted area's tag go with it, unless an area of that tag is
@@ -454,7 +470,6 @@ public:
                 AppendNewAreas();
             }
         };
-        BuildAhead();
     }
 
     TSqaFixRun Run() {
@@ -514,16 +529,13 @@ private:
     uint32_t FirstOfStatement(std::string_view tag) {
         uint32_t found = None;
         if (ShortPaths && Next < Facts.size() && (Facts[Next] & FirstOfTag) != 0 &&
-            TSameTag()(D.AreaList[Next]->Name, tag)) {
+            TSameTag()(Tags.Of(Next), tag)) {
             found = static_cast<uint32_t>(Next);
         } else {
             found = FirstOf(tag);
         }
         if (found != None) {
             Next = size_t{found} + 1;
-            if (Next < Facts.size()) {
-                __builtin_prefetch(D.AreaList[Next].get());
-            }
         }
         return found;
     }
@@ -571,8 +583,14 @@ private:
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        bool built =
-            entry.Ahead != None ? TakeAhead(entry.Ahead, problem) : BuildStatement(*area, problem);
+        std::string_view statement;
+        bool built = false;
+        if (entry.Ahead != None) {
+            built = TakeAhead(entry.Ahead, statement, problem);
+        } else {
+            built = BuildStatement(*area, problem);
+            statement = Statement;
+        }
         if (built && (Facts[first] & HasParmaPassive) != 0 && SquishKeepsPassiveWords(*area)) {
             built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
@@ -586,43 +604,62 @@ private:
             Cfg.CopyLine();
             return;
         }
-        Cfg.WriteLine(Statement);
+        Cfg.WriteLine(statement);
         marks.Written = true;
     }
 
-    // The statements of the changed areas that have statements in the set are built before the
-    // pass, spread over the threads (each from its area's record and the code pages alone);
-    // the pass copies each in where it writes it. A changed area met otherwise (its statement
-    // appended, or in the set though none was read into it) is built by the pass.
-    void BuildAhead() {
-        if (Ahead.empty()) {
-            return;
-        }
-        Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
-        const TSharedNodeWords shared;
-        ParallelRanges(Chunks.size(), 1, [&](size_t begin, size_t end) {
-            std::string problem;
-            for (size_t c = begin; c < end; ++c) {
-                TAheadChunk& chunk = Chunks[c];
-                const size_t last = std::min(Ahead.size(), (c + 1) * ChunkSize);
-                // Room for the chunk's statements at once: a buffer grown step by step would
-                // leave the memory of each step touched.
-                size_t room = 0;
-                for (size_t i = c * ChunkSize; i < last; ++i) {
-                    room += StatementRoom(*Ahead[i]);
-                }
-                chunk.Text.reserve(room);
-                chunk.Ends.reserve(last - c * ChunkSize);
-                for (size_t i = c * ChunkSize; i < last; ++i) {
-                    // Each statement is built in place, after the one before.
-                    if (!AppendSqaFixStatement(*Ahead[i], CodePages, Tables, chunk.Text, problem)) {
-                        chunk.Problems.emplace_back(static_cast<uint32_t>(i - c * ChunkSize),
-                                                    std::move(problem));
-                    }
-                    chunk.Ends.push_back(static_cast<uint32_t>(chunk.Text.size()));
-                }
+    // The statements of the changed areas that have statements in the set are built on the
+    // other threads (each from its area's record and the code pages alone), a batch of chunks
+    // at a time: the next batch while the pass copies in the statements of the one before. A
+    // changed area met otherwise (its statement appended, or in the set though none was read
+    // into it) is built by the pass; a statement built for an area that is not the first of
+    // its tag is not used.
+    void StartNextBatch() {
+        if (Building < Chunks.size()) {
+            if (!SharedWhileAhead) {
+                SharedWhileAhead.emplace();
             }
-        });
+            const size_t begin = Building;
+            const size_t end = std::min(Chunks.size(), begin + (begin == 0 ? 32 : 128));
+            Building = end;
+            NextBuild = std::make_unique<TBackgroundRanges>(
+                end - begin, 1,
+                [this, begin](size_t b, size_t e) { BuildChunks(begin + b, begin + e); });
+        }
+    }
+
+    // Builds the statements of chunks [begin, end).
+    void BuildChunks(size_t begin, size_t end) {
+        std::string problem;
+        for (size_t c = begin; c < end; ++c) {
+            TAheadChunk& chunk = Chunks[c];
+            const size_t last = std::min(Ahead.size(), (c + 1) * ChunkSize);
+            // Room for the chunk's statements at once: a buffer grown step by step would
+            // leave the memory of each step touched.
+            size_t room = 0;
+            for (size_t i = c * ChunkSize; i < last; ++i) {
+                room += StatementRoom(*Ahead[i]);
+            }
+            chunk.Text.reserve(room);
+            chunk.Ends.reserve(last - c * ChunkSize);
+            for (size_t i = c * ChunkSize; i < last; ++i) {
+                // Each statement is built in place, after the one before.
+                if (!AppendSqaFixStatement(*Ahead[i], CodePages, Tables, chunk.Text, problem)) {
+                    chunk.Problems.emplace_back(static_cast<uint32_t>(i - c * ChunkSize),
+                                                std::move(problem));
+                }
+                chunk.Ends.push_back(static_cast<uint32_t>(chunk.Text.size()));
+            }
+        }
+    }
+
+    // Chunk c built: the batches up to it waited for (each wait starting the next batch).
+    void WaitForChunk(size_t c) {
+        while (c >= Built) {
+            NextBuild->Wait();
+            Built = Building;
+            StartNextBatch();
+        }
     }
 
     // The statement of area built into Statement, or false with problem set.
@@ -631,8 +668,10 @@ private:
         return AppendSqaFixStatement(area, CodePages, Tables, Statement, problem);
     }
 
-    // The statement built ahead at place i: into Statement, or false with problem set.
-    bool TakeAhead(uint32_t i, std::string& problem) {
+    // The statement built ahead at place i, viewed where it was built, or false with problem
+    // set.
+    bool TakeAhead(uint32_t i, std::string_view& statement, std::string& problem) {
+        WaitForChunk(i / ChunkSize);
         const TAheadChunk& chunk = Chunks[i / ChunkSize];
         const size_t j = i % ChunkSize;
         const auto refused = std::lower_bound(
@@ -643,7 +682,7 @@ private:
             return false;
         }
         const size_t start = j == 0 ? 0 : chunk.Ends[j - 1];
-        Statement.assign(chunk.Text, start, chunk.Ends[j] - start);
+        statement = std::string_view(chunk.Text).substr(start, chunk.Ends[j] - start);
         return true;
     }
 
@@ -675,11 +714,23 @@ private:
     const TCodePages CodePages;
     const TDescTables Tables;
     TCfgFiles Cfg;
+    // The tags of the areas by position in AreaList, copied one after the other in chunks of
+    // ChunkAreas areas (each chunk filled by one thread).
+    struct TTagColumn {
+        static constexpr size_t ChunkAreas = 4096;
+        std::vector<std::string> Texts; // by chunk
+        std::vector<uint32_t> Ends;     // by area: where its tag ends in its chunk's text
+        std::string_view Of(size_t i) const {
+            const size_t start = i % ChunkAreas == 0 ? 0 : Ends[i - 1];
+            return std::string_view(Texts[i / ChunkAreas]).substr(start, Ends[i] - start);
+        }
+    };
+    TTagColumn Tags;
     // The areas by tag (SameTag): the position in AreaList of the first area of each tag, and
     // by it the tag's entry.
     struct TKeyOfArea {
-        const Datas* D;
-        std::string_view operator()(uint32_t i) const { return D->AreaList[i]->Name; }
+        const TTagColumn* Tags;
+        std::string_view operator()(uint32_t i) const { return Tags->Of(i); }
     };
     using TAreaIndex = TTagIndex<TKeyOfArea, TTagHash, TSameTag>;
     TAreaIndex ByTag;
@@ -701,6 +752,11 @@ private:
     std::string Statement;              // the one being built, kept for the next
     std::vector<const TArea*> Ahead;    // the areas whose statements are built ahead
     std::vector<TAheadChunk> Chunks;    // their statements
+    size_t Built = 0;                   // chunks [0, Built) are built
+    size_t Building = 0;                // chunks [Built, Building) are being built
+    // Held while a batch is being built; the batch's threads (ended before it goes).
+    std::optional<TSharedNodeWords> SharedWhileAhead;
+    std::unique_ptr<TBackgroundRanges> NextBuild;
     bool MainEnded = false;
     TSqaFixRun Result;
 };
