@@ -417,11 +417,12 @@ public:
                         text += area.Name;
                         Tags.Ends[i] = static_cast<uint32_t>(text.size());
                         hashes[i] = TAreaIndex::HashOf(area.Name);
-                        Facts[i] =
-                            static_cast<uint8_t>((area.Changed ? IsChanged : 0) |
-                                                 (area.HasSqaFixStatement ? HasStatement : 0) |
-                                                 (area.SqaFixPending ? IsPending : 0) |
-                                                 (area.ParmaPassive.empty() ? 0 : HasParmaPassive));
+                        Facts[i] = static_cast<uint8_t>(
+                            (area.Changed ? IsChanged : 0) |
+                            (area.HasSqaFixStatement ? HasStatement : 0) |
+                            (area.SqaFixPending ? IsPending : 0) |
+                            (area.ParmaPassive.empty() ? 0 : HasParmaPassive) |
+                            (!area.Name.empty() && PlainSqaFixWord(area.Name) ? PlainTag : 0));
                     }
                 }
             });
@@ -480,6 +481,10 @@ public:
             // to the line's trailing comment. Most lines begin with two plain words, read as
             // they stand; the others are split.
             if (ShortPaths) {
+                if (StatementOfNext(line)) {
+                    WriteStatementOf(static_cast<uint32_t>(Next), Tags.Of(Next));
+                    continue;
+                }
                 if (const std::optional<THead> head = PlainHead(line)) {
                     if (head->EchoArea) {
                         WriteSqaFixStatement(head->Tag);
@@ -524,20 +529,26 @@ private:
     uint32_t FirstOf(std::string_view tag) const { return ByTag.Find(tag); }
 
     // The same for the tag of a statement met in the pass. The statements mostly follow the
-    // areas' order: the area after the one found last is looked at first (when it is the
-    // first of its tag), the index only when it is not the one.
+    // areas' order: the next area after the one found last that is the first of its tag and
+    // had a statement when read (of the next few) is looked at first, the index only when it
+    // is not the one.
     uint32_t FirstOfStatement(std::string_view tag) {
-        uint32_t found = None;
         if (ShortPaths && Next < Facts.size() && (Facts[Next] & FirstOfTag) != 0 &&
             TSameTag()(Tags.Of(Next), tag)) {
-            found = static_cast<uint32_t>(Next);
-        } else {
-            found = FirstOf(tag);
+            return static_cast<uint32_t>(Next);
         }
-        if (found != None) {
-            Next = size_t{found} + 1;
+        return FirstOf(tag);
+    }
+
+    // The guess of the next statement's area after a statement of the area at found.
+    void Advance(uint32_t found) {
+        constexpr uint8_t Expected = FirstOfTag | HasStatement;
+        constexpr size_t Steps = 8; // a statement far on is left to the index
+        Next = size_t{found} + 1;
+        for (size_t step = 0;
+             step < Steps && Next < Facts.size() && (Facts[Next] & Expected) != Expected; ++step) {
+            ++Next;
         }
-        return found;
     }
 
     TMarks& MarksOf(const TArea* area) {
@@ -568,7 +579,35 @@ private:
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
-        const uint32_t first = FirstOfStatement(tag);
+        WriteStatementOf(FirstOfStatement(tag), tag);
+    }
+
+    // Whether line is, as PlainHead reads it, an EchoArea statement of the tag of the area
+    // guessed next (FirstOfStatement), in the form most lines have: the keyword first on the
+    // line, then blanks and the tag as the area holds it, a plain word. False for any other
+    // line, which may be one all the same.
+    bool StatementOfNext(std::string_view line) const {
+        if (Next >= Facts.size() ||
+            (Facts[Next] & (FirstOfTag | PlainTag)) != (FirstOfTag | PlainTag) || line.size() < 9 ||
+            !IsEchoAreaKeyword(line.substr(0, 8))) {
+            return false;
+        }
+        size_t i = 8;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        const std::string_view tag = Tags.Of(Next);
+        return i > 8 && line.size() - i >= tag.size() &&
+               std::memcmp(line.data() + i, tag.data(), tag.size()) == 0 &&
+               (line.size() - i == tag.size() || line[i + tag.size()] == ' ' ||
+                line[i + tag.size()] == '\t');
+    }
+
+    // One EchoArea line of tag, whose first area is first (None when no area has it).
+    void WriteStatementOf(uint32_t first, std::string_view tag) {
+        if (first != None) {
+            Advance(first);
+        }
         if (first == None && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
@@ -683,6 +722,10 @@ private:
         }
         const size_t start = j == 0 ? 0 : chunk.Ends[j - 1];
         statement = std::string_view(chunk.Text).substr(start, chunk.Ends[j] - start);
+        // The statements further on, built on another core, asked for ahead of their turn.
+        if (chunk.Ends[j] + 256 < chunk.Text.size()) {
+            __builtin_prefetch(chunk.Text.data() + chunk.Ends[j] + 256);
+        }
         return true;
     }
 
@@ -737,11 +780,12 @@ private:
     std::vector<TTagEntry> Entries;
     // By position in AreaList: what the pass asks of each area, without a look at its record.
     enum : uint8_t {
-        FirstOfTag = 1,      // the first area of its tag
-        IsChanged = 2,       // Changed
-        HasStatement = 4,    // HasSqaFixStatement
-        IsPending = 8,       // SqaFixPending
-        HasParmaPassive = 16 // ParmaPassive not empty
+        FirstOfTag = 1,       // the first area of its tag
+        IsChanged = 2,        // Changed
+        HasStatement = 4,     // HasSqaFixStatement
+        IsPending = 8,        // SqaFixPending
+        HasParmaPassive = 16, // ParmaPassive not empty
+        PlainTag = 32         // the tag is one plain word (PlainSqaFixWord), not empty
     };
     std::vector<uint8_t> Facts;
     size_t Next = 0; // the area after the one whose statement was met last
