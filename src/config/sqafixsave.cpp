@@ -297,6 +297,23 @@ std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePage
 
 namespace {
 
+// An array of n values left as allocated: each is written before it is read, on the thread
+// that fills its part, so that no thread clears the memory first.
+template <typename T> class TFilledArray {
+public:
+    void Allocate(size_t n) {
+        Values.reset(new T[n]);
+        Count = n;
+    }
+    size_t size() const { return Count; }
+    T& operator[](size_t i) { return Values[i]; }
+    const T& operator[](size_t i) const { return Values[i]; }
+
+private:
+    std::unique_ptr<T[]> Values;
+    size_t Count = 0;
+};
+
 struct TSqaFixRun {
     TSavePreview Preview;
     std::vector<const TArea*> Refused;
@@ -394,12 +411,13 @@ public:
         Cfg.Preview = preview;
         const size_t n = d.AreaList.size();
         Entries.resize(n);
-        Facts.assign(n, 0);
+        Facts.Allocate(n);
         // What the pass asks of each area, its tag and the tag's hash, taken on the threads: on
         // a large node each record is a trip to memory, which the threads make side by side.
         // The pass and the index then read the tags one after the other from the copies.
-        std::vector<uint32_t> hashes(n);
-        Tags.Ends.resize(n);
+        TFilledArray<uint32_t> hashes;
+        hashes.Allocate(n);
+        Tags.Ends.Allocate(n);
         Tags.Texts.resize((n + TTagColumn::ChunkAreas - 1) / TTagColumn::ChunkAreas);
         {
             const TSharedNodeWords shared;
@@ -658,8 +676,10 @@ private:
             if (!SharedWhileAhead) {
                 SharedWhileAhead.emplace();
             }
+            // Each batch twice the one before, which the pass copies in while it is built:
+            // the first comes soon, the threads are started a few times only.
             const size_t begin = Building;
-            const size_t end = std::min(Chunks.size(), begin + (begin == 0 ? 32 : 128));
+            const size_t end = std::min(Chunks.size(), begin + std::max<size_t>(begin, 64));
             Building = end;
             NextBuild = std::make_unique<TBackgroundRanges>(
                 end - begin, 1,
@@ -762,7 +782,7 @@ private:
     struct TTagColumn {
         static constexpr size_t ChunkAreas = 4096;
         std::vector<std::string> Texts; // by chunk
-        std::vector<uint32_t> Ends;     // by area: where its tag ends in its chunk's text
+        TFilledArray<uint32_t> Ends;    // by area: where its tag ends in its chunk's text
         std::string_view Of(size_t i) const {
             const size_t start = i % ChunkAreas == 0 ? 0 : Ends[i - 1];
             return std::string_view(Texts[i / ChunkAreas]).substr(start, Ends[i] - start);
@@ -787,7 +807,7 @@ private:
         HasParmaPassive = 16, // ParmaPassive not empty
         PlainTag = 32         // the tag is one plain word (PlainSqaFixWord), not empty
     };
-    std::vector<uint8_t> Facts;
+    TFilledArray<uint8_t> Facts;
     size_t Next = 0; // the area after the one whose statement was met last
     // The marks of a new area that is not the first of its tag (its statement is appended).
     std::unordered_map<const TArea*, TMarks> OtherMarks;
