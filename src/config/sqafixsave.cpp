@@ -412,75 +412,17 @@ public:
         const size_t n = d.AreaList.size();
         Entries.resize(n);
         Facts.Allocate(n);
-        // What the pass asks of each area, its tag and the tag's hash, taken on the threads: on
-        // a large node each record is a trip to memory, which the threads make side by side.
-        // The pass and the index then read the tags one after the other from the copies.
-        TFilledArray<uint32_t> hashes;
-        hashes.Allocate(n);
+        // What the pass asks of each area, its tag and the tag's hash, taken on the other
+        // threads while the pass reads the lines before the first statement (the include file
+        // that holds the statements is read then): on a large node each record is a trip to
+        // memory, which the threads make side by side. The pass and the index then read the
+        // tags one after the other from the copies.
+        Hashes.Allocate(n);
         Tags.Ends.Allocate(n);
         Tags.Texts.resize((n + TTagColumn::ChunkAreas - 1) / TTagColumn::ChunkAreas);
-        {
-            const TSharedNodeWords shared;
-            ParallelRanges(Tags.Texts.size(), 1, [&](size_t begin, size_t end) {
-                for (size_t c = begin; c < end; ++c) {
-                    const size_t first = c * TTagColumn::ChunkAreas;
-                    const size_t last = std::min(n, first + TTagColumn::ChunkAreas);
-                    std::string& text = Tags.Texts[c];
-                    text.reserve((last - first) * 16);
-                    for (size_t i = first; i < last; ++i) {
-                        if (i + 4 < last) {
-                            __builtin_prefetch(d.AreaList[i + 4].get());
-                        }
-                        const TArea& area = *d.AreaList[i];
-                        text += area.Name;
-                        Tags.Ends[i] = static_cast<uint32_t>(text.size());
-                        hashes[i] = TAreaIndex::HashOf(area.Name);
-                        Facts[i] = static_cast<uint8_t>(
-                            (area.Changed ? IsChanged : 0) |
-                            (area.HasSqaFixStatement ? HasStatement : 0) |
-                            (area.SqaFixPending ? IsPending : 0) |
-                            (area.ParmaPassive.empty() ? 0 : HasParmaPassive) |
-                            (!area.Name.empty() && PlainSqaFixWord(area.Name) ? PlainTag : 0));
-                    }
-                }
-            });
-        }
-        // The statements of the changed areas that stand in the set are built on the other
-        // threads while the index is built and the pass goes on (see StartNextBatch).
-        if (WorkThreads() > 1) {
-            Ahead.reserve(n); // address space only: a vector grown step by step touches more
-            for (size_t i = 0; i < n; ++i) {
-                if ((Facts[i] & (IsChanged | HasStatement)) == (IsChanged | HasStatement)) {
-                    Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
-                    Ahead.push_back(d.AreaList[i].get());
-                }
-            }
-            Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
-            StartNextBatch();
-        }
-        // The first area of each tag, the index's slots asked for a few areas ahead.
-        constexpr size_t SlotsAhead = 8;
-        for (size_t i = 0; i < std::min(n, SlotsAhead); ++i) {
-            ByTag.Prefetch(hashes[i]);
-        }
-        for (size_t i = 0; i < n; ++i) {
-            if (i + SlotsAhead < n) {
-                ByTag.Prefetch(hashes[i + SlotsAhead]);
-            }
-            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i), hashes[i]) == i;
-            uint8_t& facts = Facts[i];
-            facts = static_cast<uint8_t>(facts | (isNew ? FirstOfTag : 0));
-            if ((facts & IsPending) != 0) {
-                NewAreas.push_back(d.AreaList[i].get());
-            }
-        }
-        // The statements of a deleted area's tag go with it, unless an area of that tag is
-        // left, to which they then apply.
-        for (const auto& area : d.DeletedAreas) {
-            if (area->SqaFixPending && ByTag.Find(area->Name) == TAreaIndex::None) {
-                DeletedTags.insert(area->Name);
-            }
-        }
+        SharedWhileAhead.emplace();
+        FactsBuild = std::make_unique<TBackgroundRanges>(
+            Tags.Texts.size(), 1, [this](size_t begin, size_t end) { TakeFacts(begin, end); });
         // A new area's statement goes at the end of the main configuration (or, where a
         // statement of its tag stands already, in its place).
         Cfg.AtFileEnd = [this] {
@@ -491,6 +433,79 @@ public:
         };
     }
 
+    // The facts, tags and hashes of the areas of chunks [begin, end) of the tag column.
+    void TakeFacts(size_t begin, size_t end) {
+        const size_t n = D.AreaList.size();
+        for (size_t c = begin; c < end; ++c) {
+            const size_t first = c * TTagColumn::ChunkAreas;
+            const size_t last = std::min(n, first + TTagColumn::ChunkAreas);
+            std::string& text = Tags.Texts[c];
+            text.reserve((last - first) * 16);
+            for (size_t i = first; i < last; ++i) {
+                if (i + 4 < last) {
+                    __builtin_prefetch(D.AreaList[i + 4].get());
+                }
+                const TArea& area = *D.AreaList[i];
+                text += area.Name;
+                Tags.Ends[i] = static_cast<uint32_t>(text.size());
+                Hashes[i] = TAreaIndex::HashOf(area.Name);
+                Facts[i] = static_cast<uint8_t>(
+                    (area.Changed ? IsChanged : 0) | (area.HasSqaFixStatement ? HasStatement : 0) |
+                    (area.SqaFixPending ? IsPending : 0) |
+                    (area.ParmaPassive.empty() ? 0 : HasParmaPassive) |
+                    (!area.Name.empty() && PlainSqaFixWord(area.Name) ? PlainTag : 0));
+            }
+        }
+    }
+
+    // Once, before the first statement is looked at (or a new area's is written): the facts
+    // taken, the statements built ahead started, the index of the areas by tag built.
+    void Index() {
+        if (Indexed) {
+            return;
+        }
+        Indexed = true;
+        FactsBuild->Wait();
+        const size_t n = D.AreaList.size();
+        // The statements of the changed areas that stand in the set are built on the other
+        // threads while the index is built and the pass goes on (see StartNextBatch).
+        if (WorkThreads() > 1) {
+            Ahead.reserve(n); // address space only: a vector grown step by step touches more
+            for (size_t i = 0; i < n; ++i) {
+                if ((Facts[i] & (IsChanged | HasStatement)) == (IsChanged | HasStatement)) {
+                    Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
+                    Ahead.push_back(D.AreaList[i].get());
+                }
+            }
+            Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
+            StartNextBatch();
+        }
+        // The first area of each tag, the index's slots asked for a few areas ahead.
+        constexpr size_t SlotsAhead = 8;
+        for (size_t i = 0; i < std::min(n, SlotsAhead); ++i) {
+            ByTag.Prefetch(Hashes[i]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (i + SlotsAhead < n) {
+                ByTag.Prefetch(Hashes[i + SlotsAhead]);
+            }
+            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i), Hashes[i]) == i;
+            uint8_t& facts = Facts[i];
+            facts = static_cast<uint8_t>(facts | (isNew ? FirstOfTag : 0));
+            if ((facts & IsPending) != 0) {
+                NewAreas.push_back(D.AreaList[i].get());
+            }
+        }
+        Hashes = TFilledArray<uint32_t>();
+        // The statements of a deleted area's tag go with it, unless an area of that tag is
+        // left, to which they then apply.
+        for (const auto& area : D.DeletedAreas) {
+            if (area->SqaFixPending && ByTag.Find(area->Name) == TAreaIndex::None) {
+                DeletedTags.insert(area->Name);
+            }
+        }
+    }
+
     TSqaFixRun Run() {
         TLineWords words;
         std::string_view line;
@@ -499,7 +514,7 @@ public:
             // to the line's trailing comment. Most lines begin with two plain words, read as
             // they stand; the others are split.
             if (ShortPaths) {
-                if (StatementOfNext(line)) {
+                if (Indexed && StatementOfNext(line)) {
                     WriteStatementOf(static_cast<uint32_t>(Next), Tags.Of(Next));
                     continue;
                 }
@@ -523,6 +538,7 @@ public:
                 Cfg.CopyLine();
             }
         }
+        Index();
         for (const TArea* area : NewAreas) {
             if (MarksOf(area).Written) {
                 Result.Done.push_back(area);
@@ -578,6 +594,7 @@ private:
     }
 
     void AppendNewAreas() {
+        Index();
         for (const TArea* area : NewAreas) {
             TMarks& marks = MarksOf(area);
             if (marks.Written || marks.Refused) {
@@ -597,6 +614,7 @@ private:
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
+        Index();
         WriteStatementOf(FirstOfStatement(tag), tag);
     }
 
@@ -623,6 +641,7 @@ private:
 
     // One EchoArea line of tag, whose first area is first (None when no area has it).
     void WriteStatementOf(uint32_t first, std::string_view tag) {
+        Index();
         if (first != None) {
             Advance(first);
         }
@@ -818,9 +837,12 @@ private:
     std::vector<TAheadChunk> Chunks;    // their statements
     size_t Built = 0;                   // chunks [0, Built) are built
     size_t Building = 0;                // chunks [Built, Building) are being built
-    // Held while a batch is being built; the batch's threads (ended before it goes).
+    // Held while the facts are taken or a batch is built (the threads end before it goes).
     std::optional<TSharedNodeWords> SharedWhileAhead;
     std::unique_ptr<TBackgroundRanges> NextBuild;
+    TFilledArray<uint32_t> Hashes; // by position in AreaList, until the index is built
+    std::unique_ptr<TBackgroundRanges> FactsBuild;
+    bool Indexed = false;
     bool MainEnded = false;
     TSqaFixRun Result;
 };
