@@ -1,9 +1,11 @@
 #include "areas/datas.h"
 
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <tuple>
@@ -108,6 +110,8 @@ std::array<uint32_t, 5> SqaFixWords(const TArea& a) {
 // record of an area some areas ahead and, once that is at hand, the lists of one nearer.
 constexpr size_t RecordsAhead = 8;
 constexpr size_t ListsAhead = 4;
+// Below this many areas a loop over them runs on the caller's thread alone.
+constexpr size_t ThreadsFrom = 16384;
 
 void FetchRecord(const TArea* area) {
     const char* at = reinterpret_cast<const char*>(area);
@@ -237,22 +241,35 @@ bool TValuesBefore::Same(size_t i) const {
 }
 
 size_t TValuesBefore::RestoreUnchanged() {
-    size_t cleared = 0;
-    for (size_t i = 0; i < Entries.size(); ++i) {
-        // Most areas an edit changed differ in the size of a list: their records are fetched
-        // ahead, their lists are not.
-        if (i + RecordsAhead < Entries.size()) {
-            const TArea& ahead = *Entries[i + RecordsAhead].Area;
-            __builtin_prefetch(&ahead.Changed);
-            __builtin_prefetch(&ahead.Links);
-            __builtin_prefetch(&ahead.Passive);
+    // Each entry is another area's: many are compared on several threads. (Keeping them is
+    // left to one: its time goes to the first touch of the blocks' memory, which threads
+    // would only contend for.)
+    const auto restore = [this](size_t begin, size_t end) {
+        size_t cleared = 0;
+        for (size_t i = begin; i < end; ++i) {
+            // Most areas an edit changed differ in the size of a list: their records are
+            // fetched ahead, their lists are not.
+            if (i + RecordsAhead < end) {
+                const TArea& ahead = *Entries[i + RecordsAhead].Area;
+                __builtin_prefetch(&ahead.Changed);
+                __builtin_prefetch(&ahead.Links);
+                __builtin_prefetch(&ahead.Passive);
+            }
+            if (Entries[i].Area->Changed && Same(i)) {
+                Entries[i].Area->Changed = 0;
+                ++cleared;
+            }
         }
-        if (Entries[i].Area->Changed && Same(i)) {
-            Entries[i].Area->Changed = 0;
-            ++cleared;
-        }
+        return cleared;
+    };
+    if (Entries.size() < ThreadsFrom) {
+        return restore(0, Entries.size());
     }
-    return cleared;
+    std::atomic<size_t> cleared{0};
+    ParallelRanges(Entries.size(), ThreadsFrom / 4, [&](size_t begin, size_t end) {
+        cleared.fetch_add(restore(begin, end), std::memory_order_relaxed);
+    });
+    return cleared.load();
 }
 
 void TValuesBefore::Clear() {

@@ -532,13 +532,17 @@ TFullFormCache::TEntry* TFullFormCache::Fill(TEntry& e, TNodeWord word, uint64_t
     TAddrRef moved{Part(static_cast<uint32_t>(key2 >> 32)), Part(static_cast<uint32_t>(key2)),
                    Part(static_cast<uint32_t>(key1))};
     const bool made = parts.WellFormed && FullFormOf(moved, parts, Text);
+    // The words are made before the entry changes: where a word cannot be entered (the table
+    // frozen), the entry stays what it was.
+    TFullForm form;
+    form.Word = made ? TNodeWord(Text) : word;
+    const std::string normal = NormalAddress(form.Word.view());
+    form.Normal = normal == form.Word.view() ? form.Word : TNodeWord(normal);
+    form.WrittenShort = IsShortNode(word);
+    form.FullShort = IsShortNode(form.Word);
     e.Key1 = key1;
     e.Key2 = key2;
-    e.Form.Word = made ? TNodeWord(Text) : word;
-    const std::string normal = NormalAddress(e.Form.Word.view());
-    e.Form.Normal = normal == e.Form.Word.view() ? e.Form.Word : TNodeWord(normal);
-    e.Form.WrittenShort = IsShortNode(word);
-    e.Form.FullShort = IsShortNode(e.Form.Word);
+    e.Form = form;
     // A word with a zone always moves ref to itself; a word without one moves it when its
     // completion is well formed, which is when a full form is made of it.
     e.Moves = made || (parts.WellFormed && !parts.Zone.Missing());

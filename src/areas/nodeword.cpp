@@ -15,6 +15,9 @@ namespace {
 // How many TSharedNodeWords are alive: changed only while one thread runs, so a plain read in
 // Enter sees the value the threads were started under.
 std::atomic<int> Sharing{0};
+// How many TFrozenNodeWords are alive (each counts in Sharing too, so that Enter takes its
+// shared path): changed the same way.
+std::atomic<int> Frozen{0};
 std::mutex SharedLock;
 // Chunks of words that may be entered while the table is shared: the lists of chunks then
 // have their room already and never move under a thread that reads them.
@@ -133,6 +136,15 @@ uint32_t TWordTable::Enter(std::string_view text) {
 }
 
 [[gnu::noinline]] uint32_t TWordTable::EnterShared(std::string_view text) {
+    if (Frozen.load(std::memory_order_relaxed) != 0) {
+        // Nothing is entered while frozen: the table is read without a lock.
+        size_t i = 0;
+        const uint32_t id = Find(text, Head(text), i);
+        if (id == 0) {
+            throw TNodeWordMissing();
+        }
+        return id;
+    }
     const std::lock_guard<std::mutex> hold(SharedLock);
     return Lookup(text);
 }
@@ -142,12 +154,12 @@ void TWordTable::MakeRoomForSharing() {
     AddressChunks.reserve(AddressChunks.size() + SharedChunkRoom);
 }
 
-inline uint32_t TWordTable::Lookup(std::string_view text) {
-    const uint64_t head = Head(text);
+[[gnu::always_inline]] inline uint32_t TWordTable::Find(std::string_view text, uint64_t head,
+                                                        size_t& i) const {
     const auto size = static_cast<uint32_t>(text.size());
     const size_t mask = Slots.size() - 1;
     const TSlot* const slots = Slots.data();
-    size_t i = Hash(head, text) & mask;
+    i = Hash(head, text) & mask;
     for (; slots[i].Id != 0; i = (i + 1) & mask) {
         const TSlot& slot = slots[i];
         // A word of eight bytes or fewer is its head and size; a longer one is compared eight
@@ -158,7 +170,14 @@ inline uint32_t TWordTable::Lookup(std::string_view text) {
             return slot.Id;
         }
     }
-    return Insert(text, head, i);
+    return 0;
+}
+
+inline uint32_t TWordTable::Lookup(std::string_view text) {
+    const uint64_t head = Head(text);
+    size_t i = 0;
+    const uint32_t id = Find(text, head, i);
+    return id != 0 ? id : Insert(text, head, i);
 }
 
 // Kept out of the lookup, so that finding a word held already saves and restores no more than
@@ -221,6 +240,21 @@ TSharedNodeWords::TSharedNodeWords() {
 
 TSharedNodeWords::~TSharedNodeWords() {
     nodeword_detail::Sharing.fetch_sub(1, std::memory_order_relaxed);
+}
+
+TFrozenNodeWords::TFrozenNodeWords() {
+    nodeword_detail::Table(); // made now, on the one thread
+    nodeword_detail::Frozen.fetch_add(1, std::memory_order_relaxed);
+    nodeword_detail::Sharing.fetch_add(1, std::memory_order_relaxed);
+}
+
+TFrozenNodeWords::~TFrozenNodeWords() {
+    nodeword_detail::Sharing.fetch_sub(1, std::memory_order_relaxed);
+    nodeword_detail::Frozen.fetch_sub(1, std::memory_order_relaxed);
+}
+
+const char* TNodeWordMissing::what() const noexcept {
+    return "a new node word was needed while the words could not be entered";
 }
 
 void ForgetNodeWords() {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -50,6 +51,8 @@ struct TWordTable {
 
 private:
     uint32_t Lookup(std::string_view text);
+    // The handle of text, 0 when it is not held; i is then the free slot it would take.
+    uint32_t Find(std::string_view text, uint64_t head, size_t& i) const;
     uint32_t EnterShared(std::string_view text);
     static uint64_t Head(std::string_view text) noexcept;
     static uint32_t Hash(uint64_t head, std::string_view text) noexcept;
@@ -155,6 +158,25 @@ public:
     ~TSharedNodeWords();
     TSharedNodeWords(const TSharedNodeWords&) = delete;
     TSharedNodeWords& operator=(const TSharedNodeWords&) = delete;
+};
+
+// While one is alive the table of node words is only read: from any thread, without a lock. A
+// text the table does not hold is not entered; TNodeWordMissing is thrown instead, so that work
+// spread over threads can leave an area that needs a new word to be done afterwards on one
+// thread, where the words are entered in the order a single thread would have entered them.
+// Made on the one thread before the others start, destroyed after they have ended.
+class TFrozenNodeWords {
+public:
+    TFrozenNodeWords();
+    ~TFrozenNodeWords();
+    TFrozenNodeWords(const TFrozenNodeWords&) = delete;
+    TFrozenNodeWords& operator=(const TFrozenNodeWords&) = delete;
+};
+
+// A word not held yet was asked for while the table was frozen (see TFrozenNodeWords).
+class TNodeWordMissing : public std::exception {
+public:
+    const char* what() const noexcept override;
 };
 
 // Empties the table of texts. Only for a program that runs many independent readings in turn

@@ -378,26 +378,26 @@ public:
         if (O.Command == TCommand::List) {
             return List();
         }
-        // An area the operation leaves with the values it had is not changed by it: the
-        // values the operation can change are kept for every marked area to tell.
-        TValuesBefore before(O.Command == TCommand::Set ? FlagEditValues : LinkEditValues,
-                             D.ViewList);
+        // An area the operation leaves with the values it had is not changed by it.
         if (O.Command == TCommand::Set) {
+            // The values the operation can change are kept for every marked area to tell.
+            TValuesBefore before(FlagEditValues, D.ViewList);
             CheckAka(*setValues, D);
             const TEditResult r = ApplySetFlags(D, Settings, *setValues, true, 0);
             if (!r.Ok()) {
                 throw TUsageError("set: " + r.Error);
             }
+            before.RestoreUnchanged();
         } else {
             // The core compares links by meaning and stores the short node words of the
-            // areas it changes in full form.
+            // areas it changes in full form; it compares each area's lists with what they
+            // were as it goes.
+            linkParams->SameListsStayUnchanged = true;
             const TEditResult r = ApplyGroupLinks(D, Settings, *linkParams);
             if (!r.Ok()) {
                 throw TUsageError("link: " + r.Error);
             }
         }
-        before.RestoreUnchanged();
-        before.Clear(); // before the save, which needs the memory more
         return SaveAll();
     }
 

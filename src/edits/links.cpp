@@ -1,9 +1,12 @@
 #include "edits/links.h"
 
 #include "platform/ascii.h"
+#include "platform/parallel.h"
 #include "platform/wildcard.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -946,6 +949,139 @@ bool TGroupWork::PutRowsFromForms(const TArea& area, TMarkChange& change) {
     return joined;
 }
 
+// One group operation on one area: true when the area was changed.
+bool ApplyTo(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TNodeWord added) {
+    switch (params.Op) {
+    case TGroupLinkOp::Add:
+        return work.Add(area, added, params.Items);
+    case TGroupLinkOp::Delete:
+        return work.Delete(area);
+    case TGroupLinkOp::ChangeStatus:
+        return work.ChangeStatus(area, params.Items, params.OnlyWhereMarksChange);
+    }
+    return false;
+}
+
+// The areas lie apart in memory: the loops over them fetch the next but one ahead, and the
+// links of the next, whose record is at hand by then (the first ones, and the last, where the
+// chain of links ends). Only the areas before end are looked at: those after it may be another
+// thread's.
+void FetchAhead(const std::vector<TArea*>& areas, size_t i, size_t end) {
+    if (i + 2 < end) {
+        __builtin_prefetch(areas[i + 2]);
+        __builtin_prefetch(reinterpret_cast<const char*>(areas[i + 2]) + 64);
+    }
+    if (i + 1 < end && !areas[i + 1]->Links.empty()) {
+        __builtin_prefetch(areas[i + 1]->Links.data());
+        __builtin_prefetch(areas[i + 1]->Links.data() + 2);
+        __builtin_prefetch(&areas[i + 1]->Links.back());
+    }
+}
+
+// What a group operation may change in an area, kept before the area is worked on: where the
+// work may have to be left half done, and where the lists after it are compared.
+struct TAreaLists {
+    TNodeList Links, Passive, ReadOnly, Update, SeenBy;
+    uint8_t Changed = 0;
+
+    void Keep(const TArea& area) {
+        Links.assign(area.Links.begin(), area.Links.end());
+        Passive.assign(area.Passive.begin(), area.Passive.end());
+        ReadOnly.assign(area.ReadOnly.begin(), area.ReadOnly.end());
+        Update.assign(area.Update.begin(), area.Update.end());
+        SeenBy.assign(area.SeenBy.begin(), area.SeenBy.end());
+        Changed = area.Changed;
+    }
+    // The area holds the lists kept.
+    bool Same(const TArea& area) const {
+        return area.Links == Links && area.Passive == Passive && area.ReadOnly == ReadOnly &&
+               area.Update == Update && area.SeenBy == SeenBy;
+    }
+    void PutBack(TArea& area) const {
+        area.Links.assign(Links.begin(), Links.end());
+        area.Passive.assign(Passive.begin(), Passive.end());
+        area.ReadOnly.assign(ReadOnly.begin(), ReadOnly.end());
+        area.Update.assign(Update.begin(), Update.end());
+        area.SeenBy.assign(SeenBy.begin(), SeenBy.end());
+        area.Changed = Changed;
+    }
+};
+
+// ApplyTo on an area whose lists before stand in before (kept when params ask for the lists
+// to be compared): an area left with the lists it had gets back its Changed mark.
+bool ApplyKept(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TNodeWord added,
+               const TAreaLists& before) {
+    if (!ApplyTo(work, area, params, added)) {
+        return false;
+    }
+    if (params.SameListsStayUnchanged && before.Changed == 0 && before.Same(area)) {
+        area.Changed = 0;
+        return false;
+    }
+    return true;
+}
+
+// Below this many areas the operation runs on the caller's thread alone.
+constexpr size_t ThreadsFrom = 4096;
+
+// The operation on every area of areas, spread over the threads: each area's outcome depends
+// on that area alone, and each thread has its own TGroupWork. The words are frozen meanwhile
+// (no thread enters one), so that an area needing a word the table does not hold yet (a full
+// form of a short word no other area has) is put back as it was and left to a second pass on
+// this thread, which takes those areas in their order: the words are then entered in the order
+// the operation on one thread would have entered them, and every handle is the same. Returns
+// how many areas were changed.
+size_t ApplyOnThreads(const std::vector<TArea*>& areas, const TNodeContext& ctx,
+                      const TGroupLinkParams& params, TNodeWord added) {
+    const std::string_view mask =
+        params.Op == TGroupLinkOp::Add ? std::string_view() : std::string_view(params.Text);
+    enum : uint8_t { Untouched, Touched, Later };
+    std::vector<uint8_t> outcome(areas.size(), Untouched);
+    {
+        const TFrozenNodeWords frozen;
+        ParallelRanges(areas.size(), ThreadsFrom / 4, [&](size_t begin, size_t end) {
+            TGroupWork work(ctx, mask);
+            TAreaLists before;
+            size_t later = 0;
+            for (size_t i = begin; i < end; ++i) {
+                FetchAhead(areas, i, end);
+                TArea& area = *areas[i];
+                before.Keep(area);
+                try {
+                    outcome[i] = ApplyKept(work, area, params, added, before) ? Touched : Untouched;
+                } catch (const std::exception&) {
+                    // A word to be entered (or any other failure, which the second pass meets
+                    // again where the operation on one thread would): the area as it was.
+                    before.PutBack(area);
+                    outcome[i] = Later;
+                    ++later;
+                }
+                if (later > 64 && later * 4 > i + 1 - begin) {
+                    // Most areas need words of their own: the rest go to the second pass at
+                    // once rather than be worked on twice.
+                    std::fill(outcome.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                              outcome.begin() + static_cast<std::ptrdiff_t>(end), Later);
+                    break;
+                }
+            }
+        });
+    }
+    size_t touched = 0;
+    std::unique_ptr<TGroupWork> work;
+    TAreaLists before;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        if (outcome[i] == Later) {
+            if (!work) {
+                work = std::make_unique<TGroupWork>(ctx, mask);
+            }
+            before.Keep(*areas[i]);
+            outcome[i] = ApplyKept(*work, *areas[i], params, added, before) ? Touched : Untouched;
+        }
+        touched += outcome[i] == Touched ? 1 : 0;
+    }
+    return touched;
+}
+
 } // namespace
 
 TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLinkParams& params) {
@@ -962,39 +1098,34 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         }
     }
     const TNodeContext ctx = NodeContext(d, settings);
-    TGroupWork work(ctx, params.Op == TGroupLinkOp::Add ? std::string_view() : params.Text);
     const TNodeWord added = params.Op == TGroupLinkOp::Add ? TNodeWord(params.Text) : TNodeWord();
-    const std::vector<TArea*>& view = d.ViewList;
-    for (size_t i = 0; i < view.size(); ++i) {
-        // The areas lie apart in memory: the next but one is fetched ahead, and the links of
-        // the next, whose record is at hand by then (the first ones, and the last, where the
-        // chain of links ends).
-        if (i + 2 < view.size()) {
-            __builtin_prefetch(view[i + 2]);
-            __builtin_prefetch(reinterpret_cast<const char*>(view[i + 2]) + 64);
+    std::vector<TArea*> areas;
+    for (TArea* area : d.ViewList) {
+        // A deleted area shown among the changed ones is edited no more.
+        if (area->Marked && !area->Deleted) {
+            areas.push_back(area);
         }
-        if (i + 1 < view.size() && !view[i + 1]->Links.empty()) {
-            __builtin_prefetch(view[i + 1]->Links.data());
-            __builtin_prefetch(view[i + 1]->Links.data() + 2);
-            __builtin_prefetch(&view[i + 1]->Links.back());
+    }
+    try {
+        if (areas.size() >= ThreadsFrom && WorkThreads() > 1) {
+            result.Touched = ApplyOnThreads(areas, ctx, params, added);
+        } else {
+            TGroupWork work(ctx, params.Op == TGroupLinkOp::Add ? std::string_view()
+                                                                : std::string_view(params.Text));
+            TAreaLists before;
+            for (size_t i = 0; i < areas.size(); ++i) {
+                FetchAhead(areas, i, areas.size());
+                if (params.SameListsStayUnchanged) {
+                    before.Keep(*areas[i]);
+                }
+                result.Touched += ApplyKept(work, *areas[i], params, added, before) ? 1 : 0;
+            }
         }
-        TArea* area = view[i];
-        if (!area->Marked || area->Deleted) {
-            continue; // a deleted area shown among the changed ones is edited no more
-        }
-        bool touched = false;
-        switch (params.Op) {
-        case TGroupLinkOp::Add:
-            touched = work.Add(*area, added, params.Items);
-            break;
-        case TGroupLinkOp::Delete:
-            touched = work.Delete(*area);
-            break;
-        case TGroupLinkOp::ChangeStatus:
-            touched = work.ChangeStatus(*area, params.Items, params.OnlyWhereMarksChange);
-            break;
-        }
-        result.Touched += touched ? 1 : 0;
+    } catch (...) {
+        // Areas changed before a failure are changed: a save begun before must not be taken
+        // as done for them.
+        NoteAreasEdited(d);
+        throw;
     }
     if (result.Touched > 0) {
         NoteAreasEdited(d);

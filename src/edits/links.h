@@ -69,6 +69,10 @@ struct TGroupLinkParams {
     // Re-marking changes only the areas whose marks it changes (the batch tool); off, every
     // area with a matching link is stored and marked changed, as the dialog does.
     bool OnlyWhereMarksChange = false;
+    // An area whose five lists come out as they were keeps the Changed mark it had and is not
+    // counted (the batch tool); off, every area the operation stores is marked changed, as the
+    // dialog does.
+    bool SameListsStayUnchanged = false;
 };
 
 inline constexpr size_t ItemPassive = 0;

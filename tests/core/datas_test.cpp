@@ -1,6 +1,7 @@
 #include "areas/datas.h"
 #include "edits/flags.h"
 #include "edits/links.h"
+#include "platform/parallel.h"
 #include "settings/settings.h"
 
 #include <functional>
@@ -661,4 +662,60 @@ TEST(TRareList, BehavesAsAListOfTexts) {
     EXPECT_TRUE(copy.empty());
     EXPECT_EQ(copy, TRareList());
     EXPECT_EQ(TRareList{}, TRareList(TStringList()));
+}
+
+// Many areas are compared on several threads: each area edited (or edited back) is told apart
+// as on one thread, wherever a thread's share of the areas begins.
+TEST(TValuesBefore, ManyAreasOnSeveralThreadsAsOnOne) {
+    const size_t threadsBefore = WorkThreads();
+    std::vector<uint8_t> changedOnOne;
+    for (size_t threads : {1, 3, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        SetWorkThreads(threads);
+        std::vector<TArea> areas(40000, FullArea());
+        std::vector<TArea*> rows;
+        std::vector<TArea*> kept;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            TArea& a = areas[i];
+            a.Marked = i % 7 != 3 ? 1 : 0;
+            a.Changed = i % 11 == 5 ? 1 : 0;
+            a.Links.resize(i % 5);
+            rows.push_back(&a);
+            if (a.Marked && !a.Changed) {
+                kept.push_back(&a);
+            }
+        }
+        TValuesBefore before(LinkEditValues, rows);
+        ASSERT_EQ(before.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_EQ(&before.Area(i), kept[i]) << "entry " << i;
+        }
+        for (size_t i = 0; i < areas.size(); ++i) {
+            TArea& a = areas[i];
+            a.Changed = 1;
+            if (i % 3 == 0) {
+                a.Links.push_back("2:5020/" + std::to_string(i % 100));
+            } else if (i % 3 == 1 && !a.Links.empty()) {
+                a.Links.back() = "2:5020/9999"; // the last word of a list
+            } else if (!a.Update.empty()) {
+                a.Update.push_back(a.Update.back()); // edited back below
+                a.Update.pop_back();
+            }
+        }
+        size_t same = 0;
+        for (TArea* a : kept) {
+            const size_t i = static_cast<size_t>(a - areas.data());
+            same += i % 3 == 2 || (i % 3 == 1 && i % 5 == 0) ? 1 : 0;
+        }
+        EXPECT_EQ(before.RestoreUnchanged(), same);
+        std::vector<uint8_t> changed;
+        for (const TArea& a : areas) {
+            changed.push_back(a.Changed);
+        }
+        if (changedOnOne.empty()) {
+            changedOnOne = changed;
+        }
+        EXPECT_EQ(changed, changedOnOne);
+    }
+    SetWorkThreads(threadsBefore);
 }

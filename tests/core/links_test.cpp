@@ -3,6 +3,7 @@
 #include "areas/views.h"
 #include "config/squish.h"
 #include "config/squishsave.h"
+#include "platform/parallel.h"
 #include "platform/wildcard.h"
 #include "settings/settings.h"
 #include "testutil.h"
@@ -350,6 +351,64 @@ TEST_F(GroupLinksTest, ChangeStatusAllGrayedMarksMatchingAreasChanged) {
     EXPECT_THAT(Area(0).Links, ElementsAre("2:460/10", "2:5020/1"));
     // The status list now follows the link order.
     EXPECT_THAT(Area(0).ReadOnly, ElementsAre("2:460/10", "2:5020/1"));
+}
+
+// Asked to (the batch tool), an area whose lists come out as they were keeps the Changed mark
+// it had and is not counted; one the operation really changes is changed as ever.
+TEST_F(GroupLinksTest, SameListsStayUnchangedWhereAsked) {
+    struct TCase {
+        const char* Name;
+        TGroupLinkOp Op;
+        const char* Text;
+        std::array<TCheckState, 4> Items;
+        uint8_t AChangedBefore;
+        std::array<uint8_t, 3> Changed; // areas A, B, C after
+        size_t Touched;
+    };
+    const TCase cases[] = {
+        {"all items grayed", TGroupLinkOp::ChangeStatus, "2:460/10", {G, G, G, G}, 0, {0, 0, 0}, 0},
+        {"read-only set where it is",
+         TGroupLinkOp::ChangeStatus,
+         "2:460/10",
+         {G, C, G, G},
+         0,
+         {0, 1, 0},
+         1},
+        {"a link added", TGroupLinkOp::Add, "2:460/1", {G, G, G, G}, 0, {1, 1, 0}, 2},
+        {"an area changed before stays changed",
+         TGroupLinkOp::ChangeStatus,
+         "2:460/10",
+         {G, G, G, G},
+         1,
+         {1, 0, 0},
+         1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        d = Datas();
+        SetUp();
+        // The lists in the order the operation stores them: a store gives them back as they
+        // are.
+        Area(0).Links = {"2:460/10", "2:5020/1"};
+        Area(0).Changed = c.AChangedBefore;
+        const TArea a = Area(0);
+        TGroupLinkParams p;
+        p.Op = c.Op;
+        p.Text = c.Text;
+        p.Items = c.Items;
+        p.SameListsStayUnchanged = true;
+        const TEditResult r = ApplyGroupLinks(d, settings, p);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r.Touched, c.Touched);
+        for (int i : {0, 1, 2}) {
+            EXPECT_EQ(Area(i).Changed, c.Changed[static_cast<size_t>(i)]) << "area " << i;
+        }
+        if (c.Op == TGroupLinkOp::ChangeStatus) {
+            EXPECT_EQ(NodeTexts(Area(0).Links), NodeTexts(a.Links));
+            EXPECT_EQ(NodeTexts(Area(0).ReadOnly), NodeTexts(a.ReadOnly));
+        }
+        ExpectHiddenUntouched();
+    }
 }
 
 TEST_F(GroupLinksTest, EmptyTextIsRefused) {
@@ -883,4 +942,140 @@ TEST(GroupLinks, WordHandlesGiveWhatTheTextFunctionsGive) {
 
 TEST(GroupLinks, MarkChangesAndAddsInFullGiveWhatTheTextFunctionsGive) {
     CompareGroupOpsOnRandomAreas(23, true);
+}
+
+namespace {
+
+// What a group operation left: every list of every area as texts and as handles, the changed
+// marks, the count it gave, and the handle the next new word gets.
+struct TGroupOutcome {
+    std::vector<std::vector<std::string>> Texts;
+    std::vector<std::vector<uint32_t>> Handles;
+    std::vector<uint8_t> Changed;
+    size_t Touched = 0;
+    uint32_t NextHandle = 0;
+    uint32_t NextHandleBefore = 0; // before the operation
+};
+
+struct TManyAreasCase {
+    const char* Name;
+    TGroupLinkOp Op;
+    const char* Text;
+    std::array<TCheckState, 4> Items; // passive, read-only, update, seen-by
+    bool Parma;
+    uint32_t OwnAkaOneIn; // areas with an AKA no other area has: their short words' full
+                          // forms are words the table does not hold yet
+    bool SameListsStayUnchanged = false;
+};
+
+// The operation on 6,000 areas drawn from seed, on a table of words emptied first, so that
+// two runs start from the same handles.
+TGroupOutcome RunOnManyAreas(const TManyAreasCase& c, uint32_t seed, size_t threads) {
+    auto next = [&](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto pick = [&](const auto& table) { return std::string(table[next(std::size(table))]); };
+    auto list = [&](size_t most) {
+        TStringList out(next(static_cast<uint32_t>(most) + 1));
+        for (std::string& w : out) {
+            w = pick(GroupWords);
+        }
+        return out;
+    };
+    ForgetNodeWords();
+    const size_t threadsBefore = WorkThreads();
+    SetWorkThreads(threads);
+    TGroupOutcome out;
+    {
+        Datas d;
+        TSettings settings;
+        settings.Config.ParmaTosserCompatible = c.Parma;
+        d.MainAddress = "2:5020/1";
+        for (int i = 0; i < 6000; ++i) {
+            d.AreaList.push_back(std::make_unique<TArea>());
+            TArea& a = *d.AreaList.back();
+            a.Name = "A" + std::to_string(i);
+            a.Flags.Aka = next(c.OwnAkaOneIn) == 0 ? "2:" + std::to_string(8000 + i) + "/1"
+                                                   : pick(GroupPrimaries);
+            a.Links = list(8);
+            a.Passive = list(2);
+            a.ReadOnly = list(2);
+            a.Update = list(1);
+            a.SeenBy = list(1);
+            if (!a.Links.empty() && next(2) == 0) {
+                a.ReadOnly.push_back(a.Links[next(static_cast<uint32_t>(a.Links.size()))]);
+            }
+            a.Marked = next(12) != 0;
+            d.ViewList.push_back(&a);
+        }
+        TGroupLinkParams p;
+        p.Op = c.Op;
+        p.Text = c.Text;
+        p.Items = c.Items;
+        p.SameListsStayUnchanged = c.SameListsStayUnchanged;
+        out.NextHandleBefore = TNodeWord("a word past the areas").Handle() + 1;
+        const TEditResult result = ApplyGroupLinks(d, settings, p);
+        EXPECT_TRUE(result.Ok()) << result.Error;
+        out.Touched = result.Touched;
+        out.NextHandle = TNodeWord("a word past the operation").Handle();
+        for (const auto& area : d.AreaList) {
+            for (const TNodeList* l :
+                 {&area->Links, &area->Passive, &area->ReadOnly, &area->Update, &area->SeenBy}) {
+                out.Texts.push_back(NodeTexts(*l));
+                out.Handles.emplace_back();
+                for (TNodeWord w : *l) {
+                    out.Handles.back().push_back(w.Handle());
+                }
+            }
+            out.Changed.push_back(area->Changed);
+        }
+    }
+    SetWorkThreads(threadsBefore);
+    ForgetNodeWords();
+    return out;
+}
+
+} // namespace
+
+// On thousands of areas the operation runs on several threads, each area on one; an area that
+// needs a word the table does not hold yet is done after the others, in its order. Every list
+// and every handle (which words were entered, and in what order) is what one thread gives.
+TEST(GroupLinks, ManyAreasOnSeveralThreadsAsOnOne) {
+    const TManyAreasCase cases[] = {
+        {"add in full", TGroupLinkOp::Add, "2:9999/1", {G, C, G, G}, false, 40},
+        {"add short, passive", TGroupLinkOp::Add, "1", {C, G, C, G}, true, 8},
+        {"add short, most areas need words", TGroupLinkOp::Add, ".7", {U, C, G, G}, false, 1},
+        {"delete", TGroupLinkOp::Delete, "*/1*", {G, G, G, G}, true, 20},
+        {"marks", TGroupLinkOp::ChangeStatus, "2:5020/*", {G, C, U, G}, false, 40},
+        {"marks, same lists unchanged",
+         TGroupLinkOp::ChangeStatus,
+         "*",
+         {G, C, G, G},
+         false,
+         6,
+         true},
+        {"add, same lists unchanged", TGroupLinkOp::Add, "5020/1", {G, G, G, G}, true, 6, true},
+        {"to passive", TGroupLinkOp::ChangeStatus, "*", {C, G, G, C}, true, 3},
+        {"to active", TGroupLinkOp::ChangeStatus, "*.*", {U, U, G, G}, false, 5},
+    };
+    for (const TManyAreasCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TGroupOutcome one = RunOnManyAreas(c, 77, 1);
+        // The case is one where words are entered (the second pass ran on several threads).
+        EXPECT_GT(one.NextHandle, one.NextHandleBefore);
+        EXPECT_GT(one.Touched, 0u);
+        for (size_t threads : {2, 5}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const TGroupOutcome many = RunOnManyAreas(c, 77, threads);
+            EXPECT_EQ(many.Touched, one.Touched);
+            EXPECT_EQ(many.Changed, one.Changed);
+            EXPECT_EQ(many.NextHandle, one.NextHandle);
+            ASSERT_EQ(many.Texts.size(), one.Texts.size());
+            for (size_t i = 0; i < one.Texts.size(); ++i) {
+                ASSERT_EQ(many.Texts[i], one.Texts[i]) << "list " << i;
+                ASSERT_EQ(many.Handles[i], one.Handles[i]) << "list " << i;
+            }
+        }
+    }
 }

@@ -165,3 +165,51 @@ TEST(SharedNodeWords, ThreadsEnteringTheSameWordsGetTheSameHandles) {
 }
 
 } // namespace
+
+// Frozen, the table is read from several threads at once and enters nothing: a word held is
+// found, a new text is refused (TNodeWordMissing) and left out, so that once the table thaws
+// it gets the handle it would have had without the refusals.
+TEST(FrozenNodeWords, FindsHeldWordsAndEntersNone) {
+    std::vector<TNodeWord> held;
+    for (int i = 0; i < 3000; ++i) {
+        held.emplace_back("2:7400/" + std::to_string(i));
+    }
+    const uint32_t last = TNodeWord("2:7401/frozen probe").Handle();
+    constexpr size_t threadCount = 5;
+    std::vector<size_t> found(threadCount), refused(threadCount);
+    {
+        const TFrozenNodeWords frozen;
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 6000; ++i) {
+                    const std::string text = "2:7400/" + std::to_string((i * 7 + t) % 6000);
+                    try {
+                        const TNodeWord w(text);
+                        found[t] += w.str() == text && w == held[(i * 7 + t) % 6000] ? 1 : 0;
+                    } catch (const TNodeWordMissing&) {
+                        ++refused[t];
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_THROW(TNodeWord("2:7402/1"), TNodeWordMissing);
+        EXPECT_EQ(TNodeWord(""), TNodeWord()); // the empty word is no entry
+        {
+            // Shared inside frozen stays frozen.
+            const TSharedNodeWords shared;
+            EXPECT_THROW(TNodeWord("2:7402/2"), TNodeWordMissing);
+        }
+    }
+    for (size_t t = 0; t < threadCount; ++t) {
+        EXPECT_EQ(found[t], 3000u);
+        EXPECT_EQ(refused[t], 3000u);
+    }
+    // Thawed: the refused texts were never entered.
+    EXPECT_EQ(TNodeWord("2:7402/1").Handle(), last + 1);
+    EXPECT_EQ(TNodeWord("2:7400/5999").Handle(), last + 2);
+    EXPECT_EQ(TNodeWord("2:7400/17"), held[17]);
+}
