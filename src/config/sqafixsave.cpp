@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -296,6 +297,23 @@ std::string SqaFixStatementProblem(const TArea& area, const TCodePages& codePage
 
 namespace {
 
+// An array of n values left as allocated: each is written before it is read, on the thread
+// that fills its part, so that no thread clears the memory first.
+template <typename T> class TFilledArray {
+public:
+    void Allocate(size_t n) {
+        Values.reset(new T[n]);
+        Count = n;
+    }
+    size_t size() const { return Count; }
+    T& operator[](size_t i) { return Values[i]; }
+    const T& operator[](size_t i) const { return Values[i]; }
+
+private:
+    std::unique_ptr<T[]> Values;
+    size_t Count = 0;
+};
+
 struct TSqaFixRun {
     TSavePreview Preview;
     std::vector<const TArea*> Refused;
@@ -387,37 +405,24 @@ public:
           CodePages(settings.OemCodePage, settings.AnsiCodePage), Tables(CodePages),
           Cfg(settings.Config.SqaFixConfig, 1, settings.Config.AddBackupExtension ? 0 : 1,
               settings.Config.BackupExtension, ops),
-          ByTag(d.AreaList.size(), TKeyOfArea{&d}) {
+          ByTag(d.AreaList.size(), TKeyOfArea{&Tags}) {
         Cfg.CommentChars = "%;";
         Cfg.KeepQuotes = true; // include names are recognised as the reader recognises them
         Cfg.Preview = preview;
         const size_t n = d.AreaList.size();
         Entries.resize(n);
-        First.assign(n, 0);
-        const bool ahead = WorkThreads() > 1;
-        if (ahead) {
-            Ahead.reserve(n); // address space only: a vector grown step by step touches more
-        }
-        for (size_t i = 0; i < n; ++i) {
-            // The first area of each tag.
-            const TArea* area = d.AreaList[i].get();
-            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i)) == i;
-            First[i] = isNew ? 1 : 0;
-            if (area->SqaFixPending) {
-                NewAreas.push_back(area);
-            }
-            if (ahead && isNew && area->Changed && area->HasSqaFixStatement) {
-                Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
-                Ahead.push_back(area);
-            }
-        }
-        // The statements of a deleted area's tag go with it, unless an area of that tag is
-        // left, to which they then apply.
-        for (const auto& area : d.DeletedAreas) {
-            if (area->SqaFixPending && ByTag.Find(area->Name) == TAreaIndex::None) {
-                DeletedTags.insert(area->Name);
-            }
-        }
+        Facts.Allocate(n);
+        // What the pass asks of each area, its tag and the tag's hash, taken on the other
+        // threads while the pass reads the lines before the first statement (the include file
+        // that holds the statements is read then): on a large node each record is a trip to
+        // memory, which the threads make side by side. The pass and the index then read the
+        // tags one after the other from the copies.
+        Hashes.Allocate(n);
+        Tags.Ends.Allocate(n);
+        Tags.Texts.resize((n + TTagColumn::ChunkAreas - 1) / TTagColumn::ChunkAreas);
+        SharedWhileAhead.emplace();
+        FactsBuild = std::make_unique<TBackgroundRanges>(
+            Tags.Texts.size(), 1, [this](size_t begin, size_t end) { TakeFacts(begin, end); });
         // A new area's statement goes at the end of the main configuration (or, where a
         // statement of its tag stands already, in its place).
         Cfg.AtFileEnd = [this] {
@@ -426,7 +431,79 @@ public:
                 AppendNewAreas();
             }
         };
-        BuildAhead();
+    }
+
+    // The facts, tags and hashes of the areas of chunks [begin, end) of the tag column.
+    void TakeFacts(size_t begin, size_t end) {
+        const size_t n = D.AreaList.size();
+        for (size_t c = begin; c < end; ++c) {
+            const size_t first = c * TTagColumn::ChunkAreas;
+            const size_t last = std::min(n, first + TTagColumn::ChunkAreas);
+            std::string& text = Tags.Texts[c];
+            text.reserve((last - first) * 16);
+            for (size_t i = first; i < last; ++i) {
+                if (i + 4 < last) {
+                    __builtin_prefetch(D.AreaList[i + 4].get());
+                }
+                const TArea& area = *D.AreaList[i];
+                text += area.Name;
+                Tags.Ends[i] = static_cast<uint32_t>(text.size());
+                Hashes[i] = TAreaIndex::HashOf(area.Name);
+                Facts[i] = static_cast<uint8_t>(
+                    (area.Changed ? IsChanged : 0) | (area.HasSqaFixStatement ? HasStatement : 0) |
+                    (area.SqaFixPending ? IsPending : 0) |
+                    (area.ParmaPassive.empty() ? 0 : HasParmaPassive) |
+                    (!area.Name.empty() && PlainSqaFixWord(area.Name) ? PlainTag : 0));
+            }
+        }
+    }
+
+    // Once, before the first statement is looked at (or a new area's is written): the facts
+    // taken, the statements built ahead started, the index of the areas by tag built.
+    void Index() {
+        if (Indexed) {
+            return;
+        }
+        Indexed = true;
+        FactsBuild->Wait();
+        const size_t n = D.AreaList.size();
+        // The statements of the changed areas that stand in the set are built on the other
+        // threads while the index is built and the pass goes on (see StartNextBatch).
+        if (WorkThreads() > 1) {
+            Ahead.reserve(n); // address space only: a vector grown step by step touches more
+            for (size_t i = 0; i < n; ++i) {
+                if ((Facts[i] & (IsChanged | HasStatement)) == (IsChanged | HasStatement)) {
+                    Entries[i].Ahead = static_cast<uint32_t>(Ahead.size());
+                    Ahead.push_back(D.AreaList[i].get());
+                }
+            }
+            Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
+            StartNextBatch();
+        }
+        // The first area of each tag, the index's slots asked for a few areas ahead.
+        constexpr size_t SlotsAhead = 8;
+        for (size_t i = 0; i < std::min(n, SlotsAhead); ++i) {
+            ByTag.Prefetch(Hashes[i]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (i + SlotsAhead < n) {
+                ByTag.Prefetch(Hashes[i + SlotsAhead]);
+            }
+            const bool isNew = ByTag.Enter(static_cast<uint32_t>(i), Hashes[i]) == i;
+            uint8_t& facts = Facts[i];
+            facts = static_cast<uint8_t>(facts | (isNew ? FirstOfTag : 0));
+            if ((facts & IsPending) != 0) {
+                NewAreas.push_back(D.AreaList[i].get());
+            }
+        }
+        Hashes = TFilledArray<uint32_t>();
+        // The statements of a deleted area's tag go with it, unless an area of that tag is
+        // left, to which they then apply.
+        for (const auto& area : D.DeletedAreas) {
+            if (area->SqaFixPending && ByTag.Find(area->Name) == TAreaIndex::None) {
+                DeletedTags.insert(area->Name);
+            }
+        }
     }
 
     TSqaFixRun Run() {
@@ -437,6 +514,10 @@ public:
             // to the line's trailing comment. Most lines begin with two plain words, read as
             // they stand; the others are split.
             if (ShortPaths) {
+                if (Indexed && StatementOfNext(line)) {
+                    WriteStatementOf(static_cast<uint32_t>(Next), Tags.Of(Next));
+                    continue;
+                }
                 if (const std::optional<THead> head = PlainHead(line)) {
                     if (head->EchoArea) {
                         WriteSqaFixStatement(head->Tag);
@@ -457,6 +538,7 @@ public:
                 Cfg.CopyLine();
             }
         }
+        Index();
         for (const TArea* area : NewAreas) {
             if (MarksOf(area).Written) {
                 Result.Done.push_back(area);
@@ -481,23 +563,26 @@ private:
     uint32_t FirstOf(std::string_view tag) const { return ByTag.Find(tag); }
 
     // The same for the tag of a statement met in the pass. The statements mostly follow the
-    // areas' order: the area after the one found last is looked at first (when it is the
-    // first of its tag), the index only when it is not the one.
+    // areas' order: the next area after the one found last that is the first of its tag and
+    // had a statement when read (of the next few) is looked at first, the index only when it
+    // is not the one.
     uint32_t FirstOfStatement(std::string_view tag) {
-        uint32_t found = None;
-        if (ShortPaths && Next < First.size() && First[Next] != 0 &&
-            TSameTag()(D.AreaList[Next]->Name, tag)) {
-            found = static_cast<uint32_t>(Next);
-        } else {
-            found = FirstOf(tag);
+        if (ShortPaths && Next < Facts.size() && (Facts[Next] & FirstOfTag) != 0 &&
+            TSameTag()(Tags.Of(Next), tag)) {
+            return static_cast<uint32_t>(Next);
         }
-        if (found != None) {
-            Next = size_t{found} + 1;
-            if (Next < First.size()) {
-                __builtin_prefetch(D.AreaList[Next].get());
-            }
+        return FirstOf(tag);
+    }
+
+    // The guess of the next statement's area after a statement of the area at found.
+    void Advance(uint32_t found) {
+        constexpr uint8_t Expected = FirstOfTag | HasStatement;
+        constexpr size_t Steps = 8; // a statement far on is left to the index
+        Next = size_t{found} + 1;
+        for (size_t step = 0;
+             step < Steps && Next < Facts.size() && (Facts[Next] & Expected) != Expected; ++step) {
+            ++Next;
         }
-        return found;
     }
 
     TMarks& MarksOf(const TArea* area) {
@@ -509,6 +594,7 @@ private:
     }
 
     void AppendNewAreas() {
+        Index();
         for (const TArea* area : NewAreas) {
             TMarks& marks = MarksOf(area);
             if (marks.Written || marks.Refused) {
@@ -528,24 +614,60 @@ private:
 
     // One EchoArea line, of the tag given (empty when the line has none).
     void WriteSqaFixStatement(std::string_view tag) {
-        const uint32_t first = FirstOfStatement(tag);
+        Index();
+        WriteStatementOf(FirstOfStatement(tag), tag);
+    }
+
+    // Whether line is, as PlainHead reads it, an EchoArea statement of the tag of the area
+    // guessed next (FirstOfStatement), in the form most lines have: the keyword first on the
+    // line, then blanks and the tag as the area holds it, a plain word. False for any other
+    // line, which may be one all the same.
+    bool StatementOfNext(std::string_view line) const {
+        if (Next >= Facts.size() ||
+            (Facts[Next] & (FirstOfTag | PlainTag)) != (FirstOfTag | PlainTag) || line.size() < 9 ||
+            !IsEchoAreaKeyword(line.substr(0, 8))) {
+            return false;
+        }
+        size_t i = 8;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        const std::string_view tag = Tags.Of(Next);
+        return i > 8 && line.size() - i >= tag.size() &&
+               std::memcmp(line.data() + i, tag.data(), tag.size()) == 0 &&
+               (line.size() - i == tag.size() || line[i + tag.size()] == ' ' ||
+                line[i + tag.size()] == '\t');
+    }
+
+    // One EchoArea line of tag, whose first area is first (None when no area has it).
+    void WriteStatementOf(uint32_t first, std::string_view tag) {
+        Index();
+        if (first != None) {
+            Advance(first);
+        }
         if (first == None && DeletedTags.count(tag) != 0) {
             return; // the statement of a deleted area
         }
-        const TArea* area = first == None ? nullptr : D.AreaList[first].get();
-        if (!area || !area->Changed || Entries[first].Marks.Refused) {
+        if (first == None || (Facts[first] & IsChanged) == 0 || Entries[first].Marks.Refused) {
             Cfg.CopyLine();
             return;
         }
+        const TArea* area = D.AreaList[first].get();
         TTagEntry& entry = Entries[first];
         TMarks& marks = entry.Marks;
         if (marks.Written) {
             return; // the area's statement stands at the first of its statements
         }
         std::string problem;
-        bool built =
-            entry.Ahead != None ? TakeAhead(entry.Ahead, problem) : BuildStatement(*area, problem);
-        if (built && SquishKeepsPassiveWords(*area)) {
+        std::string_view statement;
+        bool built = false;
+        if (entry.Ahead != None) {
+            built = TakeAhead(entry.Ahead, statement, problem);
+        } else {
+            built = BuildStatement(*area, problem);
+            statement = Statement;
+        }
+        if (built && (Facts[first] & HasParmaPassive) != 0 && SquishKeepsPassiveWords(*area)) {
             built = false;
             problem = "its Squish statement stays as it stood, with the \"-y\" words whose "
                       "passive links this statement would name a second time";
@@ -558,43 +680,64 @@ private:
             Cfg.CopyLine();
             return;
         }
-        Cfg.WriteLine(Statement);
+        Cfg.WriteLine(statement);
         marks.Written = true;
     }
 
-    // The statements of the changed areas that have statements in the set are built before the
-    // pass, spread over the threads (each from its area's record and the code pages alone);
-    // the pass copies each in where it writes it. A changed area met otherwise (its statement
-    // appended, or in the set though none was read into it) is built by the pass.
-    void BuildAhead() {
-        if (Ahead.empty()) {
-            return;
-        }
-        Chunks.resize((Ahead.size() + ChunkSize - 1) / ChunkSize);
-        const TSharedNodeWords shared;
-        ParallelRanges(Chunks.size(), 1, [&](size_t begin, size_t end) {
-            std::string problem;
-            for (size_t c = begin; c < end; ++c) {
-                TAheadChunk& chunk = Chunks[c];
-                const size_t last = std::min(Ahead.size(), (c + 1) * ChunkSize);
-                // Room for the chunk's statements at once: a buffer grown step by step would
-                // leave the memory of each step touched.
-                size_t room = 0;
-                for (size_t i = c * ChunkSize; i < last; ++i) {
-                    room += StatementRoom(*Ahead[i]);
-                }
-                chunk.Text.reserve(room);
-                chunk.Ends.reserve(last - c * ChunkSize);
-                for (size_t i = c * ChunkSize; i < last; ++i) {
-                    // Each statement is built in place, after the one before.
-                    if (!AppendSqaFixStatement(*Ahead[i], CodePages, Tables, chunk.Text, problem)) {
-                        chunk.Problems.emplace_back(static_cast<uint32_t>(i - c * ChunkSize),
-                                                    std::move(problem));
-                    }
-                    chunk.Ends.push_back(static_cast<uint32_t>(chunk.Text.size()));
-                }
+    // The statements of the changed areas that have statements in the set are built on the
+    // other threads (each from its area's record and the code pages alone), a batch of chunks
+    // at a time: the next batch while the pass copies in the statements of the one before. A
+    // changed area met otherwise (its statement appended, or in the set though none was read
+    // into it) is built by the pass; a statement built for an area that is not the first of
+    // its tag is not used.
+    void StartNextBatch() {
+        if (Building < Chunks.size()) {
+            if (!SharedWhileAhead) {
+                SharedWhileAhead.emplace();
             }
-        });
+            // Each batch twice the one before, which the pass copies in while it is built:
+            // the first comes soon, the threads are started a few times only.
+            const size_t begin = Building;
+            const size_t end = std::min(Chunks.size(), begin + std::max<size_t>(begin, 64));
+            Building = end;
+            NextBuild = std::make_unique<TBackgroundRanges>(
+                end - begin, 1,
+                [this, begin](size_t b, size_t e) { BuildChunks(begin + b, begin + e); });
+        }
+    }
+
+    // Builds the statements of chunks [begin, end).
+    void BuildChunks(size_t begin, size_t end) {
+        std::string problem;
+        for (size_t c = begin; c < end; ++c) {
+            TAheadChunk& chunk = Chunks[c];
+            const size_t last = std::min(Ahead.size(), (c + 1) * ChunkSize);
+            // Room for the chunk's statements at once: a buffer grown step by step would
+            // leave the memory of each step touched.
+            size_t room = 0;
+            for (size_t i = c * ChunkSize; i < last; ++i) {
+                room += StatementRoom(*Ahead[i]);
+            }
+            chunk.Text.reserve(room);
+            chunk.Ends.reserve(last - c * ChunkSize);
+            for (size_t i = c * ChunkSize; i < last; ++i) {
+                // Each statement is built in place, after the one before.
+                if (!AppendSqaFixStatement(*Ahead[i], CodePages, Tables, chunk.Text, problem)) {
+                    chunk.Problems.emplace_back(static_cast<uint32_t>(i - c * ChunkSize),
+                                                std::move(problem));
+                }
+                chunk.Ends.push_back(static_cast<uint32_t>(chunk.Text.size()));
+            }
+        }
+    }
+
+    // Chunk c built: the batches up to it waited for (each wait starting the next batch).
+    void WaitForChunk(size_t c) {
+        while (c >= Built) {
+            NextBuild->Wait();
+            Built = Building;
+            StartNextBatch();
+        }
     }
 
     // The statement of area built into Statement, or false with problem set.
@@ -603,8 +746,10 @@ private:
         return AppendSqaFixStatement(area, CodePages, Tables, Statement, problem);
     }
 
-    // The statement built ahead at place i: into Statement, or false with problem set.
-    bool TakeAhead(uint32_t i, std::string& problem) {
+    // The statement built ahead at place i, viewed where it was built, or false with problem
+    // set.
+    bool TakeAhead(uint32_t i, std::string_view& statement, std::string& problem) {
+        WaitForChunk(i / ChunkSize);
         const TAheadChunk& chunk = Chunks[i / ChunkSize];
         const size_t j = i % ChunkSize;
         const auto refused = std::lower_bound(
@@ -615,7 +760,11 @@ private:
             return false;
         }
         const size_t start = j == 0 ? 0 : chunk.Ends[j - 1];
-        Statement.assign(chunk.Text, start, chunk.Ends[j] - start);
+        statement = std::string_view(chunk.Text).substr(start, chunk.Ends[j] - start);
+        // The statements further on, built on another core, asked for ahead of their turn.
+        if (chunk.Ends[j] + 256 < chunk.Text.size()) {
+            __builtin_prefetch(chunk.Text.data() + chunk.Ends[j] + 256);
+        }
         return true;
     }
 
@@ -647,17 +796,38 @@ private:
     const TCodePages CodePages;
     const TDescTables Tables;
     TCfgFiles Cfg;
+    // The tags of the areas by position in AreaList, copied one after the other in chunks of
+    // ChunkAreas areas (each chunk filled by one thread).
+    struct TTagColumn {
+        static constexpr size_t ChunkAreas = 4096;
+        std::vector<std::string> Texts; // by chunk
+        TFilledArray<uint32_t> Ends;    // by area: where its tag ends in its chunk's text
+        std::string_view Of(size_t i) const {
+            const size_t start = i % ChunkAreas == 0 ? 0 : Ends[i - 1];
+            return std::string_view(Texts[i / ChunkAreas]).substr(start, Ends[i] - start);
+        }
+    };
+    TTagColumn Tags;
     // The areas by tag (SameTag): the position in AreaList of the first area of each tag, and
     // by it the tag's entry.
     struct TKeyOfArea {
-        const Datas* D;
-        std::string_view operator()(uint32_t i) const { return D->AreaList[i]->Name; }
+        const TTagColumn* Tags;
+        std::string_view operator()(uint32_t i) const { return Tags->Of(i); }
     };
     using TAreaIndex = TTagIndex<TKeyOfArea, TTagHash, TSameTag>;
     TAreaIndex ByTag;
     std::vector<TTagEntry> Entries;
-    std::vector<uint8_t> First; // by position in AreaList: 1 for the first area of its tag
-    size_t Next = 0;            // the area after the one whose statement was met last
+    // By position in AreaList: what the pass asks of each area, without a look at its record.
+    enum : uint8_t {
+        FirstOfTag = 1,       // the first area of its tag
+        IsChanged = 2,        // Changed
+        HasStatement = 4,     // HasSqaFixStatement
+        IsPending = 8,        // SqaFixPending
+        HasParmaPassive = 16, // ParmaPassive not empty
+        PlainTag = 32         // the tag is one plain word (PlainSqaFixWord), not empty
+    };
+    TFilledArray<uint8_t> Facts;
+    size_t Next = 0; // the area after the one whose statement was met last
     // The marks of a new area that is not the first of its tag (its statement is appended).
     std::unordered_map<const TArea*, TMarks> OtherMarks;
     std::unordered_set<std::string_view, TTagHash, TTagEqual> DeletedTags;
@@ -665,6 +835,14 @@ private:
     std::string Statement;              // the one being built, kept for the next
     std::vector<const TArea*> Ahead;    // the areas whose statements are built ahead
     std::vector<TAheadChunk> Chunks;    // their statements
+    size_t Built = 0;                   // chunks [0, Built) are built
+    size_t Building = 0;                // chunks [Built, Building) are being built
+    // Held while the facts are taken or a batch is built (the threads end before it goes).
+    std::optional<TSharedNodeWords> SharedWhileAhead;
+    std::unique_ptr<TBackgroundRanges> NextBuild;
+    TFilledArray<uint32_t> Hashes; // by position in AreaList, until the index is built
+    std::unique_ptr<TBackgroundRanges> FactsBuild;
+    bool Indexed = false;
     bool MainEnded = false;
     TSqaFixRun Result;
 };

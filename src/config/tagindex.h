@@ -37,15 +37,16 @@ public:
     // Enters position (its tag keyOf(position)) unless a position of an equal tag is entered:
     // the position held for the tag, position itself when it is new.
     uint32_t Enter(uint32_t position) { return Enter(position, HashOf(KeyOf(position))); }
+    // The tag of position is looked at only where a slot holds the same hash: a position whose
+    // hash is known enters without a look at its record.
     uint32_t Enter(uint32_t position, uint32_t hash) {
-        const std::string_view key = KeyOf(position);
         for (size_t i = hash & Mask;; i = (i + 1) & Mask) {
             TSlot& slot = Slots[i];
             if (slot.Position == None) {
                 slot = TSlot{hash, position};
                 return position;
             }
-            if (slot.Hash == hash && TEqual()(KeyOf(slot.Position), key)) {
+            if (slot.Hash == hash && TEqual()(KeyOf(slot.Position), KeyOf(position))) {
                 return slot.Position;
             }
         }

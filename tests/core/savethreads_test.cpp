@@ -699,3 +699,66 @@ TEST(SaveOnThreads, SavesWriteTheSameOnOneThreadAndOnSeveral) {
 }
 
 } // namespace
+
+namespace {
+
+// The SqaFix statements of a drawn set anew, in the order of the table for the most part: now
+// and then an area without one, a tag in another letter case or with blanks and a tab before
+// it, a statement out of its place.
+std::string SqaFixInTableOrder(const Datas& d, std::mt19937& rng) {
+    std::string out = "; in the table's order\n";
+    std::string later;
+    for (const auto& area : d.AreaList) {
+        std::string tag = area->Name;
+        switch (rng() % 40) {
+        case 0:
+            continue; // no statement
+        case 1:
+            std::transform(tag.begin(), tag.end(), tag.begin(), ::tolower);
+            break;
+        case 2:
+            tag = " \t" + tag;
+            break;
+        case 3:
+            later += "EchoArea " + tag + " LATE\n";
+            continue;
+        default:
+            break;
+        }
+        out += "EchoArea " + tag + " " + Pick(rng, {"A", "B"}) +
+               Pick(rng, {"", " \"Area " + area->Name + "\""}) + " 2:5020/" +
+               std::to_string(rng() % 50) + "\n";
+    }
+    return out + later;
+}
+
+} // namespace
+
+// More changed areas than the SqaFix writer builds at once, their statements in the table's
+// order: the pass takes the batches built ahead as they come, and writes what it writes on one
+// thread and by the general path.
+TEST(SqaFixOnThreads, StatementsInTheTablesOrderOverSeveralBatches) {
+    std::mt19937 rng(20261225);
+    TDrawnSet set = DrawSet(rng, 12000, TAddressAt::First, true);
+    {
+        TDrawnNode drawn(set, false, 1024);
+        set.SqaFix = SqaFixInTableOrder(drawn.D, rng);
+    }
+    TDrawnNode node(set, false, 1024);
+    EditAtRandom(node, rng);
+    ExpectSameOnThreads(node.D, node.Settings, true);
+
+    const TThreadsKept kept;
+    SetWorkThreads(4);
+    const TShown fast(PreviewSqaFixConfig(node.D, node.Settings));
+    UseSqaFixShortPaths(false);
+    SetWorkThreads(1);
+    const TShown general(PreviewSqaFixConfig(node.D, node.Settings));
+    UseSqaFixShortPaths(true);
+    ASSERT_EQ(fast.Contents.size(), 1u);
+    ASSERT_EQ(general.Contents.size(), 1u);
+    EXPECT_EQ(fast.Contents[0], general.Contents[0]);
+    EXPECT_EQ(fast.Refusals, general.Refusals);
+    EXPECT_FALSE(general.Refusals.empty());
+    EXPECT_NE(general.Contents[0], set.SqaFix);
+}

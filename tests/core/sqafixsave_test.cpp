@@ -415,8 +415,10 @@ TEST(SqaFixSaveShortPaths, WriteWhatTheGeneralPathWrites) {
     settings.SqaFixPresent = true;
     std::string squish = "Address 2:5020/1\n";
     // "b" after "A": an area of B's tag (upper-cased as read) that is not the first of it.
-    for (const char* tag : {"B", "A", "b", "C", "E", "F%X", "G", "H", "I", "J", "K",
-                            "L", "M", "N", "O", "P", "Q",   "R", "S", "T", "U"}) {
+    // "W" has no statement; "V" is the start of "VW" and "Y" of "YZ".
+    for (const char* tag :
+         {"B", "A", "b", "C", "E", "F%X", "G", "H", "I", "J", "K",  "L", "M",  "N",
+          "O", "P", "Q", "R", "S", "T",   "V", "W", "X", "Y", "YZ", "Z", "VW", "U"}) {
         squish += std::string("EchoArea ") + tag + " /m/" + tag + " -$ 2:5020/2\n";
     }
     settings.Config.SquishConfig = dir.Write("squish.cfg", squish);
@@ -441,6 +443,15 @@ TEST(SqaFixSaveShortPaths, WriteWhatTheGeneralPathWrites) {
                                "EchoArea L G\r\nEchoArea M G\r\nEchoArea N G\r\nEchoArea O G\r\n"
                                "EchoArea P G\r\nEchoArea Q G\r\nEchoArea R G\r\nEchoArea S G\r\n"
                                "EchoArea T G \"\xC4\xC4 as read\"\r\nEchoArea U G\r\n"
+                               // The tag of the area guessed next at the start of a longer
+                               // word, or with a quote after it; blanks and tabs before the
+                               // tag; a keyword joined to it; a tag at the end of the line.
+                               "EchoAreaV G\r\n"
+                               "EchoArea VW G \"longer tag\"\r\n"
+                               "EchoArea V\"Q G \"quote after the tag\"\r\n"
+                               "EchoArea \t V\tG \"blanks and a tab\"\r\n"
+                               "EchoArea X\r\n"
+                               "EchoArea Y G\r\nEchoArea YZ G\r\nEchoArea Yz G\r\nEchoArea Z\tG\r\n"
                                "EchoArea A G \"second statement of A\"\r\n"
                                "EchoArea G G";
     settings.Config.SqaFixConfig = dir.Write("sqafix.cfg", sqafix);
@@ -487,6 +498,13 @@ TEST(SqaFixSaveShortPaths, WriteWhatTheGeneralPathWrites) {
         {"S", [](TArea& a) { a.Desc = "\"quoted\" after"; }},
         {"T", [](TArea& a) { a.Flags.KeepMsgs = 1; }}, // the description kept as read
         {"U", [](TArea& a) { a.Desc = "\"\xCF\xF0\"\n"; }},
+        {"V", [](TArea& a) { a.Desc = "V"; }},
+        {"VW", [](TArea& a) { a.Desc = "VW"; }},
+        {"W", [](TArea& a) { a.Desc = "W"; }},
+        {"X", [](TArea& a) { a.Desc = "X"; }},
+        {"Y", [](TArea& a) { a.Desc = "Y"; }},
+        {"YZ", [](TArea& a) { a.Desc = "YZ"; }},
+        {"Z", [](TArea& a) { a.Desc = "Z"; }},
     };
     ASSERT_EQ(d.AreaList.at(2)->Name, "B");
     d.AreaList[2]->Changed = 1;
