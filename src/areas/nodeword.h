@@ -4,7 +4,8 @@
 // their handles, and a word's text stays where it is for the life of the program.
 //
 // The table of texts is shared by the whole program. The program reads and edits its areas on one
-// thread; work that reads areas on several at once holds a TSharedNodeWords while it runs.
+// thread; work that reads areas on several at once holds a TSharedNodeWords while it runs (or a
+// TFrozenNodeWords, under which no word is entered at all).
 #pragma once
 
 #include "areas/addrutil.h"
