@@ -700,6 +700,33 @@ TEST(GroupLinks, AnEditForgetsAHalfDoneSave) {
     }
 }
 
+// An edit that fails part way (here a word it may not enter) has changed the areas before the
+// failure: a save begun before is forgotten for them as after a whole edit.
+TEST(GroupLinks, AnEditThatFailsPartWayForgetsAHalfDoneSave) {
+    Datas d;
+    for (const char* link : {"2:5020/2", "5"}) {
+        d.AreaList.push_back(std::make_unique<TArea>());
+        TArea& a = *d.AreaList.back();
+        a.Name = link;
+        a.Flags.Aka = "2:7777/1";
+        a.Links = {link}; // the second: a short word whose full form no area holds
+        a.Marked = 1;
+        d.ViewList.push_back(&a);
+    }
+    d.SquishSaved = true;
+    TGroupLinkParams params;
+    params.Op = TGroupLinkOp::Add;
+    params.Text = "2:5020/3";
+    const TNodeWord added(params.Text);
+    {
+        const TFrozenNodeWords frozen;
+        EXPECT_THROW(ApplyGroupLinks(d, TSettings(), params), TNodeWordMissing);
+    }
+    EXPECT_EQ(d.AreaList[0]->Changed, 1);
+    EXPECT_EQ(NodeTexts(d.AreaList[0]->Links), (TStringList{"2:5020/2", "2:5020/3"}));
+    EXPECT_FALSE(d.SquishSaved);
+}
+
 namespace {
 
 // The group operations as the text functions of one area give them: BuildLinkRows, the match
