@@ -258,6 +258,45 @@ public:
         BeginLine(start);
     }
 
+    // The node words from at on, each with prefix and its blank, as AppendWord would append
+    // them one by one after a Fits(prefix.size() + its size) that holds, while take(its parts)
+    // holds and the buffer has room without growing. Where it stopped (end, or the first word
+    // not appended); last: the parts of the last word appended, or null.
+    template <typename TTake>
+    const TNodeWord* AppendRun(std::string_view prefix, const TNodeWord* at, const TNodeWord* end,
+                               TTake take, const TAddrWord*& last) {
+        // The state of the line in locals: the bytes written could alias the members.
+        size_t size = Size;
+        int words = Words;
+        const size_t headEnd = HeadEnd;
+        const size_t fitEnd = FitEnd;
+        const int wordLimit = WordLimit;
+        const size_t capacity = Capacity;
+        char* const text = Text.get();
+        last = nullptr;
+        for (; at != end; ++at) {
+            const TAddrWord& parts = at->Address();
+            if (!take(parts)) {
+                break;
+            }
+            const std::string_view word = at->view();
+            const size_t length = prefix.size() + word.size();
+            if (!(size == headEnd || (size + length < fitEnd && words < wordLimit)) ||
+                length + 1 > capacity - size) {
+                break;
+            }
+            char* p = Copy(text + size, prefix);
+            p = Copy(p, word);
+            *p = ' ';
+            size += length + 1;
+            ++words;
+            last = &parts;
+        }
+        Size = size;
+        Words = words;
+        return at;
+    }
+
     bool AtLineStart() const { return Size == HeadEnd; }
     bool IsContinuation() const { return !Ends.empty(); }
     size_t LineIndex() const { return Ends.size(); }
@@ -786,7 +825,27 @@ private:
     bool AppendStatusNodes(std::string_view prefix, const TNodeList& nodes) {
         const bool managerReads = prefix == "-x" || prefix == "-+";
         const bool shortPath = HeldLinkShortPath && !Config.ConvertFullAddressesToShort;
-        for (TNodeWord node : nodes) {
+        const TNodeWord* at = nodes.data();
+        const TNodeWord* const end = at + nodes.size();
+        while (at != end) {
+            // A run of nodes in their own full form on the area manager's line, as the first
+            // case below writes them one by one.
+            if (shortPath && Out.LineIndex() == ManagerLine) {
+                const TAddrWord* last = nullptr;
+                at = Out.AppendRun(
+                    prefix, at, end, [](const TAddrWord& parts) { return IsOwnFullForm(parts); },
+                    last);
+                if (last != nullptr) {
+                    if (managerReads) {
+                        Manager = TAddrRef{last->Zone, last->Net, last->Node};
+                    }
+                    StatusOnLine = true;
+                }
+                if (at == end) {
+                    break;
+                }
+            }
+            const TNodeWord node = *at++;
             // The node's parts and text, looked up once.
             const TAddrWord& parts = node.Address();
             const std::string_view text = node.view();
@@ -843,7 +902,26 @@ private:
         // HeldLinkCanFollow, known until a link takes another way: a link written by the
         // short way below leaves it true.
         bool follow = HeldLinkCanFollow();
-        for (TNodeWord node : Area.Links) {
+        const TNodeWord* at = Area.Links.data();
+        const TNodeWord* const end = at + Area.Links.size();
+        while (at != end) {
+            // A run of links in their own full form, as the first of the short cases below
+            // writes them one by one: each moves every reference to itself.
+            if (follow && readOnly.empty() && readOnlyFull.empty()) {
+                const TAddrWord* last = nullptr;
+                at = Out.AppendRun(
+                    {}, at, end, [](const TAddrWord& parts) { return IsOwnFullForm(parts); }, last);
+                if (last != nullptr) {
+                    meaning = TAddrRef{last->Zone, last->Net, last->Node};
+                    LineRef = meaning;
+                    Manager = meaning;
+                    LinkOnLine = true;
+                }
+                if (at == end) {
+                    break;
+                }
+            }
+            const TNodeWord node = *at++;
             if (!readOnly.empty() && readOnly.count(node) != 0) {
                 continue;
             }
