@@ -268,10 +268,18 @@ public:
         // The state of the line in locals: the bytes written could alias the members.
         size_t size = Size;
         int words = Words;
-        const size_t headEnd = HeadEnd;
-        const size_t fitEnd = FitEnd;
-        const int wordLimit = WordLimit;
         const size_t capacity = Capacity;
+        // A word of length fits while size + length stays below this (the room for it and
+        // its blank, and Fits away from the line's start), and the words below wordLimit.
+        const size_t lineBound = std::min(FitEnd, capacity);
+        const int lineWords = WordLimit;
+        size_t bound = lineBound;
+        int wordLimit = lineWords;
+        if (size == HeadEnd) {
+            // At the line's start the first word fits whatever its length: room is all.
+            bound = capacity;
+            wordLimit = INT_MAX;
+        }
         char* const text = Text.get();
         last = nullptr;
         for (; at != end; ++at) {
@@ -281,10 +289,11 @@ public:
             }
             const std::string_view word = at->view();
             const size_t length = prefix.size() + word.size();
-            if (!(size == headEnd || (size + length < fitEnd && words < wordLimit)) ||
-                length + 1 > capacity - size) {
+            if (size + length >= bound || words >= wordLimit) {
                 break;
             }
+            bound = lineBound;
+            wordLimit = lineWords;
             char* p = Copy(text + size, prefix);
             p = Copy(p, word);
             *p = ' ';
