@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -55,7 +57,7 @@ inline uint8_t CharClass(char c) {
 // Squish's parser takes at most 127 words a line.
 constexpr int MaxWordsPerLine = 127;
 
-const char* KeywordOf(uint8_t areaType) {
+std::string_view KeywordOf(uint8_t areaType) {
     switch (areaType) {
     case atNetArea:
         return "NetArea ";
@@ -132,6 +134,20 @@ bool SameAddress(const TWordForm& a, const TWordForm& b) {
 // True when word holds none of the characters that could make it anything but one plain word
 // of a statement: a blank, a tab, a double quote, a line break or a ';'.
 bool PlainWord(std::string_view word) {
+#if defined(__SSE2__)
+    // 16 bytes at a time while 16 are left, the rest one by one.
+    while (word.size() >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data()));
+        const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('"'), is(';'))),
+            _mm_or_si128(is('\r'), is('\n')));
+        if (_mm_movemask_epi8(any) != 0) {
+            return false;
+        }
+        word.remove_prefix(16);
+    }
+#endif
     for (char c : word) {
         if ((CharClass(c) & (BlankChar | QuoteChar | UnsafeChar)) != 0) {
             return false;
@@ -169,20 +185,20 @@ class TStatementLines {
 public:
     void Begin(std::string_view keyword, std::string_view tag, std::string_view path,
                int32_t limit) {
-        Head.assign(keyword);
-        Head.append(tag);
-        Head.append(tag.size() < 29 ? 29 - tag.size() : 0, ' ');
-        Head += ' ';
-        Head.append(path);
-        Head.append(path.size() < 19 ? 19 - path.size() : 0, ' ');
-        Head += ' ';
+        // The head is written once, as the first line's; a continuation line copies it.
+        const size_t tagPad = (tag.size() < 29 ? 29 - tag.size() : 0) + 1;
+        const size_t pathPad = (path.size() < 19 ? 19 - path.size() : 0) + 1;
+        HeadSize = keyword.size() + tag.size() + tagPad + path.size() + pathPad;
         Split = limit > 256;
         Limit = static_cast<size_t>(limit);
         Base = Size;
-        Put(Head);
-        LineStart = Base;
+        char* p = Copy(Room(HeadSize), keyword);
+        p = Copy(p, tag);
+        std::memset(p, ' ', tagPad);
+        p = Copy(p + tagPad, path);
+        std::memset(p, ' ', pathPad);
+        BeginLine(Base);
         Ends.clear();
-        Words = 3;
     }
 
     // The text holds no statement.
@@ -228,21 +244,69 @@ public:
 
     // Whether a node word of this length still fits on the current line.
     bool Fits(size_t length) const {
-        if (!Split || AtLineStart()) {
-            return true; // a new line would gain nothing
-        }
-        return LineSize() + length < Limit && Words < MaxWordsPerLine;
+        // At the start of a line a new line would gain nothing; without a limit every word
+        // fits (FitEnd and WordLimit out of reach).
+        return Size == HeadEnd || (Size + length < FitEnd && Words < WordLimit);
     }
 
     // The current line is ended and a continuation line begun with the head.
     void Break() {
         Ends.push_back(Size);
-        LineStart = Size;
-        Put(Head);
-        Words = 3;
+        const size_t start = Size;
+        char* at = Room(HeadSize); // first: it may move the text
+        std::memcpy(at, Text.get() + Base, HeadSize);
+        BeginLine(start);
     }
 
-    bool AtLineStart() const { return LineSize() == Head.size(); }
+    // The node words from at on, each with prefix and its blank, as AppendWord would append
+    // them one by one after a Fits(prefix.size() + its size) that holds, while take(its parts)
+    // holds and the buffer has room without growing. Where it stopped (end, or the first word
+    // not appended); last: the parts of the last word appended, or null.
+    template <typename TTake>
+    const TNodeWord* AppendRun(std::string_view prefix, const TNodeWord* at, const TNodeWord* end,
+                               TTake take, const TAddrWord*& last) {
+        // The state of the line in locals: the bytes written could alias the members.
+        size_t size = Size;
+        int words = Words;
+        const size_t capacity = Capacity;
+        // A word of length fits while size + length stays below this (the room for it and
+        // its blank, and Fits away from the line's start), and the words below wordLimit.
+        const size_t lineBound = std::min(FitEnd, capacity);
+        const int lineWords = WordLimit;
+        size_t bound = lineBound;
+        int wordLimit = lineWords;
+        if (size == HeadEnd) {
+            // At the line's start the first word fits whatever its length: room is all.
+            bound = capacity;
+            wordLimit = INT_MAX;
+        }
+        char* const text = Text.get();
+        last = nullptr;
+        for (; at != end; ++at) {
+            const TAddrWord& parts = at->Address();
+            if (!take(parts)) {
+                break;
+            }
+            const std::string_view word = at->view();
+            const size_t length = prefix.size() + word.size();
+            if (size + length >= bound || words >= wordLimit) {
+                break;
+            }
+            bound = lineBound;
+            wordLimit = lineWords;
+            char* p = Copy(text + size, prefix);
+            p = Copy(p, word);
+            *p = ' ';
+            size += length + 1;
+            ++words;
+            last = &parts;
+        }
+        Size = size;
+        Words = words;
+        return at;
+    }
+
+    bool AtLineStart() const { return Size == HeadEnd; }
     bool IsContinuation() const { return !Ends.empty(); }
     size_t LineIndex() const { return Ends.size(); }
 
@@ -272,6 +336,15 @@ public:
 
 private:
     size_t LineSize() const { return Size - LineStart; }
+
+    // A line whose head stands at start (written already): what Fits compares with.
+    void BeginLine(size_t start) {
+        LineStart = start;
+        HeadEnd = start + HeadSize;
+        FitEnd = Split ? start + Limit : SIZE_MAX;
+        WordLimit = Split ? MaxWordsPerLine : INT_MAX;
+        Words = 3;
+    }
 
     // Room for n more bytes at the end of the text: where they go. The buffer only grows, and
     // is kept from one statement to the next; the bytes beyond Size are never read, so none
@@ -315,7 +388,7 @@ private:
     }
     void Put(std::string_view text) { Copy(Room(text.size()), text); }
 
-    std::string Head;
+    size_t HeadSize = 0; // the head of every line: the first HeadSize bytes from Base
     bool Split = false;
     size_t Limit = 0;
     std::unique_ptr<char[]> Text; // the lines so far, the current one last: its first Size bytes
@@ -323,6 +396,9 @@ private:
     size_t Size = 0;
     size_t Base = 0;          // where the statement begun last begins in Text
     size_t LineStart = 0;     // where the current line begins in Text
+    size_t HeadEnd = 0;       // where its head ends
+    size_t FitEnd = 0;        // a word fits while the line ends before this
+    int WordLimit = 0;        // and while it holds fewer words than this
     std::vector<size_t> Ends; // where each finished line ends in Text
     int Words = 3;
 };
@@ -707,14 +783,14 @@ private:
     // the area manager reads it as its full form (the word in full form, or its reference at
     // the primary address, against which the word was held). False, with nothing done, where
     // AppendNode has to decide.
-    bool AppendHeldStatusNode(std::string_view prefix, TNodeWord node, const TWordForm& full,
+    // parts and text: the node's.
+    bool AppendHeldStatusNode(std::string_view prefix, const TAddrWord& parts,
+                              std::string_view text, const TWordForm& full,
                               const TAddrRef& heldAfter) {
         if (!HeldLinkShortPath || Config.ConvertFullAddressesToShort ||
             Out.LineIndex() != ManagerLine) {
             return false;
         }
-        const TAddrWord& parts = node.Address();
-        const std::string_view text = node.view();
         if (!parts.WellFormed || !Out.Fits(prefix.size() + text.size())) {
             return false;
         }
@@ -755,20 +831,42 @@ private:
         StatusOnLine = false;
     }
 
-    bool AppendStatusNodes(const char* prefix, const TNodeList& nodes) {
-        const std::string_view word = prefix;
-        const bool managerReads = word == "-x" || word == "-+";
-        for (TNodeWord node : nodes) {
-            if (!CheckWord(node, "the node")) {
+    bool AppendStatusNodes(std::string_view prefix, const TNodeList& nodes) {
+        const bool managerReads = prefix == "-x" || prefix == "-+";
+        const bool shortPath = HeldLinkShortPath && !Config.ConvertFullAddressesToShort;
+        const TNodeWord* at = nodes.data();
+        const TNodeWord* const end = at + nodes.size();
+        while (at != end) {
+            // A run of nodes in their own full form on the area manager's line, as the first
+            // case below writes them one by one.
+            if (shortPath && Out.LineIndex() == ManagerLine) {
+                const TAddrWord* last = nullptr;
+                at = Out.AppendRun(
+                    prefix, at, end, [](const TAddrWord& parts) { return IsOwnFullForm(parts); },
+                    last);
+                if (last != nullptr) {
+                    if (managerReads) {
+                        Manager = TAddrRef{last->Zone, last->Net, last->Node};
+                    }
+                    StatusOnLine = true;
+                }
+                if (at == end) {
+                    break;
+                }
+            }
+            const TNodeWord node = *at++;
+            // The node's parts and text, looked up once.
+            const TAddrWord& parts = node.Address();
+            const std::string_view text = node.view();
+            // A well-formed address is digits and separators: nothing in it to check.
+            if (!parts.WellFormed && !CheckWord(node.str(), "the node")) {
                 return false;
             }
             // A node in its own full form, written as held on the area manager's line: it
             // reads as itself, and moves the area manager's reference to itself.
-            const TAddrWord& parts = node.Address();
-            if (HeldLinkShortPath && !Config.ConvertFullAddressesToShort &&
-                Out.LineIndex() == ManagerLine && IsOwnFullForm(parts) &&
-                Out.Fits(word.size() + node.size())) {
-                Out.AppendWord(word, node.view());
+            if (shortPath && Out.LineIndex() == ManagerLine && IsOwnFullForm(parts) &&
+                Out.Fits(prefix.size() + text.size())) {
+                Out.AppendWord(prefix, text);
                 if (managerReads) {
                     Manager = TAddrRef{parts.Zone, parts.Net, parts.Node};
                 }
@@ -777,7 +875,7 @@ private:
             }
             TAddrRef after = Primary;
             const TWordForm full = FullForm(after, node);
-            if (AppendHeldStatusNode(prefix, node, full, after)) {
+            if (AppendHeldStatusNode(prefix, parts, text, full, after)) {
                 continue;
             }
             if (!AppendNode(prefix, node, full, Primary, after)) {
@@ -813,7 +911,26 @@ private:
         // HeldLinkCanFollow, known until a link takes another way: a link written by the
         // short way below leaves it true.
         bool follow = HeldLinkCanFollow();
-        for (TNodeWord node : Area.Links) {
+        const TNodeWord* at = Area.Links.data();
+        const TNodeWord* const end = at + Area.Links.size();
+        while (at != end) {
+            // A run of links in their own full form, as the first of the short cases below
+            // writes them one by one: each moves every reference to itself.
+            if (follow && readOnly.empty() && readOnlyFull.empty()) {
+                const TAddrWord* last = nullptr;
+                at = Out.AppendRun(
+                    {}, at, end, [](const TAddrWord& parts) { return IsOwnFullForm(parts); }, last);
+                if (last != nullptr) {
+                    meaning = TAddrRef{last->Zone, last->Net, last->Node};
+                    LineRef = meaning;
+                    Manager = meaning;
+                    LinkOnLine = true;
+                }
+                if (at == end) {
+                    break;
+                }
+            }
+            const TNodeWord node = *at++;
             if (!readOnly.empty() && readOnly.count(node) != 0) {
                 continue;
             }

@@ -1080,6 +1080,26 @@ TEST(SquishSave, TheShortPathForLinksAsHeldWritesWhatTheGeneralPathWrites) {
         longLine += " " + std::string(i % 7 == 0 ? "2:5020/" : "") + std::to_string(i * 37 % 997);
     }
     fixed += longLine + " ; a comment at the end\n";
+    // Long runs of words in their own full form, of many lengths: runs that cross the limits
+    // of a line's length and words, and outgrow the room reserved for the statement.
+    std::string runs = "EchoArea RUNS /u -$";
+    for (int i = 1; i <= 160; ++i) {
+        runs += " -x" + std::to_string(i % 3 + 1) + ":" + std::to_string(5020 + i * 7919 % 40000) +
+                "/" + std::to_string(i * 37) + (i % 4 == 0 ? "." + std::to_string(i * 911) : "");
+    }
+    for (int i = 1; i <= 300; ++i) {
+        runs += " " + std::to_string(i % 2 + 1) + ":" + std::to_string(5020 + i * 104729 % 60000) +
+                "/" + std::to_string(i * 7 % 65000) + (i % 5 == 0 ? ".12345" : "") +
+                (i % 97 == 0 ? " 33" : "");
+    }
+    fixed += runs + "\n";
+    // Short ones: the count of words ends a line before its length does.
+    std::string shortRuns = "EchoArea SHORTRUNS /v";
+    for (int i = 1; i <= 300; ++i) {
+        shortRuns += std::string(i < 140 && i % 2 == 0 ? " -u" : " ") + std::to_string(i % 9 + 1) +
+                     ":" + std::to_string(i % 7 + 1) + "/" + std::to_string(i % 5);
+    }
+    fixed += shortRuns + "\n";
     std::mt19937 rng(20261222);
     std::string drawn = "Address 2:5020/1000\n";
     for (int area = 0; area < 60; ++area) {
