@@ -858,6 +858,32 @@ const char* const GroupAddresses[] = {
     "2:5020/1", "5020/1", "1",  ".1",  "2:5020/1.0", "050", "2:050/1", "2:5020/01", "10.0", "3:1/1",
     "2:9999/1", "463/10", "10", "1.0", "5020/1.0",   ".0",  "01"};
 
+// Numbers, words and lists of GroupWords drawn from a seed: the same seed, the same draws.
+struct TDraw {
+    uint32_t Seed;
+
+    uint32_t Next(uint32_t below) {
+        Seed = Seed * 1103515245u + 12345u;
+        return (Seed >> 8) % below;
+    }
+    template <typename TTable> std::string Pick(const TTable& table) {
+        return std::string(table[Next(static_cast<uint32_t>(std::size(table)))]);
+    }
+    // Up to most words; with capitals, one in eight or so written in capitals.
+    TStringList Words(size_t most, bool capitals) {
+        TStringList out(Next(static_cast<uint32_t>(most) + 1));
+        for (std::string& w : out) {
+            w = Pick(GroupWords);
+            if (capitals && Next(8) == 0) {
+                for (char& ch : w) {
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                }
+            }
+        }
+        return out;
+    }
+};
+
 } // namespace
 
 namespace {
@@ -867,24 +893,11 @@ namespace {
 // active and passive, or an add of an address written in full, outside ParmaTosser mode (the
 // group operation's own shorter ways for these).
 void CompareGroupOpsOnRandomAreas(uint32_t seed, bool marksOnly) {
-    auto next = [&](uint32_t below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % below;
-    };
-    auto pick = [&](const auto& table) { return std::string(table[next(std::size(table))]); };
-    auto list = [&](size_t most) {
-        TStringList out(next(static_cast<uint32_t>(most) + 1));
-        for (std::string& w : out) {
-            // Now and then a word in capitals.
-            w = pick(GroupWords);
-            if (next(8) == 0) {
-                for (char& c : w) {
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                }
-            }
-        }
-        return out;
-    };
+    TDraw draw{seed};
+    auto next = [&draw](uint32_t below) { return draw.Next(below); };
+    auto pick = [&draw](const auto& table) { return draw.Pick(table); };
+    // Now and then a word in capitals.
+    auto list = [&draw](size_t most) { return draw.Words(most, true); };
     for (int round = 0; round < 3000; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Datas d;
@@ -998,18 +1011,10 @@ struct TManyAreasCase {
 // The operation on 6,000 areas drawn from seed, on a table of words emptied first, so that
 // two runs start from the same handles.
 TGroupOutcome RunOnManyAreas(const TManyAreasCase& c, uint32_t seed, size_t threads) {
-    auto next = [&](uint32_t below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % below;
-    };
-    auto pick = [&](const auto& table) { return std::string(table[next(std::size(table))]); };
-    auto list = [&](size_t most) {
-        TStringList out(next(static_cast<uint32_t>(most) + 1));
-        for (std::string& w : out) {
-            w = pick(GroupWords);
-        }
-        return out;
-    };
+    TDraw draw{seed};
+    auto next = [&draw](uint32_t below) { return draw.Next(below); };
+    auto pick = [&draw](const auto& table) { return draw.Pick(table); };
+    auto list = [&draw](size_t most) { return draw.Words(most, false); };
     ForgetNodeWords();
     const size_t threadsBefore = WorkThreads();
     SetWorkThreads(threads);
