@@ -5,6 +5,7 @@
 #include "platform/wildcard.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <memory>
 #include <unordered_set>
@@ -981,28 +982,30 @@ void FetchAhead(const std::vector<TArea*>& areas, size_t i, size_t end) {
 // What a group operation may change in an area, kept before the area is worked on: where the
 // work may have to be left half done, and where the lists after it are compared.
 struct TAreaLists {
-    TNodeList Links, Passive, ReadOnly, Update, SeenBy;
+    static constexpr TNodeList TArea::*Members[] = {
+        &TArea::Links, &TArea::Passive, &TArea::ReadOnly, &TArea::Update, &TArea::SeenBy};
+    std::array<TNodeList, std::size(Members)> Lists;
     uint8_t Changed = 0;
 
     void Keep(const TArea& area) {
-        Links.assign(area.Links.begin(), area.Links.end());
-        Passive.assign(area.Passive.begin(), area.Passive.end());
-        ReadOnly.assign(area.ReadOnly.begin(), area.ReadOnly.end());
-        Update.assign(area.Update.begin(), area.Update.end());
-        SeenBy.assign(area.SeenBy.begin(), area.SeenBy.end());
+        for (size_t i = 0; i < Lists.size(); ++i) {
+            Lists[i].assign((area.*Members[i]).begin(), (area.*Members[i]).end());
+        }
         Changed = area.Changed;
     }
     // The area holds the lists kept.
     bool Same(const TArea& area) const {
-        return area.Links == Links && area.Passive == Passive && area.ReadOnly == ReadOnly &&
-               area.Update == Update && area.SeenBy == SeenBy;
+        for (size_t i = 0; i < Lists.size(); ++i) {
+            if (area.*Members[i] != Lists[i]) {
+                return false;
+            }
+        }
+        return true;
     }
     void PutBack(TArea& area) const {
-        area.Links.assign(Links.begin(), Links.end());
-        area.Passive.assign(Passive.begin(), Passive.end());
-        area.ReadOnly.assign(ReadOnly.begin(), ReadOnly.end());
-        area.Update.assign(Update.begin(), Update.end());
-        area.SeenBy.assign(SeenBy.begin(), SeenBy.end());
+        for (size_t i = 0; i < Lists.size(); ++i) {
+            (area.*Members[i]).assign(Lists[i].begin(), Lists[i].end());
+        }
         area.Changed = Changed;
     }
 };
