@@ -3,15 +3,23 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/fileops.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <random>
 #include <string_view>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
+
+std::atomic<TCfgReadAhead> ReadAheadMode{TCfgReadAhead::Threads};
 
 constexpr const char* FolderSeparators = "/\\:";
 
@@ -67,6 +75,80 @@ struct TCfgFiles::TImpl {
         std::string NamedAt;
     };
     std::deque<TQueued> Queue;
+
+    // Rewrite mode on the real file system: files of the queue read ahead on other threads,
+    // in the order they are taken, at most MaxAhead at a time. Each is read whole as its turn
+    // would read it; the pass takes it only where the file still stands as it was read (its
+    // real path, identity, size and last change), else reads it itself at its turn, so what
+    // the pass reads and every error it meets stay as without read-ahead.
+    struct TAhead {
+        std::string Name; // as queued: the name the pass opens
+        std::string Target;
+        std::string Content;
+        TFileStat Stat;
+        bool Read = false; // Target, Content and Stat hold the file
+        // Last, so that it is destroyed first: the destructor waits for the read.
+        std::unique_ptr<TBackgroundRanges> Job;
+    };
+    // Reads at once compete for the memory bus and the page tables: a few ahead keep the pass
+    // from waiting without slowing each read.
+    static constexpr size_t MaxAhead = 2;
+    bool ReadsAhead = false;
+    std::vector<std::unique_ptr<TAhead>> Ahead; // started and not yet taken
+    std::vector<std::string> Spare; // buffers of files done with: the reads ahead reuse them
+    std::unordered_set<std::string> AheadNames; // every name read ahead: none is read twice
+    size_t AheadConsidered = 0;                 // entries at the front of Queue already looked at
+
+    void StartAhead(const std::string& name) {
+        auto ahead = std::make_unique<TAhead>();
+        ahead->Name = name;
+        if (!Spare.empty()) {
+            ahead->Content = std::move(Spare.back()); // its pages are there already
+            Spare.pop_back();
+        }
+        TAhead* a = ahead.get();
+        a->Job = std::make_unique<TBackgroundRanges>(1, 1, [a](size_t, size_t) {
+            TRealFileOps ops;
+            std::string target;
+            if (ops.RealPath(a->Name, target) == 0 &&
+                ops.ReadFile(target, a->Content, a->Stat) == 0) {
+                a->Target = std::move(target);
+                a->Read = true;
+            }
+        });
+        Ahead.push_back(std::move(ahead));
+    }
+
+    // The content of fileName (found at target) when it was read ahead and still stands as
+    // it was read: into Buffer, its status into st. False otherwise: the pass reads it itself.
+    bool TakeAhead(const std::string& fileName, const std::string& target, TFileStat& st) {
+        auto it = std::find_if(Ahead.begin(), Ahead.end(), [&](const std::unique_ptr<TAhead>& a) {
+            return a->Name == fileName;
+        });
+        if (it == Ahead.end()) {
+            return false;
+        }
+        std::unique_ptr<TAhead> a = std::move(*it);
+        Ahead.erase(it);
+        try {
+            a->Job->Wait();
+        } catch (...) {
+            return false; // no room for it, say: read at its turn, as without read-ahead
+        }
+        a->Job.reset();
+        TFileStat now;
+        if (!a->Read || a->Target != target || RealOps.Stat(target, now) != 0 ||
+            !now.Unchanged(a->Stat)) {
+            return false;
+        }
+        Buffer.swap(a->Content);
+        st = a->Stat;
+        if (a->Content.capacity() > 0) {
+            Spare.push_back(std::move(a->Content)); // a compare-only pass is done with it
+        }
+        return true;
+    }
+
     std::vector<std::pair<uint64_t, uint64_t>> Seen; // device and inode of every file opened
     std::vector<TSetFile> Files;                     // rewrite mode: the set in reading order
     std::vector<TOutput> Outputs;                    // index for index with Files
@@ -80,12 +162,9 @@ struct TCfgFiles::TImpl {
     bool AtEof = true; // nothing more to read into Buffer
     bool InputOpen = false;
     size_t Pos = 0;
-    // The next LF (CR) at or after Pos where LfAt < LfTo (CrAt < CrTo); none before LfTo (CrTo)
-    // otherwise. Each part of the buffer is searched once.
-    size_t LfAt = 0;
-    size_t LfTo = 0;
-    size_t CrAt = 0;
-    size_t CrTo = 0;
+    // Buffer[Pos, ScanFrom) holds no line end: the search for the next one goes on from there,
+    // so each byte is searched once, a line that spans blocks too.
+    size_t ScanFrom = 0;
     int LineNo = 0;
     bool HaveLast = false;
     size_t LastStart = 0; // the last returned line, its own line end included
@@ -108,18 +187,29 @@ struct TCfgFiles::TImpl {
     std::string TempTag;
     unsigned TempCounter = 0;
 
-    // Where the next c at or after Pos stands in the buffer, Filled when none.
-    size_t NextOf(char c, size_t& at, size_t& to) {
-        if (at < Pos) {
-            at = to = Pos; // passed: nothing known from Pos on
+    // Where the first LF or CR at or after from stands in the buffer, Filled when none: both
+    // line ends in one pass over the bytes.
+    size_t LineEndFrom(size_t from) const {
+        const char* d = Buffer.data();
+        size_t i = from;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; i + 16 <= Filled; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const int hits =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+            if (hits != 0) {
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+            }
         }
-        if (at == to && to < Filled) {
-            const char* d = Buffer.data();
-            const void* p = std::memchr(d + to, c, Filled - to);
-            at = p ? static_cast<size_t>(static_cast<const char*>(p) - d) : Filled;
-            to = Filled;
+#endif
+        for (; i < Filled; ++i) {
+            if (d[i] == '\n' || d[i] == '\r') {
+                return i;
+            }
         }
-        return at;
+        return Filled;
     }
 
     // Reads the next block of the file being read behind what Buffer holds, the bytes already
@@ -132,16 +222,7 @@ struct TCfgFiles::TImpl {
         if (Pos > 0) {
             std::memmove(Buffer.data(), Buffer.data() + Pos, Filled - Pos);
             Filled -= Pos;
-            const auto shift = [this](size_t& at, size_t& to) {
-                if (at < Pos) {
-                    at = to = 0; // passed: nothing known
-                } else {
-                    at -= Pos;
-                    to -= Pos;
-                }
-            };
-            shift(LfAt, LfTo);
-            shift(CrAt, CrTo);
+            ScanFrom = ScanFrom > Pos ? ScanFrom - Pos : 0;
             Pos = 0;
         }
         if (Filled == Buffer.size()) {
@@ -436,6 +517,10 @@ struct TCfgFiles::TImpl {
     }
 };
 
+void UseCfgReadAhead(TCfgReadAhead mode) {
+    ReadAheadMode.store(mode);
+}
+
 std::string TCfgFiles::BackupName(const std::string& fileName, uint8_t backupMode,
                                   const std::string& backupExt) {
     if (backupMode == 0) {
@@ -457,6 +542,10 @@ TCfgFiles::TCfgFiles(const std::string& fileName, uint8_t rewrite, uint8_t backu
     Impl->Rewrite = rewrite;
     Impl->BackupMode = backupMode;
     Impl->BackupExt = backupExt;
+    const TCfgReadAhead ahead = ReadAheadMode.load();
+    Impl->ReadsAhead =
+        rewrite && !ops &&
+        (ahead == TCfgReadAhead::Always || (ahead == TCfgReadAhead::Threads && WorkThreads() > 1));
     if (rewrite) {
         std::random_device rd;
         Impl->TempTag = std::to_string(::getpid()) + "-" + std::to_string(rd() % 100000);
@@ -503,7 +592,11 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
     // Read mode on the real file system reads in blocks, so that no file is held whole.
     const bool inBlocks = !m.Rewrite && m.Ops == &m.RealOps;
     int fd = -1;
-    e = inBlocks ? m.RealOps.OpenForReading(target, fd, st) : m.Ops->ReadFile(target, m.Buffer, st);
+    if (inBlocks) {
+        e = m.RealOps.OpenForReading(target, fd, st);
+    } else if (!m.ReadsAhead || !m.TakeAhead(fileName, target, st)) {
+        e = m.Ops->ReadFile(target, m.Buffer, st);
+    }
     if (e != 0) {
         throw TIoError(fileName, "cannot read: " + ErrnoText(e));
     }
@@ -554,7 +647,7 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
     m.Pos = 0;
     m.LineNo = 0;
     m.HaveLast = false;
-    m.LfAt = m.LfTo = m.CrAt = m.CrTo = 0;
+    m.ScanFrom = 0;
     if (inBlocks) {
         m.CloseInput();
         m.Fd = fd;
@@ -565,7 +658,7 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
     m.Filled = m.Buffer.size();
     m.AtEof = true;
     // The line end of this file: its first line's, else the main file's, else CR LF.
-    const size_t first = std::min(m.NextOf('\n', m.LfAt, m.LfTo), m.NextOf('\r', m.CrAt, m.CrTo));
+    const size_t first = m.LineEndFrom(0);
     if (first < m.Filled) {
         m.Eol = m.Buffer[first] == '\n' ? "\n" : "\r\n";
     } else {
@@ -584,6 +677,20 @@ void TCfgFiles::QueueInclude(const std::string& fileName) {
     } else {
         Impl->Queue.push_back({fileName, std::move(namedAt)});
     }
+    StartReadsAhead();
+}
+
+void TCfgFiles::StartReadsAhead() {
+    TImpl& m = *Impl;
+    if (!m.ReadsAhead || !IncludeFifo) {
+        return; // the order of the files to come is known in first-in-first-out order only
+    }
+    while (m.AheadConsidered < m.Queue.size() && m.Ahead.size() < TImpl::MaxAhead) {
+        const std::string& name = m.Queue[m.AheadConsidered++].Name;
+        if (m.AheadNames.insert(name).second) {
+            m.StartAhead(name);
+        }
+    }
 }
 
 bool TCfgFiles::NextFile() {
@@ -593,12 +700,18 @@ bool TCfgFiles::NextFile() {
         if (IncludeFifo) {
             next = std::move(q.front());
             q.pop_front();
+            if (Impl->AheadConsidered > 0) {
+                --Impl->AheadConsidered;
+            }
         } else {
             next = std::move(q.back());
             q.pop_back();
+            Impl->AheadConsidered = std::min(Impl->AheadConsidered, q.size());
         }
         try {
-            if (OpenFile(next.Name)) {
+            const bool opened = OpenFile(next.Name);
+            StartReadsAhead(); // room for the next file ahead
+            if (opened) {
                 return true;
             }
         } catch (const TIoError& e) {
@@ -640,6 +753,11 @@ void TCfgFiles::CloseFile() {
 bool TCfgFiles::IsIncludeLine(std::string_view line) {
     // Most lines are told apart by their first word alone, without splitting.
     const std::string& kw = IncludeKeyword;
+    // Most lines begin at once with a letter other than the keyword's first.
+    if (!line.empty() && !kw.empty() && line[0] != '"' &&
+        UpperAscii(line[0]) != UpperAscii(kw[0]) && Delimiters.find(line[0]) == std::string::npos) {
+        return false;
+    }
     size_t p = line.find_first_not_of(Delimiters);
     if (p == std::string_view::npos || kw.empty()) {
         return false;
@@ -704,13 +822,11 @@ bool TCfgFiles::ReadLine(std::string_view& line) {
             }
             // The line's end within the buffer; more of the file is read while none is there,
             // and after a CR that ends the buffer, for the LF that may follow it.
-            const auto lineEnd = [&m] {
-                return std::min(m.NextOf('\n', m.LfAt, m.LfTo), m.NextOf('\r', m.CrAt, m.CrTo));
-            };
-            size_t end = lineEnd();
+            size_t end = m.LineEndFrom(std::max(m.Pos, m.ScanFrom));
             while (end == m.Filled || (m.Buffer[end] == '\r' && end + 1 == m.Filled)) {
+                m.ScanFrom = end; // nothing before it; a CR there is found again
                 const bool more = m.More(CurrentFile, ReadBlockSize);
-                end = lineEnd(); // the bytes may have moved
+                end = m.LineEndFrom(m.ScanFrom); // moved with the bytes
                 if (!more) {
                     break; // the end of the file: a last line without its end, or a CR
                 }
