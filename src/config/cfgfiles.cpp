@@ -3,10 +3,8 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/fileops.h"
-#include "platform/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <deque>
 #if defined(__SSE2__)
@@ -15,11 +13,8 @@
 #include <random>
 #include <string_view>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace {
-
-std::atomic<TCfgReadAhead> ReadAheadMode{TCfgReadAhead::Threads};
 
 constexpr const char* FolderSeparators = "/\\:";
 
@@ -75,80 +70,6 @@ struct TCfgFiles::TImpl {
         std::string NamedAt;
     };
     std::deque<TQueued> Queue;
-
-    // Rewrite mode on the real file system: files of the queue read ahead on other threads,
-    // in the order they are taken, at most MaxAhead at a time. Each is read whole as its turn
-    // would read it; the pass takes it only where the file still stands as it was read (its
-    // real path, identity, size and last change), else reads it itself at its turn, so what
-    // the pass reads and every error it meets stay as without read-ahead.
-    struct TAhead {
-        std::string Name; // as queued: the name the pass opens
-        std::string Target;
-        std::string Content;
-        TFileStat Stat;
-        bool Read = false; // Target, Content and Stat hold the file
-        // Last, so that it is destroyed first: the destructor waits for the read.
-        std::unique_ptr<TBackgroundRanges> Job;
-    };
-    // Reads at once compete for the memory bus and the page tables: a few ahead keep the pass
-    // from waiting without slowing each read.
-    static constexpr size_t MaxAhead = 2;
-    bool ReadsAhead = false;
-    std::vector<std::unique_ptr<TAhead>> Ahead; // started and not yet taken
-    std::vector<std::string> Spare; // buffers of files done with: the reads ahead reuse them
-    std::unordered_set<std::string> AheadNames; // every name read ahead: none is read twice
-    size_t AheadConsidered = 0;                 // entries at the front of Queue already looked at
-
-    void StartAhead(const std::string& name) {
-        auto ahead = std::make_unique<TAhead>();
-        ahead->Name = name;
-        if (!Spare.empty()) {
-            ahead->Content = std::move(Spare.back()); // its pages are there already
-            Spare.pop_back();
-        }
-        TAhead* a = ahead.get();
-        a->Job = std::make_unique<TBackgroundRanges>(1, 1, [a](size_t, size_t) {
-            TRealFileOps ops;
-            std::string target;
-            if (ops.RealPath(a->Name, target) == 0 &&
-                ops.ReadFile(target, a->Content, a->Stat) == 0) {
-                a->Target = std::move(target);
-                a->Read = true;
-            }
-        });
-        Ahead.push_back(std::move(ahead));
-    }
-
-    // The content of fileName (found at target) when it was read ahead and still stands as
-    // it was read: into Buffer, its status into st. False otherwise: the pass reads it itself.
-    bool TakeAhead(const std::string& fileName, const std::string& target, TFileStat& st) {
-        auto it = std::find_if(Ahead.begin(), Ahead.end(), [&](const std::unique_ptr<TAhead>& a) {
-            return a->Name == fileName;
-        });
-        if (it == Ahead.end()) {
-            return false;
-        }
-        std::unique_ptr<TAhead> a = std::move(*it);
-        Ahead.erase(it);
-        try {
-            a->Job->Wait();
-        } catch (...) {
-            return false; // no room for it, say: read at its turn, as without read-ahead
-        }
-        a->Job.reset();
-        TFileStat now;
-        if (!a->Read || a->Target != target || RealOps.Stat(target, now) != 0 ||
-            !now.Unchanged(a->Stat)) {
-            return false;
-        }
-        Buffer.swap(a->Content);
-        st = a->Stat;
-        if (a->Content.capacity() > 0) {
-            Spare.push_back(std::move(a->Content)); // a compare-only pass is done with it
-        }
-        return true;
-    }
-
     std::vector<std::pair<uint64_t, uint64_t>> Seen; // device and inode of every file opened
     std::vector<TSetFile> Files;                     // rewrite mode: the set in reading order
     std::vector<TOutput> Outputs;                    // index for index with Files
@@ -181,6 +102,11 @@ struct TCfgFiles::TImpl {
     size_t NewRoom = 0;
     bool Comparing = false;
     bool Started = false; // the first line read or written: Comparing is known
+    // What each byte is to the pass (Delimiter, Comment), from the fields as they stand when
+    // it starts.
+    static constexpr uint8_t Delimiter = 1;
+    static constexpr uint8_t Comment = 2;
+    uint8_t Kinds[256] = {};
 
     bool Committed = false;
     std::vector<std::string> Garbage; // temporary names to remove unless the save succeeds
@@ -195,13 +121,23 @@ struct TCfgFiles::TImpl {
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        for (; i + 16 <= Filled; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const int hits =
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        const auto hitsAt = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+            return static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        };
+        for (; i + 32 <= Filled; i += 32) {
+            const uint32_t hits = hitsAt(i) | hitsAt(i + 16) << 16;
             if (hits != 0) {
-                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+                return i + static_cast<size_t>(__builtin_ctz(hits));
             }
+        }
+        if (i + 16 <= Filled) {
+            const uint32_t hits = hitsAt(i);
+            if (hits != 0) {
+                return i + static_cast<size_t>(__builtin_ctz(hits));
+            }
+            i += 16;
         }
 #endif
         for (; i < Filled; ++i) {
@@ -300,9 +236,18 @@ struct TCfgFiles::TImpl {
     }
 
     // Once, before the pass reads or writes its first line: the fields it runs with are set.
-    void Start(bool comparing) {
+    void Start(bool comparing, const std::string& delimiters, const std::string& commentChars) {
         Started = true;
         Comparing = comparing;
+        for (const char c : delimiters) {
+            Kinds[static_cast<unsigned char>(c)] |= Delimiter;
+        }
+        for (const char c : commentChars) {
+            Kinds[static_cast<unsigned char>(c)] |= Comment;
+        }
+    }
+    uint8_t KindOf(char c) const {
+        return Kinds[static_cast<unsigned char>(c)];
     }
 
     void FollowFirstLine(const char* data, size_t size) {
@@ -517,10 +462,6 @@ struct TCfgFiles::TImpl {
     }
 };
 
-void UseCfgReadAhead(TCfgReadAhead mode) {
-    ReadAheadMode.store(mode);
-}
-
 std::string TCfgFiles::BackupName(const std::string& fileName, uint8_t backupMode,
                                   const std::string& backupExt) {
     if (backupMode == 0) {
@@ -542,10 +483,6 @@ TCfgFiles::TCfgFiles(const std::string& fileName, uint8_t rewrite, uint8_t backu
     Impl->Rewrite = rewrite;
     Impl->BackupMode = backupMode;
     Impl->BackupExt = backupExt;
-    const TCfgReadAhead ahead = ReadAheadMode.load();
-    Impl->ReadsAhead =
-        rewrite && !ops &&
-        (ahead == TCfgReadAhead::Always || (ahead == TCfgReadAhead::Threads && WorkThreads() > 1));
     if (rewrite) {
         std::random_device rd;
         Impl->TempTag = std::to_string(::getpid()) + "-" + std::to_string(rd() % 100000);
@@ -592,11 +529,7 @@ bool TCfgFiles::OpenFile(const std::string& fileName) {
     // Read mode on the real file system reads in blocks, so that no file is held whole.
     const bool inBlocks = !m.Rewrite && m.Ops == &m.RealOps;
     int fd = -1;
-    if (inBlocks) {
-        e = m.RealOps.OpenForReading(target, fd, st);
-    } else if (!m.ReadsAhead || !m.TakeAhead(fileName, target, st)) {
-        e = m.Ops->ReadFile(target, m.Buffer, st);
-    }
+    e = inBlocks ? m.RealOps.OpenForReading(target, fd, st) : m.Ops->ReadFile(target, m.Buffer, st);
     if (e != 0) {
         throw TIoError(fileName, "cannot read: " + ErrnoText(e));
     }
@@ -677,20 +610,6 @@ void TCfgFiles::QueueInclude(const std::string& fileName) {
     } else {
         Impl->Queue.push_back({fileName, std::move(namedAt)});
     }
-    StartReadsAhead();
-}
-
-void TCfgFiles::StartReadsAhead() {
-    TImpl& m = *Impl;
-    if (!m.ReadsAhead || !IncludeFifo) {
-        return; // the order of the files to come is known in first-in-first-out order only
-    }
-    while (m.AheadConsidered < m.Queue.size() && m.Ahead.size() < TImpl::MaxAhead) {
-        const std::string& name = m.Queue[m.AheadConsidered++].Name;
-        if (m.AheadNames.insert(name).second) {
-            m.StartAhead(name);
-        }
-    }
 }
 
 bool TCfgFiles::NextFile() {
@@ -700,18 +619,12 @@ bool TCfgFiles::NextFile() {
         if (IncludeFifo) {
             next = std::move(q.front());
             q.pop_front();
-            if (Impl->AheadConsidered > 0) {
-                --Impl->AheadConsidered;
-            }
         } else {
             next = std::move(q.back());
             q.pop_back();
-            Impl->AheadConsidered = std::min(Impl->AheadConsidered, q.size());
         }
         try {
-            const bool opened = OpenFile(next.Name);
-            StartReadsAhead(); // room for the next file ahead
-            if (opened) {
+            if (OpenFile(next.Name)) {
                 return true;
             }
         } catch (const TIoError& e) {
@@ -753,11 +666,6 @@ void TCfgFiles::CloseFile() {
 bool TCfgFiles::IsIncludeLine(std::string_view line) {
     // Most lines are told apart by their first word alone, without splitting.
     const std::string& kw = IncludeKeyword;
-    // Most lines begin at once with a letter other than the keyword's first.
-    if (!line.empty() && !kw.empty() && line[0] != '"' &&
-        UpperAscii(line[0]) != UpperAscii(kw[0]) && Delimiters.find(line[0]) == std::string::npos) {
-        return false;
-    }
     size_t p = line.find_first_not_of(Delimiters);
     if (p == std::string_view::npos || kw.empty()) {
         return false;
@@ -801,7 +709,8 @@ bool TCfgFiles::ReadLine(std::string_view& line) {
     }
     TImpl& m = *Impl;
     if (!m.Started) {
-        m.Start(Rewrite && Preview && PreviewKind == TPreviewKind::CompareOnly);
+        m.Start(Rewrite && Preview && PreviewKind == TPreviewKind::CompareOnly, Delimiters,
+                CommentChars);
     }
     try {
         for (;;) {
@@ -846,11 +755,16 @@ bool TCfgFiles::ReadLine(std::string_view& line) {
             if (text.empty()) {
                 skip = SkipEmptyLines;
                 copy = CopyEmptyLines;
-            } else if (SkipCommentLines && CommentChars.find(text[0]) != std::string::npos) {
+            } else if (SkipCommentLines && (m.KindOf(text[0]) & TImpl::Comment) != 0) {
                 skip = true;
                 copy = CopyCommentLines;
             }
-            if (!skip && !IgnoreIncludes && IsIncludeLine(text)) {
+            // Most lines begin at once with a letter other than the keyword's first: no
+            // include line, told without a call.
+            const bool mayInclude = !text.empty() && !IncludeKeyword.empty() &&
+                                    (UpperAscii(text[0]) == UpperAscii(IncludeKeyword[0]) ||
+                                     text[0] == '"' || (m.KindOf(text[0]) & TImpl::Delimiter) != 0);
+            if (!skip && !IgnoreIncludes && mayInclude && IsIncludeLine(text)) {
                 QueueInclude(Words.Word(1));
                 // A skipped include line is not returned, so the caller cannot write it back:
                 // it is kept here, or the rewritten set would lose the include.
@@ -888,7 +802,7 @@ void TCfgFiles::WriteLine(std::string_view line) {
         return;
     }
     if (!m.Started) {
-        m.Start(Preview && PreviewKind == TPreviewKind::CompareOnly);
+        m.Start(Preview && PreviewKind == TPreviewKind::CompareOnly, Delimiters, CommentChars);
     }
     m.EndOpenLine();
     m.Put(line.data(), line.size(), true);

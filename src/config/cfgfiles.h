@@ -16,18 +16,6 @@
 
 class TFileOps;
 
-// Rewrite mode on the real file system reads each include file ahead, on another thread, from
-// the moment its Include line has been read; at its turn the pass takes what was read when
-// the file still stands as it was read (else reads it then, as without read-ahead).
-enum class TCfgReadAhead : uint8_t {
-    Off,     // every file is read at its turn
-    Threads, // read ahead where more than one work thread is allowed (the default)
-    Always,  // also with one work thread: then the file is read at once when it is named
-};
-// For the tests that compare the ways of reading (and change files between the read ahead and
-// their turn).
-void UseCfgReadAhead(TCfgReadAhead mode);
-
 // What a preview keeps of each file it rewrites.
 enum class TPreviewKind : uint8_t {
     Full,        // the old and the new bytes (a difference to show, a save to write)
@@ -149,7 +137,6 @@ private:
     // was read before.
     bool OpenFile(const std::string& fileName);
     void QueueInclude(const std::string& fileName);
-    void StartReadsAhead();
     bool NextFile();
     void CloseFile();
     bool IsIncludeLine(std::string_view line);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -374,6 +375,154 @@ TEST(CfgFilesRead, MissingFiles) {
     EXPECT_THAT(lines, ElementsAre("m", "include gone.cfg", "include a.cfg", "a"));
     EXPECT_TRUE(cfg.Finished);
     EXPECT_FALSE(cfg.ReadLine(line));
+}
+
+// The lines of a file as the reader must split them: CR LF, LF or CR end a line, a last line
+// needs no end. Written byte by byte, as simply as it can be, to judge the reader by.
+std::vector<std::string> LinesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += bytes[i];
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every shape of line ends, with lines of every length around the widths the reader searches
+// at once (so that an end falls on every place of them), read in every way the reader has:
+// whole in rewrite mode (each kind of preview, the lines copied back byte for byte), whole
+// through other file operations, and in blocks of many sizes (a CR LF split between blocks, a
+// CR that ends a block). Each gives the lines of the reference splitting, numbered from 1.
+TEST(CfgFilesRead, LineEndShapesReadEveryWay) {
+    std::vector<std::pair<std::string, std::string>> shapes = {
+        {"CR LF", "one\r\ntwo\r\n\r\nthree\r\n"},
+        {"LF", "one\ntwo\n\nthree\n"},
+        {"CR alone", "one\rtwo\r\rthree\r"},
+        {"mixed", "a\r\nb\nc\rd\r\r\ne\n\rf\n\n\r\r\n"},
+        {"last line without an end", "one\r\ntwo"},
+        {"empty file", ""},
+        {"a line end alone", "\r\n"},
+        {"a CR alone", "\r"},
+        {"no line end at all", std::string(100, 'n')},
+        {"bytes that are no line end", std::string("a\0b\x0b\x0c\x85z\r\n", 10) + "\xff\xfe\n"},
+    };
+    // Lines of 0 to 70 bytes, each with each end, the ends falling on every offset.
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        std::string bytes;
+        for (size_t n = 0; n <= 70; ++n) {
+            bytes += std::string(n, static_cast<char>('a' + n % 26)) + end;
+        }
+        shapes.emplace_back(std::string("lines of every length ending in ") + (end[0] == '\n' ? "LF"
+                                                                               : end[1] ? "CR LF"
+                                                                                        : "CR"),
+                            bytes);
+        shapes.emplace_back("the same without its last end",
+                            bytes.substr(0, bytes.size() - std::strlen(end)));
+    }
+    TTempDir dir;
+    TRealFileOps real;
+    TFaultyFileOps passThrough(real);
+    const auto readAll = [](TCfgFiles& cfg) {
+        cfg.SkipEmptyLines = false;
+        cfg.SkipCommentLines = false;
+        cfg.IgnoreIncludes = true;
+        std::vector<std::string> lines;
+        std::string_view line;
+        int number = 0;
+        while (cfg.ReadLine(line)) {
+            EXPECT_EQ(cfg.CurrentLine, ++number);
+            lines.emplace_back(line);
+            cfg.CopyLine();
+        }
+        return lines;
+    };
+    for (const auto& [name, bytes] : shapes) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.Write("shape.cfg", bytes);
+        const std::vector<std::string> expected = LinesOf(bytes);
+        for (const TPreviewKind kind : {TPreviewKind::Full, TPreviewKind::CompareOnly}) {
+            TCfgFiles cfg(file, 1, 1, ".bak");
+            cfg.Preview = true;
+            cfg.PreviewKind = kind;
+            EXPECT_EQ(readAll(cfg), expected);
+            ASSERT_EQ(cfg.Outputs().size(), 1u);
+            EXPECT_FALSE(cfg.Outputs()[0].Rewritten()); // every line copied: the same bytes
+            if (kind == TPreviewKind::Full) {
+                EXPECT_EQ(cfg.Outputs()[0].NewContent, bytes);
+            }
+        }
+        {
+            TCfgFiles cfg(file, 0, 1, ".bak", &passThrough);
+            EXPECT_EQ(readAll(cfg), expected);
+        }
+        for (size_t block : {1, 2, 3, 15, 16, 17, 31, 32, 33, 64 * 1024}) {
+            SCOPED_TRACE(block);
+            TCfgFiles cfg(file, 0, 1, ".bak");
+            cfg.ReadBlockSize = block;
+            EXPECT_EQ(readAll(cfg), expected);
+        }
+    }
+}
+
+// Include lines are told apart with the delimiters, comment characters and keyword the
+// reader is given, bytes above 127 among them, however the line begins.
+TEST(CfgFilesRead, IncludeLinesWithOtherDelimitersCommentsAndKeyword) {
+    struct TCase {
+        const char* Name;
+        std::string Line;
+        std::string Delimiters, CommentChars, Keyword;
+        std::string FromInclude; // the line read after it; "" for none
+    };
+    const std::string high = "\xb0";
+    const TCase cases[] = {
+        {"a comma among the delimiters", ",include,inc.cfg", " \t,", ";", "INCLUDE",
+         "from include"},
+        {"the comma no delimiter", ",include inc.cfg", " \t", ";", "INCLUDE", ""},
+        {"a delimiter above 127", high + "include" + high + "inc.cfg", " " + high, ";", "INCLUDE",
+         "from include"},
+        {"a keyword of small letters", "SUBFILE inc.cfg", " \t", ";", "subfile", "from include"},
+        {"the keyword's first letter only", "s inc.cfg", " \t", ";", "subfile", ""},
+        {"another first letter", "xinclude inc.cfg", " \t", ";", "INCLUDE", ""},
+        {"a comment character above 127, the line skipped", high + "include inc.cfg", " \t",
+         ";" + high, "INCLUDE", "none"},
+        {"a comment character that is the keyword's first letter", "include inc.cfg", " \t", "i",
+         "INCLUDE", "none"},
+    };
+    TTempDir dir;
+    dir.Write("inc.cfg", "from include\n");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string main = dir.Write("main.cfg", c.Line + "\nlast\n");
+        TCfgFiles cfg(main, 0, 1, ".bak");
+        cfg.Delimiters = c.Delimiters;
+        cfg.CommentChars = c.CommentChars;
+        cfg.IncludeKeyword = c.Keyword;
+        std::vector<std::string> got;
+        std::string line;
+        while (cfg.ReadLine(line)) {
+            got.push_back(line);
+        }
+        std::vector<std::string> expected;
+        if (c.FromInclude != "none") {
+            expected.push_back(c.Line); // the include line itself is returned
+        }
+        expected.push_back("last");
+        if (!c.FromInclude.empty() && c.FromInclude != "none") {
+            expected.push_back(c.FromInclude);
+        }
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST(CfgFilesRead, UpperCaseWordsAndQuotesReachTheIncludeSplit) {
