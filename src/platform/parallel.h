@@ -14,22 +14,29 @@ size_t WorkThreads();
 void SetWorkThreads(size_t threads);
 
 // Calls body(begin, end) for contiguous ranges that together cover [0, count), each of at least
-// minRange items (but the last), on up to WorkThreads() threads, the caller's first; returns
-// when every range is done. An exception thrown by a range is thrown again here, after all of
-// them have ended (the first range's first).
+// minRange items (but the last), on up to WorkThreads() threads, the caller's first (it does the
+// first range, then any range no other thread has taken yet); returns when every range is done.
+// An exception thrown by a range is thrown again here, after all of them have ended (the first
+// range's first).
+//
+// The other threads are workers kept for the life of the process, at most one fewer than the
+// processor's cores (or than WorkThreads(), where that is more) however much work asks for them
+// at once: pieces no worker is free for are done by the thread that waits for them.
 void ParallelRanges(size_t count, size_t minRange,
                     const std::function<void(size_t begin, size_t end)>& body);
 
-// Runs every task, each on a thread of its own where WorkThreads() allows (the first on the
-// caller's), and returns when all have ended. Every task runs to its end whatever another
-// throws; the exception of the first task (in the order given) that threw is thrown again.
+// Runs every task, each on a thread of its own where WorkThreads() and the free workers allow
+// (the first on the caller's), and returns when all have ended. Every task runs to its end
+// whatever another throws; the exception of the first task (in the order given) that threw is
+// thrown again.
 void RunTogether(const std::vector<std::function<void()>>& tasks);
 
-// Ranges of work done on other threads while the caller goes on: as ParallelRanges, but on up
-// to WorkThreads() - 1 threads, none of them the caller's. Wait() returns when every range has
-// ended and throws the first range's exception again (once). With one work thread, or where no
-// thread is to be had, the ranges are done on the caller's thread before the constructor
-// returns, their error kept for Wait(). The destructor waits too; an error then goes unheard.
+// Ranges of work done on other threads while the caller goes on: as ParallelRanges, but in up
+// to WorkThreads() - 1 ranges handed to the workers. Wait() does the ranges no worker has taken
+// yet on the caller's thread, returns when every range has ended and throws the first range's
+// exception again (once). With one work thread the ranges are done on the caller's thread
+// before the constructor returns, their error kept for Wait(). The destructor waits too; an
+// error then goes unheard.
 class TBackgroundRanges {
 public:
     TBackgroundRanges(size_t count, size_t minRange,

@@ -100,7 +100,7 @@ TEST(RunTogether, EveryTaskRunsAndTheFirstErrorInOrderIsThrown) {
     }
 }
 
-TEST(TBackgroundRanges, EveryItemOnceOffTheCallersThreadUnlessThereIsOnlyOne) {
+TEST(TBackgroundRanges, EveryItemOnceOffTheCallersThreadUntilItWaits) {
     const TThreadsKept kept;
     const std::thread::id caller = std::this_thread::get_id();
     for (const size_t threads : {size_t{1}, size_t{2}, size_t{8}}) {
@@ -108,15 +108,20 @@ TEST(TBackgroundRanges, EveryItemOnceOffTheCallersThreadUnlessThereIsOnlyOne) {
         for (const size_t count : {size_t{0}, size_t{1}, size_t{50}, size_t{1000}}) {
             SCOPED_TRACE("count " + std::to_string(count) + ", threads " + std::to_string(threads));
             std::vector<std::atomic<int>> done(count);
-            std::atomic<int> onCaller{0};
+            std::atomic<bool> returned{false};
+            std::atomic<int> onCallerBefore{0}, onCaller{0};
             std::atomic<size_t> ranges{0};
             TBackgroundRanges work(count, 100, [&](size_t begin, size_t end) {
                 ++ranges;
-                onCaller += std::this_thread::get_id() == caller;
+                if (std::this_thread::get_id() == caller) {
+                    ++onCaller;
+                    onCallerBefore += !returned.load();
+                }
                 for (size_t i = begin; i < end; ++i) {
                     ++done[i];
                 }
             });
+            returned = true;
             if (threads == 1) {
                 // Done before the constructor returned.
                 EXPECT_EQ(ranges.load(), count > 0 ? 1u : 0u);
@@ -126,9 +131,65 @@ TEST(TBackgroundRanges, EveryItemOnceOffTheCallersThreadUnlessThereIsOnlyOne) {
                 EXPECT_EQ(done[i].load(), 1) << i;
             }
             EXPECT_LE(ranges.load(), threads > 1 ? threads - 1 : 1);
-            EXPECT_EQ(onCaller.load(), threads == 1 ? static_cast<int>(ranges.load()) : 0);
+            if (threads == 1) {
+                EXPECT_EQ(onCallerBefore.load(), static_cast<int>(ranges.load()));
+            } else {
+                // The caller goes on at once; it takes a range only once it waits.
+                EXPECT_EQ(onCallerBefore.load(), 0);
+            }
         }
     }
+}
+
+// Work handed over from inside work asks for far more threads than there are workers: every
+// piece still ends, done by whichever thread waits for it when no worker is free.
+TEST(ParallelWork, NestedWorkBeyondTheWorkersEnds) {
+    const TThreadsKept kept;
+    SetWorkThreads(8);
+    constexpr size_t Tasks = 8, Ranges = 8, Items = 64;
+    std::vector<std::atomic<int>> done(Tasks * Ranges * Items);
+    std::vector<std::function<void()>> tasks;
+    for (size_t t = 0; t < Tasks; ++t) {
+        tasks.push_back([&done, t] {
+            ParallelRanges(Ranges, 1, [&done, t](size_t begin, size_t end) {
+                for (size_t r = begin; r < end; ++r) {
+                    const size_t base = (t * Ranges + r) * Items;
+                    TBackgroundRanges inner(Items, 1, [&done, base](size_t b, size_t e) {
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                        for (size_t i = b; i < e; ++i) {
+                            ++done[base + i];
+                        }
+                    });
+                    inner.Wait();
+                }
+            });
+        });
+    }
+    RunTogether(tasks);
+    for (size_t i = 0; i < done.size(); ++i) {
+        ASSERT_EQ(done[i].load(), 1) << i;
+    }
+}
+
+// The threads that take the work are kept from one call to the next, not started anew.
+TEST(ParallelWork, TheWorkersAreKeptBetweenCalls) {
+    const TThreadsKept kept;
+    SetWorkThreads(4);
+    thread_local int piecesHere = 0;
+    std::atomic<int> most{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int call = 0; call < 50; ++call) {
+        ParallelRanges(4, 1, [&](size_t, size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (std::this_thread::get_id() != caller) {
+                const int n = ++piecesHere;
+                int seen = most.load();
+                while (n > seen && !most.compare_exchange_weak(seen, n)) {
+                }
+            }
+        });
+    }
+    EXPECT_GT(most.load(), 1);
 }
 
 TEST(TBackgroundRanges, TheFirstRangesErrorIsThrownOnceByWait) {
