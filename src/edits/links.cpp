@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <unordered_set>
 
 namespace {
@@ -77,6 +79,14 @@ TNodeList StrayEntries(const TNodeList& status, const TStringList& fullStatus,
         }
     }
     return kept;
+}
+
+// Whether two lists hold the same words in the same order: equal words are equal handles, so
+// the lists compare as their bytes.
+bool SameWords(const TNodeList& a, const TNodeList& b) {
+    static_assert(sizeof(TNodeWord) == sizeof(uint32_t) && std::is_trivially_copyable_v<TNodeWord>);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TNodeWord)) == 0);
 }
 
 void Append(TNodeList& list, const TNodeList& more) {
@@ -344,7 +354,23 @@ struct TWordRow {
 // What one group operation keeps from area to area.
 class TGroupWork {
 public:
-    TGroupWork(const TNodeContext& ctx, std::string_view mask) : Ctx(ctx), Facts(mask) {}
+    // compareLists: an area whose lists come out as they were is left as it is, its Changed
+    // mark too (TGroupLinkParams::SameListsStayUnchanged), where the operation compares them
+    // itself (LeavesAreaOnFailure).
+    TGroupWork(const TNodeContext& ctx, std::string_view mask, bool compareLists)
+        : Ctx(ctx), Facts(mask), CompareLists(compareLists) {}
+
+    // Whether the operation of params changes an area only once everything it needs is made
+    // (a failure, such as a word the frozen table lacks, leaves the area as it was), and
+    // compares the lists itself where compareLists asks for it: ChangeMarks.
+    static bool LeavesAreaOnFailure(const TGroupLinkParams& params, const TNodeContext& ctx) {
+        if (ctx.ParmaTosser) {
+            return false;
+        }
+        return params.Op == TGroupLinkOp::Delete ||
+               (params.Op == TGroupLinkOp::ChangeStatus &&
+                params.Items[ItemPassive] == TCheckState::Grayed);
+    }
 
     // AddGroupLink of the header's rule: adds address (taken literally) to area unless it
     // already is a link, active or passive; to Passive when the Passive item is checked, else
@@ -384,6 +410,9 @@ private:
     // The full forms of the area's links into LinkForms and, when passive is set, of its
     // passive links into PassiveForms, as FullLists gives them; where the chain of links ends.
     TRef ReadForms(const TArea& area, bool passive);
+    // The full forms of n links into LinkForms, read as the links of an area outside
+    // ParmaTosser mode whose primary address ReadPrimary took.
+    void ReadLinkForms(const TNodeWord* links, size_t n);
     // Add when the address is written in full: it then means itself wherever it is added,
     // and an area that has it as a link is known in the one pass over its links.
     bool AddInFull(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items);
@@ -466,6 +495,7 @@ private:
 
     const TNodeContext& Ctx;
     TWordFacts Facts;
+    const bool CompareLists;
     THandleMarks Marks;         // by normal form: status marks, old and new links
     THandleMarks ReadOnlyTexts; // ParmaTosser mode: the texts of the area's read-only nodes
     TFullFormCache FullForms;
@@ -523,6 +553,16 @@ TFullFormCache::TRef TGroupWork::ReadForms(const TArea& area, bool passive) {
         FullForms.EachFrom(Primary, area.Passive.data(), area.Passive.size(), PassiveForms.data());
     }
     return chain;
+}
+
+void TGroupWork::ReadLinkForms(const TNodeWord* links, size_t n) {
+    LinkForms.resize(n);
+    TRef chain = Primary;
+    if (Chained) {
+        FullForms.Chain(chain, links, n, LinkForms.data());
+    } else {
+        FullForms.EachFrom(Primary, links, n, LinkForms.data());
+    }
 }
 
 // Whether word is an address written in full with no point 0: its own full form and normal
@@ -816,14 +856,6 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
     if (!change.Any) {
         return false;
     }
-    area.Changed = 1;
-    // The lists are copied from the buffers of the operation, each into its own block where
-    // that has room (the links and passive links are no more than before), else into a block
-    // of its size.
-    area.Links.assign(NewLinks.begin(), NewLinks.end());
-    if (drop) {
-        area.Passive.assign(NewPassive.begin(), NewPassive.end());
-    }
     if (anyStatus) {
         // Status entries of nodes that are no link have no row; they must not vanish unseen.
         // An entry is one when it is no link before the edit nor after it. Each link stored as
@@ -837,7 +869,8 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
                             std::any_of(NormalUpdate.begin(), NormalUpdate.end(), stray) ||
                             std::any_of(NormalSeenBy.begin(), NormalSeenBy.end(), stray);
         if (strays && joined) {
-            ReadForms(area, false);
+            // The links as the area is to hold them (ReadPrimary has read its primary address).
+            ReadLinkForms(NewLinks.data(), NewLinks.size());
             for (const TFullForm& full : LinkForms) {
                 Marks.Set(full.Normal, MarkNewLink);
             }
@@ -857,9 +890,42 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
             keepStray(area.SeenBy, NormalSeenBy, NewSeenBy);
         }
     }
-    area.ReadOnly.assign(NewReadOnly.begin(), NewReadOnly.end());
-    area.Update.assign(NewUpdate.begin(), NewUpdate.end());
-    area.SeenBy.assign(NewSeenBy.begin(), NewSeenBy.end());
+    // Everything the area is to hold is made: nothing below fails, so that an area is either
+    // as it was or done.
+    const std::pair<TNodeList*, const TNodeList*> lists[] = {{&area.Links, &NewLinks},
+                                                             {&area.Passive, &NewPassive},
+                                                             {&area.ReadOnly, &NewReadOnly},
+                                                             {&area.Update, &NewUpdate},
+                                                             {&area.SeenBy, &NewSeenBy}};
+    const auto put = [drop](size_t i) { return drop || i != 1; }; // Passive only with drop
+    if (CompareLists) {
+        bool same = true;
+        for (size_t i = 0; i < std::size(lists) && same; ++i) {
+            same = !put(i) || SameWords(*lists[i].first, *lists[i].second);
+        }
+        if (same) {
+            // The lists as they were: the area keeps the mark it had.
+            if (area.Changed == 0) {
+                return false;
+            }
+            area.Changed = 1;
+            return true;
+        }
+    }
+    // The lists are copied from the buffers of the operation, each into its own block where
+    // that has room (the links and passive links are no more than before), else into a block
+    // of its size, which is made before any list is changed.
+    for (size_t i = 0; i < std::size(lists); ++i) {
+        if (put(i)) {
+            lists[i].first->reserve(lists[i].second->size());
+        }
+    }
+    area.Changed = 1;
+    for (size_t i = 0; i < std::size(lists); ++i) {
+        if (put(i)) {
+            lists[i].first->assign(lists[i].second->begin(), lists[i].second->end());
+        }
+    }
     return true;
 }
 
@@ -1010,14 +1076,16 @@ struct TAreaLists {
     }
 };
 
-// ApplyTo on an area whose lists before stand in before (kept when params ask for the lists
-// to be compared): an area left with the lists it had gets back its Changed mark.
+// ApplyTo on an area whose lists before stand in before, where they were kept to be compared
+// (none where the operation compares them itself): an area left with the lists it had gets
+// back its Changed mark.
 bool ApplyKept(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TNodeWord added,
-               const TAreaLists& before) {
+               const TAreaLists* before) {
     if (!ApplyTo(work, area, params, added)) {
         return false;
     }
-    if (params.SameListsStayUnchanged && before.Changed == 0 && before.Same(area)) {
+    if (before != nullptr && params.SameListsStayUnchanged && before->Changed == 0 &&
+        before->Same(area)) {
         area.Changed = 0;
         return false;
     }
@@ -1040,22 +1108,32 @@ size_t ApplyOnThreads(const std::vector<TArea*>& areas, const TNodeContext& ctx,
         params.Op == TGroupLinkOp::Add ? std::string_view() : std::string_view(params.Text);
     enum : uint8_t { Untouched, Touched, Later };
     std::vector<uint8_t> outcome(areas.size(), Untouched);
+    // An operation that leaves an area as it was when it fails, and compares its lists itself,
+    // needs no copy of them.
+    const bool leaves = TGroupWork::LeavesAreaOnFailure(params, ctx);
+    const bool compareLists = params.SameListsStayUnchanged && leaves;
     {
         const TFrozenNodeWords frozen;
         ParallelRanges(areas.size(), ThreadsFrom / 4, [&](size_t begin, size_t end) {
-            TGroupWork work(ctx, mask);
+            TGroupWork work(ctx, mask, compareLists);
             TAreaLists before;
             size_t later = 0;
             for (size_t i = begin; i < end; ++i) {
                 FetchAhead(areas, i, end);
                 TArea& area = *areas[i];
-                before.Keep(area);
+                if (!leaves) {
+                    before.Keep(area);
+                }
                 try {
-                    outcome[i] = ApplyKept(work, area, params, added, before) ? Touched : Untouched;
+                    outcome[i] = ApplyKept(work, area, params, added, leaves ? nullptr : &before)
+                                     ? Touched
+                                     : Untouched;
                 } catch (const std::exception&) {
                     // A word to be entered (or any other failure, which the second pass meets
                     // again where the operation on one thread would): the area as it was.
-                    before.PutBack(area);
+                    if (!leaves) {
+                        before.PutBack(area);
+                    }
                     outcome[i] = Later;
                     ++later;
                 }
@@ -1075,10 +1153,14 @@ size_t ApplyOnThreads(const std::vector<TArea*>& areas, const TNodeContext& ctx,
     for (size_t i = 0; i < areas.size(); ++i) {
         if (outcome[i] == Later) {
             if (!work) {
-                work = std::make_unique<TGroupWork>(ctx, mask);
+                work = std::make_unique<TGroupWork>(ctx, mask, compareLists);
             }
-            before.Keep(*areas[i]);
-            outcome[i] = ApplyKept(*work, *areas[i], params, added, before) ? Touched : Untouched;
+            if (!leaves) {
+                before.Keep(*areas[i]);
+            }
+            outcome[i] = ApplyKept(*work, *areas[i], params, added, leaves ? nullptr : &before)
+                             ? Touched
+                             : Untouched;
         }
         touched += outcome[i] == Touched ? 1 : 0;
     }
@@ -1113,15 +1195,22 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
         if (areas.size() >= ThreadsFrom && WorkThreads() > 1) {
             result.Touched = ApplyOnThreads(areas, ctx, params, added);
         } else {
-            TGroupWork work(ctx, params.Op == TGroupLinkOp::Add ? std::string_view()
-                                                                : std::string_view(params.Text));
+            // Where the operation compares the lists itself, none is kept.
+            const bool compareLists =
+                params.SameListsStayUnchanged && TGroupWork::LeavesAreaOnFailure(params, ctx);
+            const bool keep = params.SameListsStayUnchanged && !compareLists;
+            TGroupWork work(ctx,
+                            params.Op == TGroupLinkOp::Add ? std::string_view()
+                                                           : std::string_view(params.Text),
+                            compareLists);
             TAreaLists before;
             for (size_t i = 0; i < areas.size(); ++i) {
                 FetchAhead(areas, i, areas.size());
-                if (params.SameListsStayUnchanged) {
+                if (keep) {
                     before.Keep(*areas[i]);
                 }
-                result.Touched += ApplyKept(work, *areas[i], params, added, before) ? 1 : 0;
+                result.Touched +=
+                    ApplyKept(work, *areas[i], params, added, keep ? &before : nullptr) ? 1 : 0;
             }
         }
     } catch (...) {

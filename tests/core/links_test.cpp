@@ -1006,6 +1006,7 @@ struct TManyAreasCase {
     uint32_t OwnAkaOneIn; // areas with an AKA no other area has: their short words' full
                           // forms are words the table does not hold yet
     bool SameListsStayUnchanged = false;
+    uint32_t ChangedOneIn = 0; // areas changed before the operation (0: none)
 };
 
 // The operation on 6,000 areas drawn from seed, on a table of words emptied first, so that
@@ -1039,6 +1040,7 @@ TGroupOutcome RunOnManyAreas(const TManyAreasCase& c, uint32_t seed, size_t thre
                 a.ReadOnly.push_back(a.Links[next(static_cast<uint32_t>(a.Links.size()))]);
             }
             a.Marked = next(12) != 0;
+            a.Changed = c.ChangedOneIn != 0 && next(c.ChangedOneIn) == 0 ? 1 : 0;
             d.ViewList.push_back(&a);
         }
         TGroupLinkParams p;
@@ -1086,7 +1088,8 @@ TEST(GroupLinks, ManyAreasOnSeveralThreadsAsOnOne) {
          {G, C, G, G},
          false,
          6,
-         true},
+         true,
+         3},
         {"add, same lists unchanged", TGroupLinkOp::Add, "5020/1", {G, G, G, G}, true, 6, true},
         {"to passive", TGroupLinkOp::ChangeStatus, "*", {C, G, G, C}, true, 3},
         {"to active", TGroupLinkOp::ChangeStatus, "*.*", {U, U, G, G}, false, 5},
