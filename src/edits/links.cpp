@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/parallel.h"
 #include "platform/wildcard.h"
+#include "settings/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -1095,76 +1096,125 @@ bool ApplyKept(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TN
 // Below this many areas the operation runs on the caller's thread alone.
 constexpr size_t ThreadsFrom = 4096;
 
-// The operation on every area of areas, spread over the threads: each area's outcome depends
-// on that area alone, and each thread has its own TGroupWork. The words are frozen meanwhile
-// (no thread enters one), so that an area needing a word the table does not hold yet (a full
-// form of a short word no other area has) is put back as it was and left to a second pass on
-// this thread, which takes those areas in their order: the words are then entered in the order
-// the operation on one thread would have entered them, and every handle is the same. Returns
-// how many areas were changed.
-size_t ApplyOnThreads(const std::vector<TArea*>& areas, const TNodeContext& ctx,
-                      const TGroupLinkParams& params, TNodeWord added) {
+// Whether the operation edits the area of a row of the view: a deleted area shown among the
+// changed ones is edited no more.
+bool EditsArea(const TArea& area) {
+    return area.Marked && !area.Deleted;
+}
+
+// The operation on every marked area of the view, spread over the threads: each area's outcome
+// depends on that area alone, and each thread has its own TGroupWork. The threads take the rows
+// of the view themselves, so that the caller reads no area record before they start, and each
+// thread gives the areas of its rows their Orphan marks as UpdateOrphans would after the
+// operation (orphans: CalculateOrphanedEchoes). The words are frozen meanwhile (no thread
+// enters one), so that an area needing a word the table does not hold yet (a full form of a
+// short word no other area has) is put back as it was and left to a second pass on this
+// thread, which takes those areas in their order: the words are then entered in the order the
+// operation on one thread would have entered them, and every handle is the same. Where the
+// operation fails, every Orphan mark is put back as it was (UpdateOrphans does not run then).
+// Returns how many areas were changed.
+size_t ApplyOnThreads(const std::vector<TArea*>& view, const TNodeContext& ctx,
+                      const TGroupLinkParams& params, TNodeWord added, bool orphans) {
     const std::string_view mask =
         params.Op == TGroupLinkOp::Add ? std::string_view() : std::string_view(params.Text);
     enum : uint8_t { Untouched, Touched, Later };
-    std::vector<uint8_t> outcome(areas.size(), Untouched);
+    // Per row: its outcome, and the Orphan mark its area had where a thread may have set it.
+    struct TRow {
+        uint8_t Outcome = Untouched;
+        bool OrphanKept = false;
+        uint8_t Orphan = 0;
+    };
+    std::vector<TRow> rows(view.size());
     // An operation that leaves an area as it was when it fails, and compares its lists itself,
     // needs no copy of them.
     const bool leaves = TGroupWork::LeavesAreaOnFailure(params, ctx);
     const bool compareLists = params.SameListsStayUnchanged && leaves;
-    {
-        const TFrozenNodeWords frozen;
-        ParallelRanges(areas.size(), ThreadsFrom / 4, [&](size_t begin, size_t end) {
-            TGroupWork work(ctx, mask, compareLists);
-            TAreaLists before;
-            size_t later = 0;
-            for (size_t i = begin; i < end; ++i) {
-                FetchAhead(areas, i, end);
-                TArea& area = *areas[i];
+    const auto orphan = [orphans](TArea& area, TRow& row) {
+        if (orphans) {
+            row.Orphan = area.Orphan;
+            row.OrphanKept = true;
+            UpdateOrphan(area);
+        }
+    };
+    try {
+        {
+            const TFrozenNodeWords frozen;
+            ParallelRanges(view.size(), ThreadsFrom / 4, [&](size_t begin, size_t end) {
+                std::unique_ptr<TGroupWork> work; // at the range's first area to edit
+                TAreaLists before;
+                size_t edited = 0;
+                size_t later = 0;
+                bool restLater = false;
+                for (size_t i = begin; i < end; ++i) {
+                    FetchAhead(view, i, end);
+                    TArea& area = *view[i];
+                    TRow& row = rows[i];
+                    if (!EditsArea(area)) {
+                        orphan(area, row);
+                        continue;
+                    }
+                    if (restLater) {
+                        row.Outcome = Later;
+                        continue;
+                    }
+                    if (!work) {
+                        work = std::make_unique<TGroupWork>(ctx, mask, compareLists);
+                    }
+                    ++edited;
+                    if (!leaves) {
+                        before.Keep(area);
+                    }
+                    try {
+                        row.Outcome =
+                            ApplyKept(*work, area, params, added, leaves ? nullptr : &before)
+                                ? Touched
+                                : Untouched;
+                        orphan(area, row);
+                    } catch (const std::exception&) {
+                        // A word to be entered (or any other failure, which the second pass
+                        // meets again where the operation on one thread would): the area as
+                        // it was.
+                        if (!leaves) {
+                            before.PutBack(area);
+                        }
+                        row.Outcome = Later;
+                        ++later;
+                    }
+                    // Most areas need words of their own: the rest go to the second pass at
+                    // once rather than be worked on twice.
+                    restLater = later > 64 && later * 4 > edited;
+                }
+            });
+        }
+        size_t touched = 0;
+        std::unique_ptr<TGroupWork> work;
+        TAreaLists before;
+        for (size_t i = 0; i < view.size(); ++i) {
+            TRow& row = rows[i];
+            if (row.Outcome == Later) {
+                TArea& area = *view[i];
+                if (!work) {
+                    work = std::make_unique<TGroupWork>(ctx, mask, compareLists);
+                }
                 if (!leaves) {
                     before.Keep(area);
                 }
-                try {
-                    outcome[i] = ApplyKept(work, area, params, added, leaves ? nullptr : &before)
-                                     ? Touched
-                                     : Untouched;
-                } catch (const std::exception&) {
-                    // A word to be entered (or any other failure, which the second pass meets
-                    // again where the operation on one thread would): the area as it was.
-                    if (!leaves) {
-                        before.PutBack(area);
-                    }
-                    outcome[i] = Later;
-                    ++later;
-                }
-                if (later > 64 && later * 4 > i + 1 - begin) {
-                    // Most areas need words of their own: the rest go to the second pass at
-                    // once rather than be worked on twice.
-                    std::fill(outcome.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                              outcome.begin() + static_cast<std::ptrdiff_t>(end), Later);
-                    break;
-                }
+                row.Outcome = ApplyKept(*work, area, params, added, leaves ? nullptr : &before)
+                                  ? Touched
+                                  : Untouched;
+                orphan(area, row);
             }
-        });
-    }
-    size_t touched = 0;
-    std::unique_ptr<TGroupWork> work;
-    TAreaLists before;
-    for (size_t i = 0; i < areas.size(); ++i) {
-        if (outcome[i] == Later) {
-            if (!work) {
-                work = std::make_unique<TGroupWork>(ctx, mask, compareLists);
-            }
-            if (!leaves) {
-                before.Keep(*areas[i]);
-            }
-            outcome[i] = ApplyKept(*work, *areas[i], params, added, leaves ? nullptr : &before)
-                             ? Touched
-                             : Untouched;
+            touched += row.Outcome == Touched ? 1 : 0;
         }
-        touched += outcome[i] == Touched ? 1 : 0;
+        return touched;
+    } catch (...) {
+        for (size_t i = 0; i < view.size(); ++i) {
+            if (rows[i].OrphanKept) {
+                view[i]->Orphan = rows[i].Orphan;
+            }
+        }
+        throw;
     }
-    return touched;
 }
 
 } // namespace
@@ -1184,16 +1234,21 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
     }
     const TNodeContext ctx = NodeContext(d, settings);
     const TNodeWord added = params.Op == TGroupLinkOp::Add ? TNodeWord(params.Text) : TNodeWord();
+    // Many rows are read on several threads, marked or not (each thread takes its own rows);
+    // there every area's Orphan mark is made where its row is read.
+    const bool onThreads = d.ViewList.size() >= ThreadsFrom && WorkThreads() > 1;
     std::vector<TArea*> areas;
-    for (TArea* area : d.ViewList) {
-        // A deleted area shown among the changed ones is edited no more.
-        if (area->Marked && !area->Deleted) {
-            areas.push_back(area);
+    if (!onThreads) {
+        for (TArea* area : d.ViewList) {
+            if (EditsArea(*area)) {
+                areas.push_back(area);
+            }
         }
     }
     try {
-        if (areas.size() >= ThreadsFrom && WorkThreads() > 1) {
-            result.Touched = ApplyOnThreads(areas, ctx, params, added);
+        if (onThreads) {
+            result.Touched = ApplyOnThreads(d.ViewList, ctx, params, added,
+                                            settings.Config.CalculateOrphanedEchoes);
         } else {
             // Where the operation compares the lists itself, none is kept.
             const bool compareLists =
@@ -1222,6 +1277,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
     if (result.Touched > 0) {
         NoteAreasEdited(d);
     }
-    UpdateOrphans(d, settings);
+    if (!onThreads) {
+        UpdateOrphans(d, settings);
+    }
     return result;
 }
