@@ -94,15 +94,6 @@ void Append(TNodeList& list, const TNodeList& more) {
     list.insert(list.end(), more.begin(), more.end());
 }
 
-// Appends w to list, which then takes a block of its new size where it has no room: a list
-// that grows by one word in an edit takes no more than it holds.
-void AppendOne(TNodeList& list, TNodeWord w) {
-    if (list.size() == list.capacity()) {
-        list.reserve(list.size() + 1);
-    }
-    list.push_back(w);
-}
-
 void ApplyItem(TCheckState state, bool& mark) {
     if (state == TCheckState::Checked) {
         mark = true;
@@ -363,8 +354,12 @@ public:
 
     // Whether the operation of params changes an area only once everything it needs is made
     // (a failure, such as a word the frozen table lacks, leaves the area as it was), and
-    // compares the lists itself where compareLists asks for it: ChangeMarks.
+    // compares the lists itself where compareLists asks for it: Add (which adds a word to a
+    // list of every area it changes, so that no list needs comparing) and ChangeMarks.
     static bool LeavesAreaOnFailure(const TGroupLinkParams& params, const TNodeContext& ctx) {
+        if (params.Op == TGroupLinkOp::Add) {
+            return true;
+        }
         if (ctx.ParmaTosser) {
             return false;
         }
@@ -422,6 +417,11 @@ private:
     // StoredLinks), the address added.
     void StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
                     const std::array<TCheckState, 4>& items);
+    // The lists made (Links, Passive, ReadOnly, Update, SeenBy; none where a list stays) put
+    // into the area, which is marked changed; nothing fails once a list has changed.
+    static void PutLists(TArea& area, const std::array<const TNodeList*, 5>& made);
+    // Whether the area holds the lists made already.
+    static bool SameLists(const TArea& area, const std::array<const TNodeList*, 5>& made);
     // Rows and full forms of area as they are (BuildLinkRows).
     void BuildRows(const TArea& area);
     // StoreLinkRows of Rows, with the full forms BuildRows made of the area as it was.
@@ -639,37 +639,54 @@ bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckStat
 void TGroupWork::StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
                             const std::array<TCheckState, 4>& items) {
     // Words written short are stored in full form before the new one goes in, each with the
-    // meaning it has where it stands (the links' are in StoredLinks).
-    const auto expand = [this](TNodeList& list) {
-        for (TNodeWord& w : list) {
+    // meaning it has where it stands (the links' are in StoredLinks). The lists are made in the
+    // buffers of the operation: a word that cannot be made leaves the area as it was.
+    const auto expand = [this](const TNodeList& list, TNodeList& to) {
+        to.clear();
+        for (TNodeWord w : list) {
             const TFullForm full = FromPrimary(w);
-            if (full.WrittenShort) {
-                w = full.Word;
-            }
+            to.push_back(full.WrittenShort ? full.Word : w);
         }
     };
-    expand(area.ReadOnly);
-    expand(area.Update);
-    expand(area.SeenBy);
+    expand(area.ReadOnly, NewReadOnly);
+    expand(area.Update, NewUpdate);
+    expand(area.SeenBy, NewSeenBy);
+    const bool passive = Applied(items[ItemPassive]);
     if (Ctx.ParmaTosser) {
-        expand(area.Passive);
+        expand(area.Passive, NewPassive);
+    } else if (passive) {
+        NewPassive.assign(area.Passive.begin(), area.Passive.end());
     }
-    area.Changed = 1;
-    // Each list that grows takes one block of its new size.
-    if (Applied(items[ItemPassive])) {
-        AppendOne(area.Passive, address);
-    } else {
-        StoredLinks.push_back(address);
-    }
-    area.Links.assign(StoredLinks.begin(), StoredLinks.end());
+    (passive ? NewPassive : StoredLinks).push_back(address);
     const std::pair<size_t, TNodeList*> marks[] = {
-        {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
+        {ItemReadOnly, &NewReadOnly}, {ItemUpdate, &NewUpdate}, {ItemSeenBy, &NewSeenBy}};
     for (const auto& [item, list] : marks) {
         // The status lists hold full forms now (read against the primary address).
         if (Applied(items[item]) && std::none_of(list->begin(), list->end(), [&](TNodeWord w) {
                 return Facts.Normal(w) == meaning;
             })) {
-            AppendOne(*list, address);
+            list->push_back(address);
+        }
+    }
+    // Each list that grows takes one block of its new size where it has no room.
+    const bool passiveMade = Ctx.ParmaTosser || passive;
+    PutLists(area, {&StoredLinks, passiveMade ? &NewPassive : nullptr, &NewReadOnly, &NewUpdate,
+                    &NewSeenBy});
+}
+
+void TGroupWork::PutLists(TArea& area, const std::array<const TNodeList*, 5>& made) {
+    TNodeList* const lists[] = {&area.Links, &area.Passive, &area.ReadOnly, &area.Update,
+                                &area.SeenBy};
+    // The room first, so that nothing fails once a list has changed.
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i] != nullptr && made[i]->size() > lists[i]->capacity()) {
+            lists[i]->reserve(made[i]->size());
+        }
+    }
+    area.Changed = 1;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i] != nullptr) {
+            lists[i]->assign(made[i]->begin(), made[i]->end());
         }
     }
 }
@@ -891,40 +908,28 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
             keepStray(area.SeenBy, NormalSeenBy, NewSeenBy);
         }
     }
-    // Everything the area is to hold is made: nothing below fails, so that an area is either
-    // as it was or done.
-    const std::pair<TNodeList*, const TNodeList*> lists[] = {{&area.Links, &NewLinks},
-                                                             {&area.Passive, &NewPassive},
-                                                             {&area.ReadOnly, &NewReadOnly},
-                                                             {&area.Update, &NewUpdate},
-                                                             {&area.SeenBy, &NewSeenBy}};
-    const auto put = [drop](size_t i) { return drop || i != 1; }; // Passive only with drop
-    if (CompareLists) {
-        bool same = true;
-        for (size_t i = 0; i < std::size(lists) && same; ++i) {
-            same = !put(i) || SameWords(*lists[i].first, *lists[i].second);
+    // Everything the area is to hold is made: the passive links change only where rows are
+    // dropped.
+    const std::array<const TNodeList*, 5> made = {&NewLinks, drop ? &NewPassive : nullptr,
+                                                  &NewReadOnly, &NewUpdate, &NewSeenBy};
+    if (CompareLists && SameLists(area, made)) {
+        // The lists as they were: the area keeps the mark it had.
+        if (area.Changed == 0) {
+            return false;
         }
-        if (same) {
-            // The lists as they were: the area keeps the mark it had.
-            if (area.Changed == 0) {
-                return false;
-            }
-            area.Changed = 1;
-            return true;
-        }
+        area.Changed = 1;
+        return true;
     }
-    // The lists are copied from the buffers of the operation, each into its own block where
-    // that has room (the links and passive links are no more than before), else into a block
-    // of its size, which is made before any list is changed.
-    for (size_t i = 0; i < std::size(lists); ++i) {
-        if (put(i)) {
-            lists[i].first->reserve(lists[i].second->size());
-        }
-    }
-    area.Changed = 1;
-    for (size_t i = 0; i < std::size(lists); ++i) {
-        if (put(i)) {
-            lists[i].first->assign(lists[i].second->begin(), lists[i].second->end());
+    PutLists(area, made);
+    return true;
+}
+
+bool TGroupWork::SameLists(const TArea& area, const std::array<const TNodeList*, 5>& made) {
+    const TNodeList* const lists[] = {&area.Links, &area.Passive, &area.ReadOnly, &area.Update,
+                                      &area.SeenBy};
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i] != nullptr && !SameWords(*lists[i], *made[i])) {
+            return false;
         }
     }
     return true;
