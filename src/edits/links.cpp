@@ -1239,9 +1239,19 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
     }
     const TNodeContext ctx = NodeContext(d, settings);
     const TNodeWord added = params.Op == TGroupLinkOp::Add ? TNodeWord(params.Text) : TNodeWord();
-    // Many rows are read on several threads, marked or not (each thread takes its own rows);
-    // there every area's Orphan mark is made where its row is read.
-    const bool onThreads = d.ViewList.size() >= ThreadsFrom && WorkThreads() > 1;
+    // Many areas to edit are worked on by several threads, which take the rows of the view
+    // themselves and make every area's Orphan mark where they read its row. Whether there are
+    // that many is known from the first rows where most are marked.
+    bool onThreads = false;
+    if (WorkThreads() > 1 && d.ViewList.size() >= ThreadsFrom) {
+        size_t marked = 0;
+        for (const TArea* area : d.ViewList) {
+            if (EditsArea(*area) && ++marked == ThreadsFrom) {
+                onThreads = true;
+                break;
+            }
+        }
+    }
     std::vector<TArea*> areas;
     if (!onThreads) {
         for (TArea* area : d.ViewList) {
