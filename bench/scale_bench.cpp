@@ -1,7 +1,8 @@
 // How the cost of each operation on all areas grows with their number: generated nodes of
 // 2,000, 20,000 and 200,000 echo areas (40 links each, 8 include files, the SqaFix set), and at
 // each size the time per area of reading both configurations, sorting on three keys, the
-// five-criteria mask, adding a link to every area, re-marking the links of every area, and
+// five-criteria mask, adding a link to every area, re-marking the links of every area (as the
+// window does, and as the batch tool does, comparing each area's lists), and
 // saving both sets with one and with every area changed (through the writers, into the
 // temporary folder), beside `LC_ALL=C wc -w` over the same files in the same run.
 //
@@ -179,6 +180,18 @@ std::vector<TRow> Measure(const TNode& node, int runs) {
                                              MarkAll(d);
                                          },
                                          [&] { ApplyGroupLinks(d, settings, status); })});
+    // The same as the batch tool runs it: an area whose lists come out as they were is left
+    // unchanged.
+    TGroupLinkParams statusCompared = status;
+    statusCompared.SameListsStayUnchanged = true;
+    rows.push_back(
+        {"change status, compared", Best(
+                                        runs,
+                                        [&] {
+                                            asRead.Restore(d);
+                                            MarkAll(d);
+                                        },
+                                        [&] { ApplyGroupLinks(d, settings, statusCompared); })});
     asRead.Restore(d);
 
     for (const auto& [name, changed] :
@@ -243,9 +256,9 @@ int main(int argc, char** argv) {
             const std::vector<TRow> rows = Measure(node, runs);
             const double areas = static_cast<double>(node.Set.SquishAreas);
             const double wc = rows.front().Seconds;
-            std::printf("%-20s %12s %12s %10s\n", "operation", "ms", "ns/area", "x wc -w");
+            std::printf("%-24s %12s %12s %10s\n", "operation", "ms", "ns/area", "x wc -w");
             for (const TRow& r : rows) {
-                std::printf("%-20s %12.2f %12.1f %10.2f\n", r.Operation.c_str(), r.Seconds * 1e3,
+                std::printf("%-24s %12.2f %12.1f %10.2f\n", r.Operation.c_str(), r.Seconds * 1e3,
                             r.Seconds * 1e9 / areas, r.Seconds / wc);
                 if (perArea.count(r.Operation) == 0) {
                     order.push_back(r.Operation);
@@ -257,13 +270,13 @@ int main(int argc, char** argv) {
             fs::remove_all(dir, ec);
         }
         // The growth of the time per area from the smallest size to each other.
-        std::printf("ns per area by size (growth against the smallest size)\n%-20s", "operation");
+        std::printf("ns per area by size (growth against the smallest size)\n%-24s", "operation");
         for (int size : sizes) {
             std::printf(" %18d", size);
         }
         std::printf("\n");
         for (const std::string& op : order) {
-            std::printf("%-20s", op.c_str());
+            std::printf("%-24s", op.c_str());
             const double first = perArea[op][sizes.front()];
             for (int size : sizes) {
                 const double ns = perArea[op][size];

@@ -56,14 +56,18 @@ void UpdateOrphans(Datas& d, const TSettings& settings) {
         return;
     }
     for (TArea* area : d.ViewList) {
-        if (area->AreaType != atEchoArea) {
-            continue;
-        }
-        // No link at all, or a pass-through echo whose only link is its feed.
-        bool orphan = area->Links.empty() ||
-                      (area->Passive.empty() && area->Links.size() == 1 && area->Flags.PassThru);
-        area->Orphan = orphan ? 1 : 0;
+        UpdateOrphan(*area);
     }
+}
+
+void UpdateOrphan(TArea& area) {
+    if (area.AreaType != atEchoArea) {
+        return;
+    }
+    // No link at all, or a pass-through echo whose only link is its feed.
+    const bool orphan = area.Links.empty() ||
+                        (area.Passive.empty() && area.Links.size() == 1 && area.Flags.PassThru);
+    area.Orphan = orphan ? 1 : 0;
 }
 
 bool SameAreaValues(const TArea& a, const TArea& b) {

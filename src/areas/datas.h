@@ -412,6 +412,9 @@ size_t ChangedAreaCount(const Datas& d);
 void ForgetDeletedAreas(Datas& d);
 // Recomputes Orphan for the echo areas of ViewList (nothing when CalculateOrphanedEchoes is off).
 void UpdateOrphans(Datas& d, const TSettings& settings);
+// The same for one area (of any type: only an echo area's mark is recomputed), for work that
+// visits the areas anyway.
+void UpdateOrphan(TArea& area);
 // The description of area in the OEM code page, for writing: the text as read when Desc is
 // still what it was read as, else Desc converted.
 // The description read from a file (OEM code page, quoted): Desc holds its conversion, and

@@ -30,8 +30,8 @@ TWordTable& MakeTable() {
 }
 
 TWordTable::TWordTable() {
-    Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
-    AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
+    Chunks.push_back(TChunk{std::make_unique<std::string[]>(ChunkSize),
+                            std::make_unique<TAddrWord[]>(ChunkSize)});
 }
 
 namespace {
@@ -151,7 +151,6 @@ uint32_t TWordTable::Enter(std::string_view text) {
 
 void TWordTable::MakeRoomForSharing() {
     Chunks.reserve(Chunks.size() + SharedChunkRoom);
-    AddressChunks.reserve(AddressChunks.size() + SharedChunkRoom);
 }
 
 [[gnu::always_inline]] inline uint32_t TWordTable::Find(std::string_view text, uint64_t head,
@@ -191,12 +190,15 @@ inline uint32_t TWordTable::Lookup(std::string_view text) {
             throw std::length_error("too many new node words while the areas are read on "
                                     "several threads");
         }
-        Chunks.push_back(std::make_unique<std::string[]>(ChunkSize));
-        AddressChunks.push_back(std::make_unique<TAddrWord[]>(ChunkSize));
+        // Both parts made before the list grows, so that a failure leaves it as it was.
+        TChunk chunk{std::make_unique<std::string[]>(ChunkSize),
+                     std::make_unique<TAddrWord[]>(ChunkSize)};
+        Chunks.push_back(std::move(chunk));
     }
     ++Count;
-    Chunks[id >> ChunkBits][id & (ChunkSize - 1)].assign(text);
-    AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)] = ParseAddressWord(text);
+    const TChunk& chunk = Chunks[id >> ChunkBits];
+    chunk.Texts[id & (ChunkSize - 1)].assign(text);
+    chunk.Addresses[id & (ChunkSize - 1)] = ParseAddressWord(text);
     Slots[i] = TSlot{head, id, static_cast<uint32_t>(text.size())};
     if (static_cast<size_t>(Count) * 2 > Slots.size()) {
         Grow();

@@ -27,8 +27,12 @@ namespace nodeword_detail {
 struct TWordTable {
     static constexpr uint32_t ChunkBits = 10;
     static constexpr uint32_t ChunkSize = 1u << ChunkBits;
-    std::vector<std::unique_ptr<std::string[]>> Chunks;
-    std::vector<std::unique_ptr<TAddrWord[]>> AddressChunks;
+    // A chunk's texts and their parses, both found from one entry of the list of chunks.
+    struct TChunk {
+        std::unique_ptr<std::string[]> Texts;
+        std::unique_ptr<TAddrWord[]> Addresses;
+    };
+    std::vector<TChunk> Chunks;
     uint32_t Count = 1;
     // A slot: the word's first eight bytes, its handle (0: a free slot) and its size.
     struct TSlot {
@@ -40,11 +44,12 @@ struct TWordTable {
 
     TWordTable();
     const std::string& Text(uint32_t id) const {
-        return Chunks[id >> ChunkBits][id & (ChunkSize - 1)];
+        return Chunks[id >> ChunkBits].Texts[id & (ChunkSize - 1)];
     }
     const TAddrWord& Address(uint32_t id) const {
-        return AddressChunks[id >> ChunkBits][id & (ChunkSize - 1)];
+        return Chunks[id >> ChunkBits].Addresses[id & (ChunkSize - 1)];
     }
+    const TChunk& ChunkOf(uint32_t id) const { return Chunks[id >> ChunkBits]; }
     // The handle of text (not empty), entered when new.
     uint32_t Enter(std::string_view text);
     // Room for words entered while the table is shared, made before the threads start.
@@ -94,6 +99,17 @@ public:
     uint32_t Handle() const noexcept { return Id; }
     // The word parsed as an address, once for all its uses.
     const TAddrWord& Address() const noexcept { return nodeword_detail::Table().Address(Id); }
+    // The text and the parse together, from one look-up of the word (for the loops that
+    // want both of every word).
+    struct TParts {
+        std::string_view Text;
+        const TAddrWord& Address;
+    };
+    TParts Parts() const noexcept {
+        const auto& chunk = nodeword_detail::Table().ChunkOf(Id);
+        const uint32_t i = Id & (nodeword_detail::TWordTable::ChunkSize - 1);
+        return TParts{chunk.Texts[i], chunk.Addresses[i]};
+    }
 
     // Comparisons with texts in every spelling of a text, as friends found only beside a word,
     // so that they never make a comparison of two texts ambiguous.

@@ -3,11 +3,14 @@
 #include "platform/ascii.h"
 #include "platform/parallel.h"
 #include "platform/wildcard.h"
+#include "settings/settings.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <unordered_set>
 
 namespace {
@@ -79,17 +82,16 @@ TNodeList StrayEntries(const TNodeList& status, const TStringList& fullStatus,
     return kept;
 }
 
-void Append(TNodeList& list, const TNodeList& more) {
-    list.insert(list.end(), more.begin(), more.end());
+// Whether two lists hold the same words in the same order: equal words are equal handles, so
+// the lists compare as their bytes.
+bool SameWords(const TNodeList& a, const TNodeList& b) {
+    static_assert(sizeof(TNodeWord) == sizeof(uint32_t) && std::is_trivially_copyable_v<TNodeWord>);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TNodeWord)) == 0);
 }
 
-// Appends w to list, which then takes a block of its new size where it has no room: a list
-// that grows by one word in an edit takes no more than it holds.
-void AppendOne(TNodeList& list, TNodeWord w) {
-    if (list.size() == list.capacity()) {
-        list.reserve(list.size() + 1);
-    }
-    list.push_back(w);
+void Append(TNodeList& list, const TNodeList& more) {
+    list.insert(list.end(), more.begin(), more.end());
 }
 
 void ApplyItem(TCheckState state, bool& mark) {
@@ -344,7 +346,27 @@ struct TWordRow {
 // What one group operation keeps from area to area.
 class TGroupWork {
 public:
-    TGroupWork(const TNodeContext& ctx, std::string_view mask) : Ctx(ctx), Facts(mask) {}
+    // compareLists: an area whose lists come out as they were is left as it is, its Changed
+    // mark too (TGroupLinkParams::SameListsStayUnchanged), where the operation compares them
+    // itself (LeavesAreaOnFailure).
+    TGroupWork(const TNodeContext& ctx, std::string_view mask, bool compareLists)
+        : Ctx(ctx), Facts(mask), CompareLists(compareLists) {}
+
+    // Whether the operation of params changes an area only once everything it needs is made
+    // (a failure, such as a word the frozen table lacks, leaves the area as it was), and
+    // compares the lists itself where compareLists asks for it: Add (which adds a word to a
+    // list of every area it changes, so that no list needs comparing) and ChangeMarks.
+    static bool LeavesAreaOnFailure(const TGroupLinkParams& params, const TNodeContext& ctx) {
+        if (params.Op == TGroupLinkOp::Add) {
+            return true;
+        }
+        if (ctx.ParmaTosser) {
+            return false;
+        }
+        return params.Op == TGroupLinkOp::Delete ||
+               (params.Op == TGroupLinkOp::ChangeStatus &&
+                params.Items[ItemPassive] == TCheckState::Grayed);
+    }
 
     // AddGroupLink of the header's rule: adds address (taken literally) to area unless it
     // already is a link, active or passive; to Passive when the Passive item is checked, else
@@ -384,6 +406,9 @@ private:
     // The full forms of the area's links into LinkForms and, when passive is set, of its
     // passive links into PassiveForms, as FullLists gives them; where the chain of links ends.
     TRef ReadForms(const TArea& area, bool passive);
+    // The full forms of n links into LinkForms, read as the links of an area outside
+    // ParmaTosser mode whose primary address ReadPrimary took.
+    void ReadLinkForms(const TNodeWord* links, size_t n);
     // Add when the address is written in full: it then means itself wherever it is added,
     // and an area that has it as a link is known in the one pass over its links.
     bool AddInFull(TArea& area, TNodeWord address, const std::array<TCheckState, 4>& items);
@@ -392,6 +417,11 @@ private:
     // StoredLinks), the address added.
     void StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
                     const std::array<TCheckState, 4>& items);
+    // The lists made (Links, Passive, ReadOnly, Update, SeenBy; none where a list stays) put
+    // into the area, which is marked changed; nothing fails once a list has changed.
+    static void PutLists(TArea& area, const std::array<const TNodeList*, 5>& made);
+    // Whether the area holds the lists made already.
+    static bool SameLists(const TArea& area, const std::array<const TNodeList*, 5>& made);
     // Rows and full forms of area as they are (BuildLinkRows).
     void BuildRows(const TArea& area);
     // StoreLinkRows of Rows, with the full forms BuildRows made of the area as it was.
@@ -466,6 +496,7 @@ private:
 
     const TNodeContext& Ctx;
     TWordFacts Facts;
+    const bool CompareLists;
     THandleMarks Marks;         // by normal form: status marks, old and new links
     THandleMarks ReadOnlyTexts; // ParmaTosser mode: the texts of the area's read-only nodes
     TFullFormCache FullForms;
@@ -523,6 +554,16 @@ TFullFormCache::TRef TGroupWork::ReadForms(const TArea& area, bool passive) {
         FullForms.EachFrom(Primary, area.Passive.data(), area.Passive.size(), PassiveForms.data());
     }
     return chain;
+}
+
+void TGroupWork::ReadLinkForms(const TNodeWord* links, size_t n) {
+    LinkForms.resize(n);
+    TRef chain = Primary;
+    if (Chained) {
+        FullForms.Chain(chain, links, n, LinkForms.data());
+    } else {
+        FullForms.EachFrom(Primary, links, n, LinkForms.data());
+    }
 }
 
 // Whether word is an address written in full with no point 0: its own full form and normal
@@ -598,37 +639,54 @@ bool TGroupWork::Add(TArea& area, TNodeWord address, const std::array<TCheckStat
 void TGroupWork::StoreAdded(TArea& area, TNodeWord address, TNodeWord meaning,
                             const std::array<TCheckState, 4>& items) {
     // Words written short are stored in full form before the new one goes in, each with the
-    // meaning it has where it stands (the links' are in StoredLinks).
-    const auto expand = [this](TNodeList& list) {
-        for (TNodeWord& w : list) {
+    // meaning it has where it stands (the links' are in StoredLinks). The lists are made in the
+    // buffers of the operation: a word that cannot be made leaves the area as it was.
+    const auto expand = [this](const TNodeList& list, TNodeList& to) {
+        to.clear();
+        for (TNodeWord w : list) {
             const TFullForm full = FromPrimary(w);
-            if (full.WrittenShort) {
-                w = full.Word;
-            }
+            to.push_back(full.WrittenShort ? full.Word : w);
         }
     };
-    expand(area.ReadOnly);
-    expand(area.Update);
-    expand(area.SeenBy);
+    expand(area.ReadOnly, NewReadOnly);
+    expand(area.Update, NewUpdate);
+    expand(area.SeenBy, NewSeenBy);
+    const bool passive = Applied(items[ItemPassive]);
     if (Ctx.ParmaTosser) {
-        expand(area.Passive);
+        expand(area.Passive, NewPassive);
+    } else if (passive) {
+        NewPassive.assign(area.Passive.begin(), area.Passive.end());
     }
-    area.Changed = 1;
-    // Each list that grows takes one block of its new size.
-    if (Applied(items[ItemPassive])) {
-        AppendOne(area.Passive, address);
-    } else {
-        StoredLinks.push_back(address);
-    }
-    area.Links.assign(StoredLinks.begin(), StoredLinks.end());
+    (passive ? NewPassive : StoredLinks).push_back(address);
     const std::pair<size_t, TNodeList*> marks[] = {
-        {ItemReadOnly, &area.ReadOnly}, {ItemUpdate, &area.Update}, {ItemSeenBy, &area.SeenBy}};
+        {ItemReadOnly, &NewReadOnly}, {ItemUpdate, &NewUpdate}, {ItemSeenBy, &NewSeenBy}};
     for (const auto& [item, list] : marks) {
         // The status lists hold full forms now (read against the primary address).
         if (Applied(items[item]) && std::none_of(list->begin(), list->end(), [&](TNodeWord w) {
                 return Facts.Normal(w) == meaning;
             })) {
-            AppendOne(*list, address);
+            list->push_back(address);
+        }
+    }
+    // Each list that grows takes one block of its new size where it has no room.
+    const bool passiveMade = Ctx.ParmaTosser || passive;
+    PutLists(area, {&StoredLinks, passiveMade ? &NewPassive : nullptr, &NewReadOnly, &NewUpdate,
+                    &NewSeenBy});
+}
+
+void TGroupWork::PutLists(TArea& area, const std::array<const TNodeList*, 5>& made) {
+    TNodeList* const lists[] = {&area.Links, &area.Passive, &area.ReadOnly, &area.Update,
+                                &area.SeenBy};
+    // The room first, so that nothing fails once a list has changed.
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i] != nullptr && made[i]->size() > lists[i]->capacity()) {
+            lists[i]->reserve(made[i]->size());
+        }
+    }
+    area.Changed = 1;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i] != nullptr) {
+            lists[i]->assign(made[i]->begin(), made[i]->end());
         }
     }
 }
@@ -816,14 +874,6 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
     if (!change.Any) {
         return false;
     }
-    area.Changed = 1;
-    // The lists are copied from the buffers of the operation, each into its own block where
-    // that has room (the links and passive links are no more than before), else into a block
-    // of its size.
-    area.Links.assign(NewLinks.begin(), NewLinks.end());
-    if (drop) {
-        area.Passive.assign(NewPassive.begin(), NewPassive.end());
-    }
     if (anyStatus) {
         // Status entries of nodes that are no link have no row; they must not vanish unseen.
         // An entry is one when it is no link before the edit nor after it. Each link stored as
@@ -837,7 +887,8 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
                             std::any_of(NormalUpdate.begin(), NormalUpdate.end(), stray) ||
                             std::any_of(NormalSeenBy.begin(), NormalSeenBy.end(), stray);
         if (strays && joined) {
-            ReadForms(area, false);
+            // The links as the area is to hold them (ReadPrimary has read its primary address).
+            ReadLinkForms(NewLinks.data(), NewLinks.size());
             for (const TFullForm& full : LinkForms) {
                 Marks.Set(full.Normal, MarkNewLink);
             }
@@ -857,9 +908,30 @@ bool TGroupWork::ChangeStatus(TArea& area, const std::array<TCheckState, 4>& ite
             keepStray(area.SeenBy, NormalSeenBy, NewSeenBy);
         }
     }
-    area.ReadOnly.assign(NewReadOnly.begin(), NewReadOnly.end());
-    area.Update.assign(NewUpdate.begin(), NewUpdate.end());
-    area.SeenBy.assign(NewSeenBy.begin(), NewSeenBy.end());
+    // Everything the area is to hold is made: the passive links change only where rows are
+    // dropped.
+    const std::array<const TNodeList*, 5> made = {&NewLinks, drop ? &NewPassive : nullptr,
+                                                  &NewReadOnly, &NewUpdate, &NewSeenBy};
+    if (CompareLists && SameLists(area, made)) {
+        // The lists as they were: the area keeps the mark it had.
+        if (area.Changed == 0) {
+            return false;
+        }
+        area.Changed = 1;
+        return true;
+    }
+    PutLists(area, made);
+    return true;
+}
+
+bool TGroupWork::SameLists(const TArea& area, const std::array<const TNodeList*, 5>& made) {
+    const TNodeList* const lists[] = {&area.Links, &area.Passive, &area.ReadOnly, &area.Update,
+                                      &area.SeenBy};
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i] != nullptr && !SameWords(*lists[i], *made[i])) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -1010,14 +1082,16 @@ struct TAreaLists {
     }
 };
 
-// ApplyTo on an area whose lists before stand in before (kept when params ask for the lists
-// to be compared): an area left with the lists it had gets back its Changed mark.
+// ApplyTo on an area whose lists before stand in before, where they were kept to be compared
+// (none where the operation compares them itself): an area left with the lists it had gets
+// back its Changed mark.
 bool ApplyKept(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TNodeWord added,
-               const TAreaLists& before) {
+               const TAreaLists* before) {
     if (!ApplyTo(work, area, params, added)) {
         return false;
     }
-    if (params.SameListsStayUnchanged && before.Changed == 0 && before.Same(area)) {
+    if (before != nullptr && params.SameListsStayUnchanged && before->Changed == 0 &&
+        before->Same(area)) {
         area.Changed = 0;
         return false;
     }
@@ -1027,62 +1101,125 @@ bool ApplyKept(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TN
 // Below this many areas the operation runs on the caller's thread alone.
 constexpr size_t ThreadsFrom = 4096;
 
-// The operation on every area of areas, spread over the threads: each area's outcome depends
-// on that area alone, and each thread has its own TGroupWork. The words are frozen meanwhile
-// (no thread enters one), so that an area needing a word the table does not hold yet (a full
-// form of a short word no other area has) is put back as it was and left to a second pass on
-// this thread, which takes those areas in their order: the words are then entered in the order
-// the operation on one thread would have entered them, and every handle is the same. Returns
-// how many areas were changed.
-size_t ApplyOnThreads(const std::vector<TArea*>& areas, const TNodeContext& ctx,
-                      const TGroupLinkParams& params, TNodeWord added) {
+// Whether the operation edits the area of a row of the view: a deleted area shown among the
+// changed ones is edited no more.
+bool EditsArea(const TArea& area) {
+    return area.Marked && !area.Deleted;
+}
+
+// The operation on every marked area of the view, spread over the threads: each area's outcome
+// depends on that area alone, and each thread has its own TGroupWork. The threads take the rows
+// of the view themselves, so that the caller reads no area record before they start, and each
+// thread gives the areas of its rows their Orphan marks as UpdateOrphans would after the
+// operation (orphans: CalculateOrphanedEchoes). The words are frozen meanwhile (no thread
+// enters one), so that an area needing a word the table does not hold yet (a full form of a
+// short word no other area has) is put back as it was and left to a second pass on this
+// thread, which takes those areas in their order: the words are then entered in the order the
+// operation on one thread would have entered them, and every handle is the same. Where the
+// operation fails, every Orphan mark is put back as it was (UpdateOrphans does not run then).
+// Returns how many areas were changed.
+size_t ApplyOnThreads(const std::vector<TArea*>& view, const TNodeContext& ctx,
+                      const TGroupLinkParams& params, TNodeWord added, bool orphans) {
     const std::string_view mask =
         params.Op == TGroupLinkOp::Add ? std::string_view() : std::string_view(params.Text);
     enum : uint8_t { Untouched, Touched, Later };
-    std::vector<uint8_t> outcome(areas.size(), Untouched);
-    {
-        const TFrozenNodeWords frozen;
-        ParallelRanges(areas.size(), ThreadsFrom / 4, [&](size_t begin, size_t end) {
-            TGroupWork work(ctx, mask);
-            TAreaLists before;
-            size_t later = 0;
-            for (size_t i = begin; i < end; ++i) {
-                FetchAhead(areas, i, end);
-                TArea& area = *areas[i];
-                before.Keep(area);
-                try {
-                    outcome[i] = ApplyKept(work, area, params, added, before) ? Touched : Untouched;
-                } catch (const std::exception&) {
-                    // A word to be entered (or any other failure, which the second pass meets
-                    // again where the operation on one thread would): the area as it was.
-                    before.PutBack(area);
-                    outcome[i] = Later;
-                    ++later;
-                }
-                if (later > 64 && later * 4 > i + 1 - begin) {
+    // Per row: its outcome, and the Orphan mark its area had where a thread may have set it.
+    struct TRow {
+        uint8_t Outcome = Untouched;
+        bool OrphanKept = false;
+        uint8_t Orphan = 0;
+    };
+    std::vector<TRow> rows(view.size());
+    // An operation that leaves an area as it was when it fails, and compares its lists itself,
+    // needs no copy of them.
+    const bool leaves = TGroupWork::LeavesAreaOnFailure(params, ctx);
+    const bool compareLists = params.SameListsStayUnchanged && leaves;
+    const auto orphan = [orphans](TArea& area, TRow& row) {
+        if (orphans) {
+            row.Orphan = area.Orphan;
+            row.OrphanKept = true;
+            UpdateOrphan(area);
+        }
+    };
+    try {
+        {
+            const TFrozenNodeWords frozen;
+            ParallelRanges(view.size(), ThreadsFrom / 4, [&](size_t begin, size_t end) {
+                std::unique_ptr<TGroupWork> work; // at the range's first area to edit
+                TAreaLists before;
+                size_t edited = 0;
+                size_t later = 0;
+                bool restLater = false;
+                for (size_t i = begin; i < end; ++i) {
+                    FetchAhead(view, i, end);
+                    TArea& area = *view[i];
+                    TRow& row = rows[i];
+                    if (!EditsArea(area)) {
+                        orphan(area, row);
+                        continue;
+                    }
+                    if (restLater) {
+                        row.Outcome = Later;
+                        continue;
+                    }
+                    if (!work) {
+                        work = std::make_unique<TGroupWork>(ctx, mask, compareLists);
+                    }
+                    ++edited;
+                    if (!leaves) {
+                        before.Keep(area);
+                    }
+                    try {
+                        row.Outcome =
+                            ApplyKept(*work, area, params, added, leaves ? nullptr : &before)
+                                ? Touched
+                                : Untouched;
+                        orphan(area, row);
+                    } catch (const std::exception&) {
+                        // A word to be entered (or any other failure, which the second pass
+                        // meets again where the operation on one thread would): the area as
+                        // it was.
+                        if (!leaves) {
+                            before.PutBack(area);
+                        }
+                        row.Outcome = Later;
+                        ++later;
+                    }
                     // Most areas need words of their own: the rest go to the second pass at
                     // once rather than be worked on twice.
-                    std::fill(outcome.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                              outcome.begin() + static_cast<std::ptrdiff_t>(end), Later);
-                    break;
+                    restLater = later > 64 && later * 4 > edited;
                 }
-            }
-        });
-    }
-    size_t touched = 0;
-    std::unique_ptr<TGroupWork> work;
-    TAreaLists before;
-    for (size_t i = 0; i < areas.size(); ++i) {
-        if (outcome[i] == Later) {
-            if (!work) {
-                work = std::make_unique<TGroupWork>(ctx, mask);
-            }
-            before.Keep(*areas[i]);
-            outcome[i] = ApplyKept(*work, *areas[i], params, added, before) ? Touched : Untouched;
+            });
         }
-        touched += outcome[i] == Touched ? 1 : 0;
+        size_t touched = 0;
+        std::unique_ptr<TGroupWork> work;
+        TAreaLists before;
+        for (size_t i = 0; i < view.size(); ++i) {
+            TRow& row = rows[i];
+            if (row.Outcome == Later) {
+                TArea& area = *view[i];
+                if (!work) {
+                    work = std::make_unique<TGroupWork>(ctx, mask, compareLists);
+                }
+                if (!leaves) {
+                    before.Keep(area);
+                }
+                row.Outcome = ApplyKept(*work, area, params, added, leaves ? nullptr : &before)
+                                  ? Touched
+                                  : Untouched;
+                orphan(area, row);
+            }
+            touched += row.Outcome == Touched ? 1 : 0;
+        }
+        return touched;
+    } catch (...) {
+        for (size_t i = 0; i < view.size(); ++i) {
+            if (rows[i].OrphanKept) {
+                view[i]->Orphan = rows[i].Orphan;
+            }
+        }
+        throw;
     }
-    return touched;
 }
 
 } // namespace
@@ -1102,26 +1239,48 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
     }
     const TNodeContext ctx = NodeContext(d, settings);
     const TNodeWord added = params.Op == TGroupLinkOp::Add ? TNodeWord(params.Text) : TNodeWord();
+    // Many areas to edit are worked on by several threads, which take the rows of the view
+    // themselves and make every area's Orphan mark where they read its row. Whether there are
+    // that many is known from the first rows where most are marked.
+    bool onThreads = false;
+    if (WorkThreads() > 1 && d.ViewList.size() >= ThreadsFrom) {
+        size_t marked = 0;
+        for (const TArea* area : d.ViewList) {
+            if (EditsArea(*area) && ++marked == ThreadsFrom) {
+                onThreads = true;
+                break;
+            }
+        }
+    }
     std::vector<TArea*> areas;
-    for (TArea* area : d.ViewList) {
-        // A deleted area shown among the changed ones is edited no more.
-        if (area->Marked && !area->Deleted) {
-            areas.push_back(area);
+    if (!onThreads) {
+        for (TArea* area : d.ViewList) {
+            if (EditsArea(*area)) {
+                areas.push_back(area);
+            }
         }
     }
     try {
-        if (areas.size() >= ThreadsFrom && WorkThreads() > 1) {
-            result.Touched = ApplyOnThreads(areas, ctx, params, added);
+        if (onThreads) {
+            result.Touched = ApplyOnThreads(d.ViewList, ctx, params, added,
+                                            settings.Config.CalculateOrphanedEchoes);
         } else {
-            TGroupWork work(ctx, params.Op == TGroupLinkOp::Add ? std::string_view()
-                                                                : std::string_view(params.Text));
+            // Where the operation compares the lists itself, none is kept.
+            const bool compareLists =
+                params.SameListsStayUnchanged && TGroupWork::LeavesAreaOnFailure(params, ctx);
+            const bool keep = params.SameListsStayUnchanged && !compareLists;
+            TGroupWork work(ctx,
+                            params.Op == TGroupLinkOp::Add ? std::string_view()
+                                                           : std::string_view(params.Text),
+                            compareLists);
             TAreaLists before;
             for (size_t i = 0; i < areas.size(); ++i) {
                 FetchAhead(areas, i, areas.size());
-                if (params.SameListsStayUnchanged) {
+                if (keep) {
                     before.Keep(*areas[i]);
                 }
-                result.Touched += ApplyKept(work, *areas[i], params, added, before) ? 1 : 0;
+                result.Touched +=
+                    ApplyKept(work, *areas[i], params, added, keep ? &before : nullptr) ? 1 : 0;
             }
         }
     } catch (...) {
@@ -1133,6 +1292,8 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
     if (result.Touched > 0) {
         NoteAreasEdited(d);
     }
-    UpdateOrphans(d, settings);
+    if (!onThreads) {
+        UpdateOrphans(d, settings);
+    }
     return result;
 }

@@ -992,6 +992,7 @@ struct TGroupOutcome {
     std::vector<std::vector<std::string>> Texts;
     std::vector<std::vector<uint32_t>> Handles;
     std::vector<uint8_t> Changed;
+    std::vector<uint8_t> Orphans;
     size_t Touched = 0;
     uint32_t NextHandle = 0;
     uint32_t NextHandleBefore = 0; // before the operation
@@ -1006,6 +1007,7 @@ struct TManyAreasCase {
     uint32_t OwnAkaOneIn; // areas with an AKA no other area has: their short words' full
                           // forms are words the table does not hold yet
     bool SameListsStayUnchanged = false;
+    uint32_t ChangedOneIn = 0; // areas changed before the operation (0: none)
 };
 
 // The operation on 6,000 areas drawn from seed, on a table of words emptied first, so that
@@ -1039,6 +1041,12 @@ TGroupOutcome RunOnManyAreas(const TManyAreasCase& c, uint32_t seed, size_t thre
                 a.ReadOnly.push_back(a.Links[next(static_cast<uint32_t>(a.Links.size()))]);
             }
             a.Marked = next(12) != 0;
+            a.Changed = c.ChangedOneIn != 0 && next(c.ChangedOneIn) == 0 ? 1 : 0;
+            // Marks to be made anew (an echo area's, unmarked ones' too) or left (the others').
+            a.Orphan = next(2) == 0 ? 1 : 0;
+            a.Flags.PassThru = next(3) == 0;
+            a.AreaType = next(10) == 0 ? atNetArea : atEchoArea;
+            a.Deleted = next(40) == 0;
             d.ViewList.push_back(&a);
         }
         TGroupLinkParams p;
@@ -1061,6 +1069,7 @@ TGroupOutcome RunOnManyAreas(const TManyAreasCase& c, uint32_t seed, size_t thre
                 }
             }
             out.Changed.push_back(area->Changed);
+            out.Orphans.push_back(area->Orphan);
         }
     }
     SetWorkThreads(threadsBefore);
@@ -1086,7 +1095,8 @@ TEST(GroupLinks, ManyAreasOnSeveralThreadsAsOnOne) {
          {G, C, G, G},
          false,
          6,
-         true},
+         true,
+         3},
         {"add, same lists unchanged", TGroupLinkOp::Add, "5020/1", {G, G, G, G}, true, 6, true},
         {"to passive", TGroupLinkOp::ChangeStatus, "*", {C, G, G, C}, true, 3},
         {"to active", TGroupLinkOp::ChangeStatus, "*.*", {U, U, G, G}, false, 5},
@@ -1102,6 +1112,7 @@ TEST(GroupLinks, ManyAreasOnSeveralThreadsAsOnOne) {
             const TGroupOutcome many = RunOnManyAreas(c, 77, threads);
             EXPECT_EQ(many.Touched, one.Touched);
             EXPECT_EQ(many.Changed, one.Changed);
+            EXPECT_EQ(many.Orphans, one.Orphans);
             EXPECT_EQ(many.NextHandle, one.NextHandle);
             ASSERT_EQ(many.Texts.size(), one.Texts.size());
             for (size_t i = 0; i < one.Texts.size(); ++i) {
@@ -1110,4 +1121,48 @@ TEST(GroupLinks, ManyAreasOnSeveralThreadsAsOnOne) {
             }
         }
     }
+}
+
+// An operation on many areas that fails part way (here a word it may not enter, on the pass
+// after the threads) leaves every Orphan mark as it was, as on one thread: the marks are made
+// after an operation that ends.
+TEST(GroupLinks, ManyAreasFailingPartWayKeepTheirOrphanMarks) {
+    const size_t threadsBefore = WorkThreads();
+    for (size_t threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        SetWorkThreads(threads);
+        Datas d;
+        std::vector<uint8_t> before;
+        for (int i = 0; i < 6000; ++i) {
+            d.AreaList.push_back(std::make_unique<TArea>());
+            TArea& a = *d.AreaList.back();
+            a.Name = "A" + std::to_string(i);
+            // One area in a hundred has an AKA no other has: the full form of its short link
+            // is a word the table does not hold.
+            a.Flags.Aka = i % 100 == 99 ? "2:" + std::to_string(9000 + i) + "/1" : "2:5020/1";
+            a.Links = i % 3 == 0 ? TNodeList{} : TNodeList{"7", "2:5020/2"};
+            a.Marked = 1;
+            // Stale marks: what UpdateOrphans would make is the reverse.
+            a.Orphan = a.Links.empty() ? 0 : 1;
+            before.push_back(a.Orphan);
+            d.ViewList.push_back(&a);
+        }
+        const TNodeWord held("2:5020/7"); // the full form of the short link under 2:5020/1
+        TGroupLinkParams params;
+        params.Op = TGroupLinkOp::Delete;
+        params.Text = "2:5020/2";
+        {
+            const TFrozenNodeWords frozen;
+            EXPECT_THROW(ApplyGroupLinks(d, TSettings(), params), TNodeWordMissing);
+        }
+        std::vector<uint8_t> after;
+        for (const auto& a : d.AreaList) {
+            after.push_back(a->Orphan);
+        }
+        EXPECT_EQ(after, before);
+        // Areas were changed before the failure.
+        EXPECT_TRUE(std::any_of(d.AreaList.begin(), d.AreaList.end(),
+                                [](const auto& a) { return a->Changed != 0; }));
+    }
+    SetWorkThreads(threadsBefore);
 }

@@ -95,6 +95,31 @@ TEST(NodeWord, TextsStayPutWhileTheTableGrows) {
     }
 }
 
+// The text and the parse of a word from one look-up are the word's own, in every chunk of the
+// table: addresses in each form and words that are none.
+TEST(NodeWord, PartsAreTheTextAndItsParse) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string forms[] = {"7:" + n + "/1", n + "/2", n, "." + n, "x" + n, n + ".0"};
+        texts.push_back(forms[i % std::size(forms)]);
+    }
+    std::vector<TNodeWord> words(texts.begin(), texts.end());
+    for (size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        const TNodeWord::TParts parts = words[i].Parts();
+        EXPECT_EQ(parts.Text, texts[i]);
+        EXPECT_EQ(parts.Text.data(), words[i].str().data());
+        const TAddrWord parsed = ParseAddressWord(texts[i]);
+        EXPECT_EQ(parts.Address.WellFormed, parsed.WellFormed);
+        EXPECT_EQ(parts.Address.Zone, parsed.Zone);
+        EXPECT_EQ(parts.Address.Net, parsed.Net);
+        EXPECT_EQ(parts.Address.Node, parsed.Node);
+        EXPECT_EQ(parts.Address.Point, parsed.Point);
+        EXPECT_EQ(&parts.Address, &words[i].Address());
+    }
+}
+
 TEST(NodeWord, ComparesWithEverySpellingOfAText) {
     const TNodeWord w("463/84");
     const std::string s = "463/84";
