@@ -1,7 +1,10 @@
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -9,8 +12,8 @@ namespace {
 // Marks a byte that stands for no character of its page.
 constexpr char32_t NoChar = 0xFFFFFFFF;
 
-// The Unicode character of every byte of page, read once through iconv.
-std::array<char32_t, 256> ReadPage(const std::string& page) {
+// The Unicode character of every byte of page, read through iconv.
+std::array<char32_t, 256> ReadPageThroughIconv(const std::string& page) {
     if (page.empty()) {
         throw std::invalid_argument("code page name \"\" is empty");
     }
@@ -53,6 +56,25 @@ std::array<char32_t, 256> ReadPage(const std::string& page) {
         throw std::invalid_argument("\"" + page +
                                     "\" is not a single-byte code page that keeps ASCII");
     }
+    return chars;
+}
+
+// The same, read once in the life of the process: the passes of a save each make their own
+// tables, and iconv takes far longer to open a page and read its 256 bytes than the tables take
+// to build. A page that cannot serve is not kept: it is refused again each time.
+std::array<char32_t, 256> ReadPage(const std::string& page) {
+    static std::mutex lock;
+    static std::map<std::string, std::array<char32_t, 256>> read;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto it = read.find(page);
+        if (it != read.end()) {
+            return it->second;
+        }
+    }
+    const std::array<char32_t, 256> chars = ReadPageThroughIconv(page);
+    const std::lock_guard<std::mutex> hold(lock);
+    read.emplace(page, chars);
     return chars;
 }
 
@@ -123,26 +145,41 @@ char32_t DecodeUtf8(std::string_view text, size_t pos, size_t& length) {
 
 } // namespace
 
+unsigned char TCodePages::TByChar::Find(char32_t c) const {
+    const auto end = Chars.begin() + static_cast<std::ptrdiff_t>(Count);
+    const auto it = std::lower_bound(Chars.begin(), end, c);
+    return it != end && *it == c ? Bytes[static_cast<size_t>(it - Chars.begin())]
+                                 : static_cast<unsigned char>('?');
+}
+
 TCodePages::TCodePages(const std::string& oemPage, const std::string& ansiPage) {
     const std::array<char32_t, 256> oem = ReadPage(oemPage);
     const std::array<char32_t, 256> ansi = ReadPage(ansiPage);
     // The first byte of a page that stands for a character is the one it is written as.
-    for (int b = 255; b >= 0; --b) {
-        const auto u = static_cast<unsigned char>(b);
-        if (oem[u] != NoChar) {
-            UnicodeOem[oem[u]] = u;
+    const auto byChar = [](const std::array<char32_t, 256>& page, TByChar& table) {
+        std::array<std::pair<char32_t, unsigned char>, 256> pairs;
+        size_t n = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            if (page[b] != NoChar) {
+                pairs[n++] = {page[b], static_cast<unsigned char>(b)};
+            }
         }
-        if (ansi[u] != NoChar) {
-            UnicodeAnsi[ansi[u]] = u;
+        // By character, and of one character the lowest byte first.
+        std::sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(n));
+        table.Count = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (table.Count == 0 || table.Chars[table.Count - 1] != pairs[i].first) {
+                table.Chars[table.Count] = pairs[i].first;
+                table.Bytes[table.Count] = pairs[i].second;
+                ++table.Count;
+            }
         }
-    }
-    const auto lookup = [](const std::unordered_map<char32_t, unsigned char>& map, char32_t c) {
-        auto it = map.find(c);
-        return it == map.end() ? static_cast<unsigned char>('?') : it->second;
     };
+    byChar(oem, UnicodeOem);
+    byChar(ansi, UnicodeAnsi);
     for (size_t b = 0; b < 256; ++b) {
-        OemAnsi[b] = oem[b] == NoChar ? '?' : lookup(UnicodeAnsi, oem[b]);
-        AnsiOem[b] = ansi[b] == NoChar ? '?' : lookup(UnicodeOem, ansi[b]);
+        OemAnsi[b] = oem[b] == NoChar ? '?' : UnicodeAnsi.Find(oem[b]);
+        AnsiOem[b] = ansi[b] == NoChar ? '?' : UnicodeOem.Find(ansi[b]);
         OemUtf8[b] = oem[b] == NoChar ? "?" : EncodeUtf8(oem[b]);
         AnsiUtf8[b] = ansi[b] == NoChar ? "?" : EncodeUtf8(ansi[b]);
     }
@@ -166,8 +203,7 @@ std::string TCodePages::ToUtf8(std::string_view text, const std::array<std::stri
     return out;
 }
 
-std::string TCodePages::FromUtf8(std::string_view text,
-                                 const std::unordered_map<char32_t, unsigned char>& table) {
+std::string TCodePages::FromUtf8(std::string_view text, const TByChar& table) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
@@ -179,8 +215,7 @@ std::string TCodePages::FromUtf8(std::string_view text,
             out += static_cast<char>(c);
             continue;
         }
-        auto it = c == NoChar ? table.end() : table.find(c);
-        out += it == table.end() ? '?' : static_cast<char>(it->second);
+        out += c == NoChar ? '?' : static_cast<char>(table.Find(c));
     }
     return out;
 }

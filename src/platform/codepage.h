@@ -2,9 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 class TCodePages {
 public:
@@ -29,15 +29,25 @@ public:
     std::string AnsiLackedByOem(std::string_view ansi) const;
 
 private:
+    // The byte of a page that stands for each of its characters, by character: looked up by
+    // binary search (a page has at most 256, and the table is built without allocating).
+    struct TByChar {
+        std::array<char32_t, 256> Chars{};
+        std::array<unsigned char, 256> Bytes{};
+        size_t Count = 0;
+
+        // The byte that stands for c, '?' when the page lacks it.
+        unsigned char Find(char32_t c) const;
+    };
+
     static std::string ByTable(std::string_view text, const std::array<unsigned char, 256>& table);
     static std::string ToUtf8(std::string_view text, const std::array<std::string, 256>& table);
-    static std::string FromUtf8(std::string_view text,
-                                const std::unordered_map<char32_t, unsigned char>& table);
+    static std::string FromUtf8(std::string_view text, const TByChar& table);
 
     std::array<unsigned char, 256> OemAnsi{};
     std::array<unsigned char, 256> AnsiOem{};
     std::array<std::string, 256> OemUtf8;
     std::array<std::string, 256> AnsiUtf8;
-    std::unordered_map<char32_t, unsigned char> UnicodeOem;
-    std::unordered_map<char32_t, unsigned char> UnicodeAnsi;
+    TByChar UnicodeOem;
+    TByChar UnicodeAnsi;
 };

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,25 @@ TEST(CodePages, WesternPagesByName) {
     EXPECT_EQ(pages.OemToUtf8("\x82"), "\xC3\xA9");
     const TCodePages latin("CP850", "CP1252");
     EXPECT_EQ(latin.AnsiToOem("\xE9\xC0"), "\x82\xB7"); // é, À
+}
+
+// The passes of a save make their tables on several threads at once, each page read once for the
+// process and then shared.
+TEST(CodePages, MadeOnSeveralThreadsAtOnce) {
+    std::vector<std::string> koi8(8), cp866(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < koi8.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const TCodePages pages(i % 2 == 0 ? "KOI8-R" : "CP866", "CP1251");
+            (i % 2 == 0 ? koi8 : cp866)[i] = pages.AnsiToOem(HelloCp1251);
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (size_t i = 0; i < koi8.size(); ++i) {
+        EXPECT_EQ(i % 2 == 0 ? koi8[i] : cp866[i], i % 2 == 0 ? HelloKoi8 : HelloCp866) << i;
+    }
 }
 
 struct TMissingCase {
