@@ -1511,9 +1511,12 @@ private:
         if (!SharedWhileAhead) {
             SharedWhileAhead.emplace();
         }
+        // A chunk at a time, so that every worker free helps, and the pass, once it waits,
+        // builds the chunks none has taken.
         NextBuild = std::make_unique<TBackgroundRanges>(
             next.Chunks.size(), 1,
-            [this, &next](size_t begin, size_t end) { BuildChunks(next, begin, end); });
+            [this, &next](size_t begin, size_t end) { BuildChunks(next, begin, end); },
+            next.Chunks.size());
     }
 
     // Builds the statements of chunks [begin, end) of batch.

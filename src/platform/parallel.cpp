@@ -231,13 +231,14 @@ struct TBackgroundRanges::TImpl {
 };
 
 TBackgroundRanges::TBackgroundRanges(size_t count, size_t minRange,
-                                     std::function<void(size_t begin, size_t end)> body)
+                                     std::function<void(size_t begin, size_t end)> body,
+                                     size_t mostRanges)
     : Impl(std::make_unique<TImpl>()) {
     TImpl& m = *Impl;
     m.Body = std::move(body);
-    const size_t helpers = Threads > 1 ? Threads - 1 : 1;
+    const size_t most = Threads <= 1 ? 1 : mostRanges > 0 ? mostRanges : Threads - 1;
     const size_t ranges =
-        std::min(helpers, std::max<size_t>(count / std::max<size_t>(minRange, 1), 1));
+        std::min(most, std::max<size_t>(count / std::max<size_t>(minRange, 1), 1));
     if (count == 0) {
         return;
     }

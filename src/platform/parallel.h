@@ -39,8 +39,11 @@ void RunTogether(const std::vector<std::function<void()>>& tasks);
 // error then goes unheard.
 class TBackgroundRanges {
 public:
+    // ranges: into how many ranges at most the work is cut (0: WorkThreads() - 1). More ranges
+    // than workers are taken by whichever worker is free first, and those no worker has taken
+    // when the caller waits are done by the caller.
     TBackgroundRanges(size_t count, size_t minRange,
-                      std::function<void(size_t begin, size_t end)> body);
+                      std::function<void(size_t begin, size_t end)> body, size_t ranges = 0);
     ~TBackgroundRanges();
     TBackgroundRanges(const TBackgroundRanges&) = delete;
     TBackgroundRanges& operator=(const TBackgroundRanges&) = delete;

@@ -192,6 +192,35 @@ TEST(ParallelWork, TheWorkersAreKeptBetweenCalls) {
     EXPECT_GT(most.load(), 1);
 }
 
+// Cut into more ranges than there are workers: every range is taken once, by a worker or by
+// the caller once it waits.
+TEST(TBackgroundRanges, MoreRangesThanWorkersAreEachDoneOnce) {
+    const TThreadsKept kept;
+    for (const size_t threads : {size_t{1}, size_t{3}, size_t{8}}) {
+        SetWorkThreads(threads);
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        constexpr size_t Count = 500;
+        std::vector<std::atomic<int>> done(Count);
+        std::atomic<size_t> ranges{0};
+        TBackgroundRanges work(
+            Count, 1,
+            [&](size_t begin, size_t end) {
+                ++ranges;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                for (size_t i = begin; i < end; ++i) {
+                    ++done[i];
+                }
+            },
+            100);
+        work.Wait();
+        for (size_t i = 0; i < Count; ++i) {
+            ASSERT_EQ(done[i].load(), 1) << i;
+        }
+        // One thread does the work in one range, as without the limit.
+        EXPECT_EQ(ranges.load(), threads == 1 ? 1u : 100u);
+    }
+}
+
 TEST(TBackgroundRanges, TheFirstRangesErrorIsThrownOnceByWait) {
     const TThreadsKept kept;
     for (const size_t threads : {size_t{1}, size_t{4}}) {
