@@ -1101,6 +1101,17 @@ bool ApplyKept(TGroupWork& work, TArea& area, const TGroupLinkParams& params, TN
 // Below this many areas the operation runs on the caller's thread alone.
 constexpr size_t ThreadsFrom = 4096;
 
+// The mask the operation's words are matched with (none for an add).
+std::string_view MaskOf(const TGroupLinkParams& params) {
+    return params.Op == TGroupLinkOp::Add ? std::string_view() : std::string_view(params.Text);
+}
+
+// Whether the operation compares an area's lists itself where params ask for unchanged lists to
+// leave the area unchanged (then no copy of them is kept).
+bool ComparesLists(const TGroupLinkParams& params, const TNodeContext& ctx) {
+    return params.SameListsStayUnchanged && TGroupWork::LeavesAreaOnFailure(params, ctx);
+}
+
 // Whether the operation edits the area of a row of the view: a deleted area shown among the
 // changed ones is edited no more.
 bool EditsArea(const TArea& area) {
@@ -1120,8 +1131,7 @@ bool EditsArea(const TArea& area) {
 // Returns how many areas were changed.
 size_t ApplyOnThreads(const std::vector<TArea*>& view, const TNodeContext& ctx,
                       const TGroupLinkParams& params, TNodeWord added, bool orphans) {
-    const std::string_view mask =
-        params.Op == TGroupLinkOp::Add ? std::string_view() : std::string_view(params.Text);
+    const std::string_view mask = MaskOf(params);
     enum : uint8_t { Untouched, Touched, Later };
     // Per row: its outcome, and the Orphan mark its area had where a thread may have set it.
     struct TRow {
@@ -1133,7 +1143,7 @@ size_t ApplyOnThreads(const std::vector<TArea*>& view, const TNodeContext& ctx,
     // An operation that leaves an area as it was when it fails, and compares its lists itself,
     // needs no copy of them.
     const bool leaves = TGroupWork::LeavesAreaOnFailure(params, ctx);
-    const bool compareLists = params.SameListsStayUnchanged && leaves;
+    const bool compareLists = ComparesLists(params, ctx);
     const auto orphan = [orphans](TArea& area, TRow& row) {
         if (orphans) {
             row.Orphan = area.Orphan;
@@ -1266,13 +1276,9 @@ TEditResult ApplyGroupLinks(Datas& d, const TSettings& settings, const TGroupLin
                                             settings.Config.CalculateOrphanedEchoes);
         } else {
             // Where the operation compares the lists itself, none is kept.
-            const bool compareLists =
-                params.SameListsStayUnchanged && TGroupWork::LeavesAreaOnFailure(params, ctx);
+            const bool compareLists = ComparesLists(params, ctx);
             const bool keep = params.SameListsStayUnchanged && !compareLists;
-            TGroupWork work(ctx,
-                            params.Op == TGroupLinkOp::Add ? std::string_view()
-                                                           : std::string_view(params.Text),
-                            compareLists);
+            TGroupWork work(ctx, MaskOf(params), compareLists);
             TAreaLists before;
             for (size_t i = 0; i < areas.size(); ++i) {
                 FetchAhead(areas, i, areas.size());
